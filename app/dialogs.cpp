@@ -1,0 +1,5 @@
+#include "app/dialogs.h"
+namespace rink {
+void quitDialog(EditorState&) {}
+void helpDialog(EditorState&) {}
+}  // namespace rink

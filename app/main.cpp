@@ -1,0 +1,11 @@
+#include <memory>
+
+#include "app/startup.h"
+#include "console/terminal_backend.h"
+#include "roster/file_ops.h"
+
+int main(int argc, char** argv) {
+    rink::TerminalBackend backend;
+    auto state = std::make_unique<rink::EditorState>(backend, rink::posixFileOps());
+    return rink::runEditor(*state, argc, argv);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The narrow interface between the console layer and a concrete display and
+// input source: a real terminal, or a script in tests. Nothing above console/
+// ever sees a terminal escape sequence.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "console/video_buffer.h"
+
+namespace rink {
+
+struct InputEvent {
+    enum class Kind : std::uint8_t { key, mousePress, mouseRelease, mouseMove };
+    Kind kind = Kind::key;
+    // key: the DOS key code; an extended key has code 0 and its scan code.
+    std::uint8_t code = 0;
+    std::uint8_t scan = 0;
+    // mouse: 0 left, 1 right; the text cell, counted from 1.
+    std::uint8_t button = 0;
+    int column = 1;
+    int row = 1;
+};
+
+struct CursorState {
+    int column = 1;  // absolute, 1-based; column 81 means hidden
+    int row = 1;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // True when a pointing device can report presses, releases and drags.
+    virtual bool mousePresent() = 0;
+
+    // Full-screen session: entered before the first screen, left before the
+    // exit lines are printed.
+    virtual void beginScreen() = 0;
+    virtual void endScreen() = 0;
+    virtual bool inScreen() const = 0;
+
+    // Mirror the video buffer (full-screen session only). `scrolls` lists the
+    // rectangle moves made since the last call, oldest first.
+    virtual void present(const VideoBuffer& video, CursorState cursor,
+                         std::span<const ScrollHint> scrolls) = 0;
+
+    // Lines printed outside the full-screen session, as code-page-437 text
+    // with '\n' line ends and 7 for the bell.
+    virtual void writePlain(std::string_view cp437Text) = 0;
+
+    virtual void bell() = 0;
+
+    // Next input event, without waiting; false when none is queued.
+    virtual bool readInput(InputEvent& event) = 0;
+
+    // Sleeps until input may be available or timeoutMs passes (-1: no limit).
+    virtual void waitForInput(int timeoutMs) = 0;
+
+    // Milliseconds of a monotonic clock.
+    virtual std::int64_t monotonicMs() = 0;
+};
+
+}  // namespace rink

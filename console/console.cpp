@@ -1,0 +1,219 @@
+#include "console/console.h"
+
+#include <algorithm>
+
+namespace rink {
+
+namespace {
+
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kBlankAttr = 0x00;
+
+bool cursorInWindow(const Console& c) {
+    return c.cursor.column >= c.window.x1 && c.cursor.column <= c.window.x2 &&
+           c.cursor.row >= c.window.y1 && c.cursor.row <= c.window.y2;
+}
+
+void moveRowsUp(VideoBuffer& v, int x1, int y1, int x2, int y2, std::uint8_t attr) {
+    const auto width = static_cast<std::size_t>((x2 - x1 + 1) * 2);
+    for (int row = y1; row < y2; ++row) {
+        std::copy_n(&v.bytes[VideoBuffer::offsetOf(x1, row + 1)], width,
+                    &v.bytes[VideoBuffer::offsetOf(x1, row)]);
+    }
+    for (int col = x1; col <= x2; ++col) {
+        v.charAt(col, y2) = ' ';
+        v.attrAt(col, y2) = attr;
+    }
+}
+
+void moveRowsDown(VideoBuffer& v, int x1, int y1, int x2, int y2, std::uint8_t attr) {
+    const auto width = static_cast<std::size_t>((x2 - x1 + 1) * 2);
+    for (int row = y2; row > y1; --row) {
+        std::copy_n(&v.bytes[VideoBuffer::offsetOf(x1, row - 1)], width,
+                    &v.bytes[VideoBuffer::offsetOf(x1, row)]);
+    }
+    for (int col = x1; col <= x2; ++col) {
+        v.charAt(col, y1) = ' ';
+        v.attrAt(col, y1) = attr;
+    }
+}
+
+void scrollWindowUp(Console& c) {
+    const TextWindow& w = c.window;
+    moveRowsUp(c.video, w.x1, w.y1, w.x2, w.y2, c.attribute);
+    c.scrolls.push_back({w.x1, w.y1, w.x2, w.y2, 1});
+}
+
+void recordPlain(Console& c, std::uint8_t ch) {
+    if (!c.backend->inScreen()) {
+        c.plainText.push_back(static_cast<char>(ch));
+    }
+}
+
+}  // namespace
+
+void setTextColour(Console& c, int colour) {
+    const int fg = colour >= 16 ? ((colour & 0x0F) | 0x80) : (colour & 0x0F);
+    c.attribute = static_cast<std::uint8_t>((c.attribute & 0x70) | fg);
+}
+
+void setBackground(Console& c, int colour) {
+    c.attribute = static_cast<std::uint8_t>((c.attribute & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void setWindow(Console& c, int x1, int y1, int x2, int y2) {
+    x1 = std::clamp(x1, 1, kScreenColumns);
+    x2 = std::clamp(x2, x1, kScreenColumns);
+    y1 = std::clamp(y1, 1, kScreenRows);
+    y2 = std::clamp(y2, y1, kScreenRows);
+    c.window = {x1, y1, x2, y2};
+    c.cursor = {x1, y1};
+}
+
+void clearWindow(Console& c) {
+    const TextWindow& w = c.window;
+    for (int row = w.y1; row <= w.y2; ++row) {
+        for (int col = w.x1; col <= w.x2; ++col) {
+            c.video.charAt(col, row) = ' ';
+            c.video.attrAt(col, row) = c.attribute;
+        }
+    }
+    c.cursor = {w.x1, w.y1};
+    if (!c.backend->inScreen() && w.x1 == 1 && w.y1 == 1 && w.x2 == kScreenColumns &&
+        w.y2 == kScreenRows) {
+        c.plainText.clear();
+    }
+}
+
+void gotoCell(Console& c, int column, int row) {
+    c.cursor = {std::clamp(column, 1, kScreenColumns + 1), std::clamp(row, 1, kScreenRows)};
+}
+
+int cursorColumnInWindow(const Console& c) { return c.cursor.column - c.window.x1 + 1; }
+
+int cursorRowInWindow(const Console& c) { return c.cursor.row - c.window.y1 + 1; }
+
+void writeChar(Console& c, std::uint8_t ch) {
+    if (ch == kBell) {
+        if (c.backend->inScreen()) {
+            c.backend->bell();
+        }
+        recordPlain(c, ch);
+        return;
+    }
+    // A cursor parked outside the window (the hidden position) writes from the
+    // window's next line start, as the console would after a wrap.
+    if (!cursorInWindow(c)) {
+        c.cursor.column = std::clamp(c.cursor.column, c.window.x1, c.window.x2 + 1);
+        c.cursor.row = std::clamp(c.cursor.row, c.window.y1, c.window.y2);
+    }
+    if (c.cursor.column > c.window.x2) {
+        lineEnd(c);
+    }
+    c.video.charAt(c.cursor.column, c.cursor.row) = ch;
+    c.video.attrAt(c.cursor.column, c.cursor.row) = c.attribute;
+    recordPlain(c, ch);
+    ++c.cursor.column;
+}
+
+void writeText(Console& c, std::string_view text) {
+    for (char ch : text) {
+        writeChar(c, static_cast<std::uint8_t>(ch));
+    }
+}
+
+void lineEnd(Console& c) {
+    c.cursor.column = c.window.x1;
+    if (c.cursor.row >= c.window.y2) {
+        c.cursor.row = c.window.y2;
+        scrollWindowUp(c);
+    } else {
+        ++c.cursor.row;
+    }
+    recordPlain(c, '\n');
+}
+
+void scrollRectUp(Console& c, int x1, int y1, int x2, int y2) {
+    moveRowsUp(c.video, x1, y1, x2, y2, kBlankAttr);
+    c.scrolls.push_back({x1, y1, x2, y2, 1});
+}
+
+void scrollRectDown(Console& c, int x1, int y1, int x2, int y2) {
+    moveRowsDown(c.video, x1, y1, x2, y2, kBlankAttr);
+    c.scrolls.push_back({x1, y1, x2, y2, -1});
+}
+
+void pumpInput(Console& c) {
+    InputEvent e;
+    while (c.backend->readInput(e)) {
+        switch (e.kind) {
+            case InputEvent::Kind::key:
+                c.keys.push_back(e.code);
+                if (e.code == 0) {
+                    c.keys.push_back(e.scan);
+                }
+                break;
+            case InputEvent::Kind::mousePress:
+            case InputEvent::Kind::mouseRelease:
+            case InputEvent::Kind::mouseMove:
+                applyMouseEvent(c, e);
+                break;
+        }
+    }
+}
+
+bool keyAvailable(Console& c) {
+    pumpInput(c);
+    return !c.keys.empty();
+}
+
+std::uint8_t readKey(Console& c) {
+    while (!keyAvailable(c)) {
+        waitForInput(c, -1);
+    }
+    const std::uint8_t code = c.keys.front();
+    c.keys.pop_front();
+    return code;
+}
+
+void presentScreen(Console& c) {
+    if (c.backend->inScreen()) {
+        c.backend->present(c.video, c.cursor, c.scrolls);
+    }
+    c.scrolls.clear();
+}
+
+void waitForInput(Console& c, int timeoutMs) {
+    pumpInput(c);
+    presentScreen(c);
+    if (!c.keys.empty()) {
+        return;
+    }
+    c.backend->waitForInput(timeoutMs);
+}
+
+std::int64_t clockHundredths(Console& c) { return c.backend->monotonicMs() / 10; }
+
+void beginFullScreen(Console& c) {
+    // The first screen covers whatever start-up printed, as on the text screen.
+    c.plainText.clear();
+    c.scrolls.clear();
+    c.backend->beginScreen();
+}
+
+void endFullScreen(Console& c) {
+    if (c.backend->inScreen()) {
+        presentScreen(c);
+        c.backend->endScreen();
+    }
+    c.plainText.clear();
+}
+
+void flushPlainText(Console& c) {
+    if (!c.plainText.empty()) {
+        c.backend->writePlain(c.plainText);
+        c.plainText.clear();
+    }
+}
+
+}  // namespace rink

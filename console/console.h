@@ -1,0 +1,79 @@
+#pragma once
+// The text console: a current attribute, a current window that clears, writes
+// and scrolls keep to, a hardware cursor, the keyboard and the clock, all over
+// the video buffer and one Backend.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/mouse.h"
+#include "console/video_buffer.h"
+
+namespace rink {
+
+struct TextWindow {
+    int x1 = 1, y1 = 1, x2 = kScreenColumns, y2 = kScreenRows;  // 1-based, inclusive
+};
+
+struct Console {
+    explicit Console(Backend& b) : backend(&b) {}
+
+    Backend* backend;
+    VideoBuffer video;
+    TextWindow window;
+    std::uint8_t attribute = 0x07;
+    CursorState cursor;  // absolute cell
+    std::deque<std::uint8_t> keys;  // DOS key codes waiting to be read
+    MouseState mouse;
+    std::vector<ScrollHint> scrolls;  // moves not yet shown
+    std::string plainText;            // what the screen shows outside the full-screen session
+};
+
+// Colours and attribute.
+void setTextColour(Console& console, int colour);  // >= 16 sets blink, keeps the low four bits
+void setBackground(Console& console, int colour);  // 0..7
+
+// Window and cursor.
+void setWindow(Console& console, int x1, int y1, int x2, int y2);  // cursor to its top-left
+void clearWindow(Console& console);                                 // blanks in the attribute; cursor top-left
+void gotoCell(Console& console, int column, int row);               // absolute; (81, 25) hides the cursor
+int cursorColumnInWindow(const Console& console);                   // window-relative, from 1
+int cursorRowInWindow(const Console& console);
+
+// Output at the cursor; wraps at the window's right edge, scrolls at its bottom.
+// Character 7 sounds the bell and shows nothing.
+void writeChar(Console& console, std::uint8_t ch);
+void writeText(Console& console, std::string_view text);
+void lineEnd(Console& console);
+
+// One-line moves of an absolute rectangle; the opened line is blank with attribute 00h.
+void scrollRectUp(Console& console, int x1, int y1, int x2, int y2);
+void scrollRectDown(Console& console, int x1, int y1, int x2, int y2);
+
+// Keyboard: keyAvailable does not consume; readKey waits for a key. An
+// extended key arrives as 0 followed by its scan code.
+bool keyAvailable(Console& console);
+std::uint8_t readKey(Console& console);
+
+// Moves everything the backend has queued into the key queue and mouse state.
+void pumpInput(Console& console);
+
+// Shows the screen and sleeps until input arrives or timeoutMs passes (-1: none).
+void waitForInput(Console& console, int timeoutMs);
+
+// Hands the current screen to the backend (only what changed goes out).
+void presentScreen(Console& console);
+
+// Hundredths of a second from a monotonic clock; never wraps.
+std::int64_t clockHundredths(Console& console);
+
+// Full-screen session. Outside it, text written to the console is also kept as
+// plain lines and printed on the user's terminal when the program ends.
+void beginFullScreen(Console& console);
+void endFullScreen(Console& console);
+void flushPlainText(Console& console);
+
+}  // namespace rink

@@ -1,0 +1,45 @@
+#pragma once
+// The program's own layer over the pointing device: a presence test, nesting
+// hide and show, a poll with press counts that each poll reads and clears,
+// the left button's current state, and a confining rectangle in eighths of a cell.
+#include <cstdint>
+
+namespace rink {
+
+struct Console;
+
+struct MouseSample {
+    std::int16_t column = 1;
+    std::int16_t row = 1;
+    std::int16_t leftPressed = 0;
+    std::int16_t rightPressed = 0;
+};
+
+// What the device layer keeps between calls (the driver's own state).
+struct MouseState {
+    int visibility = -1;  // visible only at 0
+    int pressCount[2] = {0, 0};
+    bool buttonDown[2] = {false, false};
+    int column = 1;  // pointer cell, counted from 1
+    int row = 1;
+    int xMin = 0, xMax = 632, yMin = 0, yMax = 192;  // eighths of a cell
+};
+
+// 0 when no pointing device answers; otherwise 0xFFFF. Resets the state:
+// pointer hidden (level -1), press counts cleared.
+std::uint16_t mouseReset(Console& console);
+void mouseShow(Console& console);
+void mouseHide(Console& console);
+void mousePoll(Console& console, MouseSample& sample);
+// Same as mousePoll, but the position goes to column/row of the caller's own.
+void mousePoll(Console& console, std::int16_t& column, std::int16_t& row,
+               std::int16_t& leftPressed, std::int16_t& rightPressed);
+void mouseSetRange(Console& console, int xMin, int xMax, int yMin, int yMax);
+bool leftButtonDown(Console& console);
+bool mouseVisible(const Console& console);
+
+struct InputEvent;
+// Feeds one press, release or move from the backend into the device state.
+void applyMouseEvent(Console& console, const InputEvent& event);
+
+}  // namespace rink

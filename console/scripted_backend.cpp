@@ -1,0 +1,102 @@
+#include "console/scripted_backend.h"
+
+#include <algorithm>
+
+namespace rink {
+
+namespace {
+
+InputEvent mouseEvent(InputEvent::Kind kind, int column, int row, int button) {
+    InputEvent e;
+    e.kind = kind;
+    e.column = column;
+    e.row = row;
+    e.button = static_cast<std::uint8_t>(button);
+    return e;
+}
+
+}  // namespace
+
+ScriptedBackend& ScriptedBackend::key(std::uint8_t code) {
+    InputEvent e;
+    e.code = code;
+    script_.emplace_back(e);
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::keys(std::string_view text) {
+    for (char ch : text) {
+        key(static_cast<std::uint8_t>(ch));
+    }
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::extended(std::uint8_t scan) {
+    InputEvent e;
+    e.code = 0;
+    e.scan = scan;
+    script_.emplace_back(e);
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::press(int column, int row, int button) {
+    script_.emplace_back(mouseEvent(InputEvent::Kind::mousePress, column, row, button));
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::release(int column, int row, int button) {
+    script_.emplace_back(mouseEvent(InputEvent::Kind::mouseRelease, column, row, button));
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::move(int column, int row) {
+    script_.emplace_back(mouseEvent(InputEvent::Kind::mouseMove, column, row, 0));
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::click(int column, int row, int button) {
+    return press(column, row, button).release(column, row, button);
+}
+
+ScriptedBackend& ScriptedBackend::advance(int ms) {
+    script_.emplace_back(Advance{ms});
+    return *this;
+}
+
+void ScriptedBackend::present(const VideoBuffer& video, CursorState cursor,
+                              std::span<const ScrollHint> scrolls) {
+    ++presents_;
+    shown_ = video;
+    shownCursor_ = cursor;
+    scrollsSeen_.insert(scrollsSeen_.end(), scrolls.begin(), scrolls.end());
+}
+
+bool ScriptedBackend::readInput(InputEvent& event) {
+    if (script_.empty() || !std::holds_alternative<InputEvent>(script_.front())) {
+        return false;
+    }
+    event = std::get<InputEvent>(script_.front());
+    script_.pop_front();
+    return true;
+}
+
+void ScriptedBackend::waitForInput(int timeoutMs) {
+    ++waits_;
+    if (script_.empty()) {
+        throw ScriptEnded();
+    }
+    auto* step = std::get_if<Advance>(&script_.front());
+    if (step == nullptr) {
+        return;  // input is waiting
+    }
+    // Time passes until the timeout ends the wait or the step is used up.
+    const int slice = timeoutMs < 0 ? step->ms : std::min(timeoutMs, step->ms);
+    nowMs_ += slice;
+    waitedMs_ += slice;
+    step->ms -= slice;
+    if (step->ms <= 0) {
+        script_.pop_front();
+    }
+}
+
+}  // namespace rink

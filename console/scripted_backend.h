@@ -1,0 +1,79 @@
+#pragma once
+// A backend for tests: a script of input events and virtual-clock steps, the
+// presented screen and cursor read back, the bell counted.
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "console/backend.h"
+
+namespace rink {
+
+// Thrown by waitForInput when the script has nothing left, so that a loop
+// under test ends instead of waiting for ever.
+struct ScriptEnded : std::runtime_error {
+    ScriptEnded() : std::runtime_error("script ended") {}
+};
+
+class ScriptedBackend : public Backend {
+public:
+    explicit ScriptedBackend(bool mouse = true) : hasMouse_(mouse) {}
+
+    // Script building; each returns *this so that steps can be chained.
+    ScriptedBackend& key(std::uint8_t code);                 // an ordinary key
+    ScriptedBackend& keys(std::string_view text);            // ordinary keys, one per byte
+    ScriptedBackend& extended(std::uint8_t scan);            // 0 then scan code
+    ScriptedBackend& press(int column, int row, int button = 0);
+    ScriptedBackend& release(int column, int row, int button = 0);
+    ScriptedBackend& move(int column, int row);
+    ScriptedBackend& click(int column, int row, int button = 0);  // press then release
+    ScriptedBackend& advance(int ms);                        // virtual time passes
+
+    bool scriptEmpty() const { return script_.empty(); }
+    std::int64_t now() const { return nowMs_; }
+    int bells() const { return bells_; }
+    int presents() const { return presents_; }
+    const VideoBuffer& shown() const { return shown_; }
+    CursorState shownCursor() const { return shownCursor_; }
+    const std::string& plainOutput() const { return plain_; }
+    const std::vector<ScrollHint>& scrollsSeen() const { return scrollsSeen_; }
+    // Total milliseconds that waits asked for and were given by the script.
+    std::int64_t waitedMs() const { return waitedMs_; }
+    int waits() const { return waits_; }
+
+    bool mousePresent() override { return hasMouse_; }
+    void beginScreen() override { screen_ = true; }
+    void endScreen() override { screen_ = false; }
+    bool inScreen() const override { return screen_; }
+    void present(const VideoBuffer& video, CursorState cursor,
+                 std::span<const ScrollHint> scrolls) override;
+    void writePlain(std::string_view cp437Text) override { plain_.append(cp437Text); }
+    void bell() override { ++bells_; }
+    bool readInput(InputEvent& event) override;
+    void waitForInput(int timeoutMs) override;
+    std::int64_t monotonicMs() override { return nowMs_; }
+
+private:
+    struct Advance {
+        int ms;
+    };
+    using Step = std::variant<InputEvent, Advance>;
+
+    bool hasMouse_;
+    bool screen_ = false;
+    std::deque<Step> script_;
+    std::int64_t nowMs_ = 1000;
+    std::int64_t waitedMs_ = 0;
+    int waits_ = 0;
+    int bells_ = 0;
+    int presents_ = 0;
+    VideoBuffer shown_{};
+    CursorState shownCursor_{};
+    std::string plain_;
+    std::vector<ScrollHint> scrollsSeen_;
+};
+
+}  // namespace rink

@@ -1,0 +1,11 @@
+#pragma once
+#include "console/console.h"
+
+namespace rink {
+
+// Places the hardware cursor at an absolute cell; (81, 25) parks it off screen.
+void setCursor(Console& console, int column, int row);
+// Every drawing step ends here, so the cursor shows only while a field is typed.
+void hideCursor(Console& console);
+
+}  // namespace rink
