@@ -1,0 +1,36 @@
+#pragma once
+// Invented database contents and temporary directories for tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "roster/database.h"
+
+namespace rink::test {
+
+std::vector<std::uint8_t> demoAttBytes(unsigned seed = 1);  // 12,480 bytes
+std::vector<std::uint8_t> demoKeyBytes(unsigned seed = 1);  // 35,048 bytes
+
+// Fills the tables as loading the demo files would, without touching a disk.
+void loadDemoInto(RosterDatabase& db, unsigned seed = 1);
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Writes the demo ATT.DB and KEY.DB into the directory.
+    void writeDemo(unsigned seed = 1) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace rink::test

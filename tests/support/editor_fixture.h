@@ -1,0 +1,52 @@
+#pragma once
+// An editor on the scripted backend with the demo database in memory and the
+// first screen drawn, ready for a script of keys, mouse events and clock steps.
+#include <memory>
+#include <string>
+
+#include "app/main_loop.h"
+#include "app/startup.h"
+#include "console/scripted_backend.h"
+#include "roster/file_ops.h"
+#include "screen/editor_state.h"
+#include "support/demo_fixture.h"
+
+namespace rink::test {
+
+struct EditorFixture {
+    explicit EditorFixture(unsigned seed = 1) : state(std::make_unique<EditorState>(backend, posixFileOps())) {
+        loadDemoInto(state->db, seed);
+        mouseReset(state->console);
+        mouseSetRange(state->console, 0, 592, 16, 183);
+        beginFullScreen(state->console);
+        drawFirstScreen(*state);
+    }
+
+    // Runs the main loop until it ends or the script runs out.
+    // True when the loop itself ended (F10).
+    bool run() {
+        try {
+            mainLoop(*state);
+            return true;
+        } catch (const ScriptEnded&) {
+            return false;
+        }
+    }
+
+    Console& console() { return state->console; }
+    const VideoBuffer& video() const { return state->console.video; }
+    // The characters of columns c1..c2 of a row, as code-page-437 bytes.
+    std::string text(int row, int c1 = 1, int c2 = 80) const {
+        std::string s;
+        for (int c = c1; c <= c2; ++c) {
+            s.push_back(static_cast<char>(video().charAt(c, row)));
+        }
+        return s;
+    }
+    std::uint8_t attr(int column, int row) const { return video().attrAt(column, row); }
+
+    ScriptedBackend backend;
+    std::unique_ptr<EditorState> state;
+};
+
+}  // namespace rink::test
