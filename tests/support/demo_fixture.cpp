@@ -1,0 +1,106 @@
+#include "support/demo_fixture.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "roster/teams.h"
+#include "tools/demo/demo_database.h"
+
+namespace rink::test {
+namespace {
+
+template <std::size_t N>
+std::size_t take(Record<N>& slot, const std::vector<std::uint8_t>& file, std::size_t at) {
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), N, slot.bytes.begin());
+    slot.byteCount = static_cast<std::uint8_t>(N);
+    return at + N;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> demoAttBytes(unsigned seed) {
+    return demo::makeDemoDatabase(seed).att;
+}
+
+std::vector<std::uint8_t> demoKeyBytes(unsigned seed) {
+    return demo::makeDemoDatabase(seed).key;
+}
+
+void loadDemoInto(RosterDatabase& db, unsigned seed) {
+    const demo::DemoFiles files = demo::makeDemoDatabase(seed);
+    db = RosterDatabase{};
+    std::size_t at = 0;
+    int skater = 0;
+    int goalie = 0;
+    for (int t = 1; t <= kTeamCount; ++t) {
+        for (int i = 0; i < skaterCount(t); ++i) {
+            at = take(db.skater(++skater), files.att, at);
+        }
+        for (int i = 0; i < goalieCount(t); ++i) {
+            at = take(db.goalie(++goalie), files.att, at);
+        }
+    }
+    while (skater < kSkaterRecordsInFile) {
+        at = take(db.skater(++skater), files.att, at);
+    }
+    while (goalie < kGoalieRecordsInFile) {
+        at = take(db.goalie(++goalie), files.att, at);
+    }
+    for (int k = 1; k <= kKeyRecordsInFile; ++k) {
+        take(db.key(k), files.key, static_cast<std::size_t>(k - 1) * KeyRecord::size);
+    }
+}
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rinkwrt-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary directory");
+    }
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    // A test may have taken permissions away; give them back so that all goes.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+        }
+    }
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::writeDemo(unsigned seed) const {
+    const demo::DemoFiles files = demo::makeDemoDatabase(seed);
+    writeFileBytes(file("ATT.DB"), files.att);
+    writeFileBytes(file("KEY.DB"), files.key);
+}
+
+}  // namespace rink::test
