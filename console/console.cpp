@@ -89,9 +89,13 @@ void gotoCell(Console& c, int column, int row) {
     c.cursor = {std::clamp(column, 1, kScreenColumns + 1), std::clamp(row, 1, kScreenRows)};
 }
 
-int cursorColumnInWindow(const Console& c) { return c.cursor.column - c.window.x1 + 1; }
+int cursorColumnInWindow(const Console& c) {
+    return c.cursor.column - c.window.x1 + 1;
+}
 
-int cursorRowInWindow(const Console& c) { return c.cursor.row - c.window.y1 + 1; }
+int cursorRowInWindow(const Console& c) {
+    return c.cursor.row - c.window.y1 + 1;
+}
 
 void writeChar(Console& c, std::uint8_t ch) {
     if (ch == kBell) {
@@ -192,7 +196,9 @@ void waitForInput(Console& c, int timeoutMs) {
     c.backend->waitForInput(timeoutMs);
 }
 
-std::int64_t clockHundredths(Console& c) { return c.backend->monotonicMs() / 10; }
+std::int64_t clockHundredths(Console& c) {
+    return c.backend->monotonicMs() / 10;
+}
 
 void beginFullScreen(Console& c) {
     // The first screen covers whatever start-up printed, as on the text screen.

@@ -25,7 +25,7 @@ struct Console {
     VideoBuffer video;
     TextWindow window;
     std::uint8_t attribute = 0x07;
-    CursorState cursor;  // absolute cell
+    CursorState cursor;             // absolute cell
     std::deque<std::uint8_t> keys;  // DOS key codes waiting to be read
     MouseState mouse;
     std::vector<ScrollHint> scrolls;  // moves not yet shown
@@ -38,9 +38,9 @@ void setBackground(Console& console, int colour);  // 0..7
 
 // Window and cursor.
 void setWindow(Console& console, int x1, int y1, int x2, int y2);  // cursor to its top-left
-void clearWindow(Console& console);                                 // blanks in the attribute; cursor top-left
-void gotoCell(Console& console, int column, int row);               // absolute; (81, 25) hides the cursor
-int cursorColumnInWindow(const Console& console);                   // window-relative, from 1
+void clearWindow(Console& console);                    // blanks in the attribute; cursor top-left
+void gotoCell(Console& console, int column, int row);  // absolute; (81, 25) hides the cursor
+int cursorColumnInWindow(const Console& console);      // window-relative, from 1
 int cursorRowInWindow(const Console& console);
 
 // Output at the cursor; wraps at the window's right edge, scrolls at its bottom.

@@ -40,9 +40,9 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t ch) {
     if (ch < 0x7F) {
         return static_cast<std::uint8_t>(ch);
     }
-    const auto* it = std::lower_bound(
-        kReverse.begin(), kReverse.end(), ch,
-        [](const ReverseEntry& e, char32_t c) { return e.unicode < c; });
+    const auto* it =
+        std::lower_bound(kReverse.begin(), kReverse.end(), ch,
+                         [](const ReverseEntry& e, char32_t c) { return e.unicode < c; });
     if (it == kReverse.end() || it->unicode != ch || it->code == 127) {
         return std::nullopt;
     }

@@ -12,10 +12,18 @@ constexpr int kCellUnits = 8;
 
 // The confining rectangle in whole cells: a text-mode pointer only stands on
 // multiples of eight.
-int firstColumn(const MouseState& m) { return (m.xMin + kCellUnits - 1) / kCellUnits + 1; }
-int lastColumn(const MouseState& m) { return m.xMax / kCellUnits + 1; }
-int firstRow(const MouseState& m) { return (m.yMin + kCellUnits - 1) / kCellUnits + 1; }
-int lastRow(const MouseState& m) { return m.yMax / kCellUnits + 1; }
+int firstColumn(const MouseState& m) {
+    return (m.xMin + kCellUnits - 1) / kCellUnits + 1;
+}
+int lastColumn(const MouseState& m) {
+    return m.xMax / kCellUnits + 1;
+}
+int firstRow(const MouseState& m) {
+    return (m.yMin + kCellUnits - 1) / kCellUnits + 1;
+}
+int lastRow(const MouseState& m) {
+    return m.yMax / kCellUnits + 1;
+}
 
 bool insideRange(const MouseState& m, int column, int row) {
     return column >= firstColumn(m) && column <= lastColumn(m) && row >= firstRow(m) &&
@@ -70,12 +78,16 @@ void mouseShow(Console& console) {
     console.mouse.visibility = std::min(console.mouse.visibility + 1, 0);
 }
 
-void mouseHide(Console& console) { --console.mouse.visibility; }
+void mouseHide(Console& console) {
+    --console.mouse.visibility;
+}
 
-bool mouseVisible(const Console& console) { return console.mouse.visibility == 0; }
+bool mouseVisible(const Console& console) {
+    return console.mouse.visibility == 0;
+}
 
-void mousePoll(Console& console, std::int16_t& column, std::int16_t& row,
-               std::int16_t& leftPressed, std::int16_t& rightPressed) {
+void mousePoll(Console& console, std::int16_t& column, std::int16_t& row, std::int16_t& leftPressed,
+               std::int16_t& rightPressed) {
     pumpInput(console);
     MouseState& m = console.mouse;
     column = static_cast<std::int16_t>(m.column);

@@ -32,8 +32,8 @@ void mouseShow(Console& console);
 void mouseHide(Console& console);
 void mousePoll(Console& console, MouseSample& sample);
 // Same as mousePoll, but the position goes to column/row of the caller's own.
-void mousePoll(Console& console, std::int16_t& column, std::int16_t& row,
-               std::int16_t& leftPressed, std::int16_t& rightPressed);
+void mousePoll(Console& console, std::int16_t& column, std::int16_t& row, std::int16_t& leftPressed,
+               std::int16_t& rightPressed);
 void mouseSetRange(Console& console, int xMin, int xMax, int yMin, int yMax);
 bool leftButtonDown(Console& console);
 bool mouseVisible(const Console& console);

@@ -23,14 +23,14 @@ public:
     explicit ScriptedBackend(bool mouse = true) : hasMouse_(mouse) {}
 
     // Script building; each returns *this so that steps can be chained.
-    ScriptedBackend& key(std::uint8_t code);                 // an ordinary key
-    ScriptedBackend& keys(std::string_view text);            // ordinary keys, one per byte
-    ScriptedBackend& extended(std::uint8_t scan);            // 0 then scan code
+    ScriptedBackend& key(std::uint8_t code);       // an ordinary key
+    ScriptedBackend& keys(std::string_view text);  // ordinary keys, one per byte
+    ScriptedBackend& extended(std::uint8_t scan);  // 0 then scan code
     ScriptedBackend& press(int column, int row, int button = 0);
     ScriptedBackend& release(int column, int row, int button = 0);
     ScriptedBackend& move(int column, int row);
     ScriptedBackend& click(int column, int row, int button = 0);  // press then release
-    ScriptedBackend& advance(int ms);                        // virtual time passes
+    ScriptedBackend& advance(int ms);                             // virtual time passes
 
     bool scriptEmpty() const { return script_.empty(); }
     std::int64_t now() const { return nowMs_; }

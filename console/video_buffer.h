@@ -30,7 +30,7 @@ struct VideoBuffer {
 // into a terminal scroll instead of repainting every moved row.
 struct ScrollHint {
     int x1 = 1, y1 = 1, x2 = kScreenColumns, y2 = kScreenRows;  // 1-based, inclusive
-    int lines = 1;                                                // > 0 up, < 0 down
+    int lines = 1;                                              // > 0 up, < 0 down
 };
 
 }  // namespace rink

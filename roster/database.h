@@ -47,22 +47,34 @@ struct EditorFlags {
 };
 
 struct PendingSwap {
-    KeyRecord keyCopy;       // byteCount 0: no swap pending
+    KeyRecord keyCopy;        // byteCount 0: no swap pending
     SkaterRecord ratingCopy;  // a skater record, or a goalie record in its first 16 bytes
     int keyIndex = 0;
     int ratingIndex = 0;
 };
 
-inline bool swapPending(const PendingSwap& s) { return s.keyCopy.byteCount != 0; }
+inline bool swapPending(const PendingSwap& s) {
+    return s.keyCopy.byteCount != 0;
+}
 
 // Index arithmetic for player p (from 1) of the current team.
-constexpr int keySlotOf(const ViewState& v, int p) { return v.keyBase + p; }
-constexpr bool isSkaterPlace(const ViewState& v, int p) { return p <= skaterCount(v.team); }
-constexpr int skaterSlotOf(const ViewState& v, int p) { return v.skaterBase + p; }
+constexpr int keySlotOf(const ViewState& v, int p) {
+    return v.keyBase + p;
+}
+constexpr bool isSkaterPlace(const ViewState& v, int p) {
+    return p <= skaterCount(v.team);
+}
+constexpr int skaterSlotOf(const ViewState& v, int p) {
+    return v.skaterBase + p;
+}
 constexpr int goalieSlotOf(const ViewState& v, int p) {
     return v.goalieBase + p - skaterCount(v.team);
 }
-constexpr int screenRowOf(const ViewState& v, int p) { return p - v.top + 3; }
-constexpr int playerOnRow(const ViewState& v, int row) { return v.top + row - 3; }
+constexpr int screenRowOf(const ViewState& v, int p) {
+    return p - v.top + 3;
+}
+constexpr int playerOnRow(const ViewState& v, int row) {
+    return v.top + row - 3;
+}
 
 }  // namespace rink

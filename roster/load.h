@@ -6,7 +6,13 @@
 
 namespace rink {
 
-enum class LoadResult : std::uint8_t { loaded, attNotFound, attCorrupted, keyNotFound, keyCorrupted };
+enum class LoadResult : std::uint8_t {
+    loaded,
+    attNotFound,
+    attCorrupted,
+    keyNotFound,
+    keyCorrupted
+};
 
 // The paths of the two files, as found by loading; saving writes to these.
 struct DataFiles {

@@ -38,21 +38,48 @@ struct RatingColumn {
 // counts from 1 as the screen's columns do. Column k takes screen columns
 // 27 + 3k and 28 + 3k.
 inline constexpr std::array<RatingColumn, 16> kSkaterColumns = {{
-    {"", 0},    {"SH", 0},  {"SP", 1},  {"AG", 2},  {"WT", 3},  {"PW", 4},
-    {"CH", 5},  {"HA", 6},  {"AC", 7},  {"PA", 9},  {"OA", 10}, {"DA", 11},
-    {"AR", 12}, {"EN", 13}, {"BI", 14}, {"FO", 19},
+    {"", 0},
+    {"SH", 0},
+    {"SP", 1},
+    {"AG", 2},
+    {"WT", 3},
+    {"PW", 4},
+    {"CH", 5},
+    {"HA", 6},
+    {"AC", 7},
+    {"PA", 9},
+    {"OA", 10},
+    {"DA", 11},
+    {"AR", 12},
+    {"EN", 13},
+    {"BI", 14},
+    {"FO", 19},
 }};
 inline constexpr std::array<RatingColumn, 12> kGoalieColumns = {{
-    {"", 0},   {"GH", 0},  {"GL", 1}, {"GR", 2}, {"SL", 3},  {"SR", 4},
-    {"PC", 5}, {"SP", 6},  {"AG", 7}, {"WT", 8}, {"OA", 10}, {"DA", 11},
+    {"", 0},
+    {"GH", 0},
+    {"GL", 1},
+    {"GR", 2},
+    {"SL", 3},
+    {"SR", 4},
+    {"PC", 5},
+    {"SP", 6},
+    {"AG", 7},
+    {"WT", 8},
+    {"OA", 10},
+    {"DA", 11},
 }};
 inline constexpr int kSkaterColumnCount = 15;
 inline constexpr int kGoalieColumnCount = 11;
 
-constexpr int ratingColumnStart(int k) { return 27 + 3 * k; }
+constexpr int ratingColumnStart(int k) {
+    return 27 + 3 * k;
+}
 
 // The rating scale: raw 0..15 stand for 25, 30, ..., 100.
-constexpr int ratingFromRaw(int raw) { return raw * 5 + 25; }
+constexpr int ratingFromRaw(int raw) {
+    return raw * 5 + 25;
+}
 constexpr int rawFromRating(int value) {
     if (value == 0) {
         value = 100;

@@ -14,7 +14,8 @@
 namespace rink::test {
 
 struct EditorFixture {
-    explicit EditorFixture(unsigned seed = 1) : state(std::make_unique<EditorState>(backend, posixFileOps())) {
+    explicit EditorFixture(unsigned seed = 1)
+        : state(std::make_unique<EditorState>(backend, posixFileOps())) {
         loadDemoInto(state->db, seed);
         mouseReset(state->console);
         mouseSetRange(state->console, 0, 592, 16, 183);
