@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a purpose needs: "demo" (build and run) or
+# "test" (build, run every test, check style). As root it runs apt-get itself;
+# otherwise it prints the one line to run and fails.
+set -euo pipefail
+
+purpose=${1:-demo}
+packages=(g++ cmake make pkg-config libncurses-dev)
+if [ "$purpose" = test ]; then
+    packages+=(libgtest-dev libvterm-dev clang-format clang-tidy)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+    echo "Missing packages. Run this once, then start again:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi
