@@ -1,10 +1,164 @@
 #include "screen/frame.h"
+
+#include <cstddef>
+
+#include "console/mouse.h"
+#include "roster/teams.h"
+#include "screen/cursor.h"
+
 namespace rink {
-const std::string_view kHeaderText;
-const std::string_view kSeparatorText;
-const std::string_view kEmptyRowText;
-const std::string_view kGoalieHeaderText;
-const std::string_view kStatusText;
-void drawHeaderAndStatus(EditorState&) {}
-void drawScreenFrame(EditorState&) {}
+
+namespace {
+
+constexpr std::size_t kRowTextLength = 73;
+using RowText = std::array<char, kRowTextLength>;
+
+// The grid rows are written here with ASCII stand-ins for the box-drawing
+// characters so that they read like the screen; this turns them into bytes.
+struct BoxGlyph {
+    char standIn;
+    std::uint8_t code;
+};
+constexpr std::array<BoxGlyph, 4> kBoxGlyphs = {{
+    {'|', 179},  // vertical line
+    {'-', 196},  // horizontal line
+    {'^', 193},  // up tee
+    {'+', 197},  // cross
+}};
+
+constexpr RowText boxDrawn(std::string_view layout) {
+    RowText row{};
+    for (std::size_t i = 0; i < kRowTextLength; ++i) {
+        char ch = layout[i];
+        for (const BoxGlyph& glyph : kBoxGlyphs) {
+            if (ch == glyph.standIn) {
+                ch = static_cast<char>(glyph.code);
+            }
+        }
+        row[i] = ch;
+    }
+    return row;
+}
+
+constexpr RowText plain(std::string_view text) {
+    RowText row{};
+    for (std::size_t i = 0; i < kRowTextLength; ++i) {
+        row[i] = text[i];
+    }
+    return row;
+}
+
+constexpr std::string_view kHeaderLayout =
+    " #|P|Name                   |SH|SP|AG|WT|PW|CH|HA|AC|PA|OA|DA|AR|EN|BI|FO";
+constexpr std::string_view kSeparatorLayout =
+    "--+-+-----------------------+--+--+--+--+--+--+--+--+--+--+--+--+--+--+--";
+constexpr std::string_view kEmptyRowLayout =
+    "  | |                       |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  ";
+constexpr std::string_view kGoalieHeaderLayout =
+    "--^-^-----------------------^GH^GL^GR^SL^SR^PC^SP^AG^WT^OA^DA^--^--^--^--";
+constexpr std::string_view kStatusLayout =
+    " [F1 - SAVE]  [F2 - SWAP]  [F3 - ADVANCE]  [F4 - HELP]  [F10 - EXIT]     ";
+static_assert(kHeaderLayout.size() == kRowTextLength && kSeparatorLayout.size() == kRowTextLength &&
+              kEmptyRowLayout.size() == kRowTextLength &&
+              kGoalieHeaderLayout.size() == kRowTextLength &&
+              kStatusLayout.size() == kRowTextLength);
+
+constexpr RowText kHeaderBytes = boxDrawn(kHeaderLayout);
+constexpr RowText kSeparatorBytes = boxDrawn(kSeparatorLayout);
+constexpr RowText kEmptyRowBytes = boxDrawn(kEmptyRowLayout);
+constexpr RowText kGoalieHeaderBytes = boxDrawn(kGoalieHeaderLayout);
+// The legend has hyphens of its own, so it is taken as it stands.
+constexpr RowText kStatusBytes = plain(kStatusLayout);
+
+constexpr std::string_view view(const RowText& row) {
+    return {row.data(), row.size()};
+}
+
+constexpr int kBlue = 1;
+constexpr int kBlack = 0;
+constexpr int kModeColumn = 70;
+constexpr int kSwapColumn = 72;
+constexpr int kStatusRow = 25;
+constexpr int kGoalieHeaderRow = 24;
+constexpr int kTitleColumn = 11;
+constexpr int kNameEndColumn = 28;
+constexpr int kTableRows = 21;
+
+// The advance-mode indicator by mode; mode 0 blanks both indicator cells.
+constexpr std::array<char, 3> kModeLetters = {' ', 'H', 'V'};
+
+// An indicator letter is a small dark box in the blue status line.
+void writeIndicator(Console& console, int column, char letter) {
+    setBackground(console, kBlack);
+    setCursor(console, column, kStatusRow);
+    writeChar(console, static_cast<std::uint8_t>(letter));
+    setBackground(console, kBlue);
+}
+
+}  // namespace
+
+const std::string_view kHeaderText = view(kHeaderBytes);
+const std::string_view kSeparatorText = view(kSeparatorBytes);
+const std::string_view kEmptyRowText = view(kEmptyRowBytes);
+const std::string_view kGoalieHeaderText = view(kGoalieHeaderBytes);
+const std::string_view kStatusText = view(kStatusBytes);
+
+void drawHeaderAndStatus(EditorState& state) {
+    Console& console = state.console;
+    mouseHide(console);
+    setBackground(console, kBlue);
+
+    setCursor(console, 1, 1);
+    writeText(console, kHeaderText);
+    lineEnd(console);
+
+    setCursor(console, 1, kGoalieHeaderRow);
+    writeText(console, kGoalieHeaderText);
+    lineEnd(console);
+    // Row 25 is never ended: a line end there would scroll the screen.
+    writeText(console, kStatusText);
+
+    for (const ArrowButton& arrow : kArrowButtons) {
+        setCursor(console, kArrowColumn, arrow.row);
+        writeChar(console, arrow.glyph);
+    }
+
+    const int mode = state.flags.advanceMode;
+    if (mode == 0) {
+        setCursor(console, kModeColumn, kStatusRow);
+        writeText(console, "   ");
+    } else if (mode > 0 && mode < static_cast<int>(kModeLetters.size())) {
+        writeIndicator(console, kModeColumn, kModeLetters[static_cast<std::size_t>(mode)]);
+    }
+    // After the mode indicator, whose blanks in mode 0 reach this cell too.
+    if (swapPending(state.swap)) {
+        writeIndicator(console, kSwapColumn, 'P');
+    }
+
+    setCursor(console, kTitleColumn, 1);
+    writeChar(console, '(');
+    writeText(console, teamName(state.view.team));
+    writeChar(console, ')');
+    while (console.cursor.column <= kNameEndColumn) {
+        writeChar(console, ' ');
+    }
+
+    setBackground(console, kBlack);
+    mouseShow(console);
+    hideCursor(console);
+}
+
+void drawScreenFrame(EditorState& state) {
+    Console& console = state.console;
+    drawHeaderAndStatus(state);
+    setCursor(console, 1, 2);
+    writeText(console, kSeparatorText);
+    lineEnd(console);
+    for (int i = 0; i < kTableRows; ++i) {
+        writeText(console, kEmptyRowText);
+        lineEnd(console);
+    }
+    hideCursor(console);
+}
+
 }  // namespace rink
