@@ -1,12 +1,219 @@
 #include "screen/table.h"
+
+#include <cstddef>
+#include <cstdio>
+
+#include "console/mouse.h"
+#include "roster/teams.h"
+#include "screen/cursor.h"
+#include "screen/frame.h"
+
 namespace rink {
-std::string ratingText(int, int) { return {}; }
-void drawPlayerName(Console&, const KeyRecord&) {}
-void drawPlayerIdentity(EditorState&, int) {}
-void drawSkaterCell(EditorState&, int, int) {}
-void drawGoalieCell(EditorState&, int, int) {}
-void drawTable(EditorState&, int) {}
-void scrollViewForward(EditorState&) {}
-void scrollViewBack(EditorState&) {}
-void highlightSelected(EditorState&) {}
+
+namespace {
+
+constexpr int kFirstTableRow = 3;
+constexpr int kLastTableRow = 23;
+constexpr int kTableRows = kLastTableRow - kFirstTableRow + 1;
+constexpr int kNumberColumn = 1;
+constexpr int kPositionColumn = 4;
+constexpr int kNameColumn = 6;
+constexpr int kNameEndColumn = 28;
+// The grid ends here; the arrow column and the cells right of it are not the table's.
+constexpr int kLastGridColumn = 73;
+constexpr int kYellow = 14;
+constexpr int kLightGrey = 7;
+constexpr int kHandColumn = 1;
+constexpr int kHundred = 100;
+
+// Writes the bytes of one name field from `first` up to its NUL or the end of
+// the record, and never past the grid's last column.
+void writeNameField(Console& console, const KeyRecord& key, std::size_t first) {
+    for (std::size_t i = first; i < key.bytes.size() && key.bytes[i] != 0; ++i) {
+        if (console.cursor.column > kLastGridColumn) {
+            return;
+        }
+        writeChar(console, key.bytes[i]);
+    }
+}
+
+void writeNumber(Console& console, int value) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%2d", value);
+    writeText(console, text);
+}
+
+}  // namespace
+
+std::string ratingText(int k, int raw) {
+    int value = ratingFromRaw(raw);
+    if (value == kHundred) {
+        value = 0;
+    }
+    if (k == kHandColumn && value == ratingFromRaw(1)) {
+        return " L";
+    }
+    if (k == kHandColumn && value == ratingFromRaw(0)) {
+        return " R";
+    }
+    if (value == 0) {
+        return "00";
+    }
+    char text[12];
+    std::snprintf(text, sizeof text, "%2d", value);
+    return std::string(text, 2);
+}
+
+void drawPlayerName(Console& console, const KeyRecord& key) {
+    if (key.byteCount == 0) {
+        return;
+    }
+    writeNameField(console, key, kFirstNameByte);
+    if (console.cursor.column <= kLastGridColumn) {
+        writeChar(console, ' ');
+    }
+    writeNameField(console, key, kLastNameByte);
+    // A shorter name wipes out a longer one drawn here before.
+    while (console.cursor.column <= kNameEndColumn) {
+        writeChar(console, ' ');
+    }
+}
+
+void drawPlayerIdentity(EditorState& state, int keyIndex) {
+    Console& console = state.console;
+    const KeyRecord& key = state.db.key(keyIndex);
+    const int row = console.cursor.row;
+    setCursor(console, kNumberColumn, row);
+    writeNumber(console, key.bytes[kNumberByte]);
+    setCursor(console, kPositionColumn, row);
+    writeChar(console, key.bytes[kPositionByte]);
+    setCursor(console, kNameColumn, row);
+    drawPlayerName(console, key);
+    setCursor(console, 1, row + 1);
+}
+
+void drawSkaterCell(EditorState& state, int k, int skater) {
+    const SkaterRecord& record = state.db.skater(state.view.skaterBase + skater);
+    const int raw = record.bytes[kSkaterColumns[static_cast<std::size_t>(k)].byte];
+    setCursor(state.console, ratingColumnStart(k), state.console.cursor.row);
+    writeText(state.console, ratingText(k, raw));
+}
+
+void drawGoalieCell(EditorState& state, int k, int goalie) {
+    const GoalieRecord& record = state.db.goalie(state.view.goalieBase + goalie);
+    const int raw = record.bytes[kGoalieColumns[static_cast<std::size_t>(k)].byte];
+    setCursor(state.console, ratingColumnStart(k), state.console.cursor.row);
+    writeText(state.console, ratingText(k, raw));
+}
+
+namespace {
+
+void drawSkaterRow(EditorState& state, int skater) {
+    for (int k = 1; k <= kSkaterColumnCount; ++k) {
+        drawSkaterCell(state, k, skater);
+    }
+}
+
+// A goalie row has no ratings under the last four headings; blanks there
+// cover whatever a skater row left.
+void drawGoalieRow(EditorState& state, int goalie) {
+    for (int k = 1; k <= kGoalieColumnCount; ++k) {
+        drawGoalieCell(state, k, goalie);
+    }
+    for (int k = kGoalieColumnCount + 1; k <= kSkaterColumnCount; ++k) {
+        setCursor(state.console, ratingColumnStart(k), state.console.cursor.row);
+        writeText(state.console, "  ");
+    }
+}
+
+void nextRow(Console& console) {
+    setCursor(console, 1, console.cursor.row + 1);
+}
+
+}  // namespace
+
+void drawTable(EditorState& state, int keyIndex) {
+    Console& console = state.console;
+    mouseHide(console);
+
+    setCursor(console, 1, kFirstTableRow);
+    for (int i = 0; i < kTableRows; ++i) {
+        drawPlayerIdentity(state, keyIndex + i);
+    }
+    drawHeaderAndStatus(state);
+
+    setCursor(console, 1, kFirstTableRow);
+    const int first = keyIndex - state.view.keyBase;
+    const int skaters = skaterCount(state.view.team);
+    const int last = skaters - first > kTableRows - 1 ? first + kTableRows - 1 : skaters;
+    for (int p = first; p <= last; ++p) {
+        drawSkaterRow(state, p);
+        nextRow(console);
+    }
+    // The goalies always come from the first one: the top row is a skater.
+    if (last - first < kTableRows - 1) {
+        const int goalieRows = kTableRows - 1 - (last - first);
+        for (int g = 1; g <= goalieRows; ++g) {
+            drawGoalieRow(state, g);
+            nextRow(console);
+        }
+    }
+
+    mouseShow(console);
+}
+
+void scrollViewForward(EditorState& state) {
+    Console& console = state.console;
+    const ViewState& view = state.view;
+    mouseHide(console);
+
+    scrollRectUp(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
+    setCursor(console, 1, kLastTableRow);
+    writeText(console, kEmptyRowText);
+    setCursor(console, 1, kLastTableRow);
+    drawPlayerIdentity(state, view.keyBase + view.top + kTableRows - 1);
+
+    setCursor(console, 1, kLastTableRow);
+    const int skaters = skaterCount(view.team);
+    const int player = view.top + kTableRows - 1;
+    if (player <= skaters) {
+        drawSkaterRow(state, player);
+    } else {
+        drawGoalieRow(state, player - skaters);
+    }
+
+    mouseShow(console);
+    hideCursor(console);
+}
+
+void scrollViewBack(EditorState& state) {
+    Console& console = state.console;
+    const ViewState& view = state.view;
+    mouseHide(console);
+
+    scrollRectDown(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
+    setCursor(console, 1, kFirstTableRow);
+    writeText(console, kEmptyRowText);
+    setCursor(console, 1, kFirstTableRow);
+    drawPlayerIdentity(state, view.keyBase + view.top);
+    // The top row always shows a skater.
+    setCursor(console, 1, kFirstTableRow);
+    drawSkaterRow(state, view.top);
+
+    mouseShow(console);
+    hideCursor(console);
+}
+
+void highlightSelected(EditorState& state) {
+    Console& console = state.console;
+    const ViewState& view = state.view;
+    mouseHide(console);
+    setTextColour(console, kYellow);
+    setCursor(console, kNameColumn, screenRowOf(view, view.selected));
+    drawPlayerName(console, state.db.key(keySlotOf(view, view.selected)));
+    setTextColour(console, kLightGrey);
+    mouseShow(console);
+    hideCursor(console);
+}
+
 }  // namespace rink
