@@ -1,6 +1,298 @@
 #include "app/main_loop.h"
+
+#include "app/dialogs.h"
+#include "app/save_command.h"
+#include "console/mouse.h"
+#include "edit/cell_edits.h"
+#include "edit/swap.h"
+#include "roster/teams.h"
+#include "screen/cursor.h"
+#include "screen/frame.h"
+#include "screen/table.h"
+
 namespace rink {
-void mainLoop(EditorState&) {}
-std::uint8_t readCommandKey(EditorState&) { return 0; }
-void cancelSwap(EditorState&) {}
+
+namespace {
+
+// CommandKey codes: an ordinary key's character or an extended key's scan code.
+constexpr std::uint8_t kNoKey = 0;
+constexpr std::uint8_t kEscKey = 27;
+constexpr std::uint8_t kSaveKey = 59;     // F1
+constexpr std::uint8_t kSwapKey = 60;     // F2
+constexpr std::uint8_t kAdvanceKey = 61;  // F3
+constexpr std::uint8_t kHelpKey = 62;     // F4
+constexpr std::uint8_t kExitKey = 68;     // F10
+constexpr std::uint8_t kUpKey = 72;
+constexpr std::uint8_t kPageUpKey = 73;
+constexpr std::uint8_t kDownKey = 80;
+constexpr std::uint8_t kPageDownKey = 81;
+// Ordinary keys from here on start a name edit instead of a command.
+constexpr std::uint8_t kFirstNameKey = 65;
+
+constexpr int kFirstRepeatDelayMs = 500;
+// While an arrow is held the loop must come round often enough to see every
+// hundredth of the clock.
+constexpr int kHeldArrowWaitMs = 10;
+constexpr int kNoTimeout = -1;
+
+constexpr int kRowsShown = 21;
+constexpr int kAdvanceModes = 3;
+
+constexpr int kNumberFirstColumn = 1;
+constexpr int kNumberLastColumn = 2;
+constexpr int kPositionColumn = 4;
+constexpr int kNameFirstColumn = 6;
+constexpr int kNameLastColumn = 28;
+constexpr int kHandFirstColumn = 30;
+constexpr int kHandLastColumn = 31;
+constexpr int kRatingFirstColumn = 33;
+constexpr int kRatingLastColumn = 74;
+constexpr int kGoalieRatingLastColumn = 62;
+
+constexpr int kSwapIndicatorColumn = 72;
+constexpr int kStatusRow = 25;
+constexpr int kStatusBackground = 1;  // blue
+constexpr int kTableBackground = 0;   // black
+
+bool between(int value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+bool leftPressIn(const MouseSample& s, int firstColumn, int lastColumn) {
+    return s.leftPressed == 1 && between(s.column, firstColumn, lastColumn);
+}
+
+// A command comes from its key or from its arrow button held down.
+bool commanded(const EditorState& state, std::uint8_t key, int arrowRow) {
+    return state.commandKey == key ||
+           (state.repeat.fire == 1 && state.sample.column == kArrowColumn &&
+            state.sample.row == arrowRow);
+}
+
+int lastTop(const ViewState& view) {
+    return playerCount(view.team) - (kRowsShown - 1);
+}
+
+// The timer of the arrow column: one step at once, then a pause of more than
+// the first delay, then a step whenever the clock has moved on. The monotonic
+// clock is used so that a minute boundary cannot stall the repeat.
+void runArrowRepeat(EditorState& state, bool held) {
+    ArrowRepeat& repeat = state.repeat;
+    repeat.fire = held ? 1 : 0;
+    if (!held) {
+        repeat.armed = false;
+        repeat.delayMs = kFirstRepeatDelayMs;
+    }
+    const bool inArrowColumn = state.sample.column == kArrowColumn;
+    if (held && repeat.armed && inArrowColumn) {
+        const std::int64_t now = clockHundredths(state.console);
+        if ((now - repeat.lastTime) * 10 > repeat.delayMs) {
+            repeat.lastTime = now;
+            repeat.delayMs = 0;
+        } else {
+            repeat.fire = 0;
+        }
+    }
+    if (repeat.fire == 1 && inArrowColumn && !repeat.armed) {
+        repeat.lastTime = clockHundredths(state.console);
+        repeat.armed = true;
+    }
+}
+
+void selectPlayerOnRow(EditorState& state, int row) {
+    Console& console = state.console;
+    ViewState& view = state.view;
+    mouseHide(console);
+    setCursor(console, kNameFirstColumn, screenRowOf(view, view.selected));
+    drawPlayerName(console, state.db.key(keySlotOf(view, view.selected)));
+    mouseShow(console);
+    view.selected = playerOnRow(view, row);
+    highlightSelected(state);
+}
+
+void nextAdvanceMode(EditorState& state) {
+    int& mode = state.flags.advanceMode;
+    mode = (mode + 1) % kAdvanceModes;
+    drawHeaderAndStatus(state);
+    hideCursor(state.console);
+}
+
+void scrollBack(EditorState& state) {
+    ViewState& view = state.view;
+    --view.top;
+    if (view.top + kRowsShown - 1 < view.selected) {
+        view.selected = view.top + kRowsShown - 1;
+    }
+    scrollViewBack(state);
+    highlightSelected(state);
+}
+
+void scrollForward(EditorState& state) {
+    ViewState& view = state.view;
+    ++view.top;
+    if (view.selected < view.top) {
+        view.selected = view.top;
+    }
+    scrollViewForward(state);
+    highlightSelected(state);
+}
+
+void previousTeam(EditorState& state) {
+    ViewState& view = state.view;
+    --view.team;
+    view.keyBase -= playerCount(view.team);
+    view.skaterBase -= skaterCount(view.team);
+    view.goalieBase -= goalieCount(view.team);
+    view.top = 1;
+    view.selected = 1;
+    drawTable(state, view.keyBase + 1);
+    highlightSelected(state);
+}
+
+void nextTeam(EditorState& state) {
+    ViewState& view = state.view;
+    view.keyBase += playerCount(view.team);
+    view.skaterBase += skaterCount(view.team);
+    view.goalieBase += goalieCount(view.team);
+    ++view.team;
+    view.top = 1;
+    drawTable(state, view.keyBase + 1);
+    view.selected = 1;
+    highlightSelected(state);
+}
+
+void editRatings(EditorState& state) {
+    const int column = state.sample.column;
+    const int row = state.sample.row;
+    if (isSkaterPlace(state.view, playerOnRow(state.view, row))) {
+        editSkaterRatings(state, column, row);
+    } else if (column <= kGoalieRatingLastColumn) {
+        editGoalieRatings(state, column, row);
+    }
+    hideCursor(state.console);
+    state.sample.leftPressed = 0;
+}
+
+// One pass over every command in its fixed order; true when it found
+// something to act on.
+bool runPass(EditorState& state) {
+    Console& console = state.console;
+    MouseSample& sample = state.sample;
+
+    mousePoll(console, sample);
+    const bool held = leftButtonDown(console);
+    runArrowRepeat(state, held);
+
+    const bool keyWaiting = keyAvailable(console);
+    if (keyWaiting) {
+        state.commandKey = readCommandKey(state);
+        if (state.flags.writeErrorShown) {
+            drawHeaderAndStatus(state);
+            state.flags.writeErrorShown = false;
+        }
+    } else {
+        state.commandKey = kNoKey;
+    }
+    const bool pressed = sample.leftPressed == 1 || sample.rightPressed == 1;
+
+    if (state.commandKey == kAdvanceKey) {
+        nextAdvanceMode(state);
+    }
+    if (leftPressIn(sample, kNameFirstColumn, kNameLastColumn)) {
+        selectPlayerOnRow(state, sample.row);
+    }
+    if (leftPressIn(sample, kPositionColumn, kPositionColumn)) {
+        cyclePosition(state, sample.row, PressOrder::left);
+    }
+    if (sample.rightPressed == 1 && sample.column == kPositionColumn) {
+        cyclePosition(state, sample.row, PressOrder::right);
+    }
+    if (leftPressIn(sample, kNumberFirstColumn, kNumberLastColumn)) {
+        editJerseyNumbers(state, sample.row);
+        sample.leftPressed = 0;
+    }
+    if (leftPressIn(sample, kHandFirstColumn, kHandLastColumn)) {
+        toggleHand(state, sample.row);
+    }
+    if (commanded(state, kUpKey, kScrollBackRow) && state.view.top > 1) {
+        scrollBack(state);
+    }
+    if (commanded(state, kDownKey, kScrollForwardRow) && state.view.top < lastTop(state.view)) {
+        scrollForward(state);
+    }
+    if (state.commandKey == kEscKey) {
+        cancelSwap(state);
+    }
+    if (state.commandKey == kSwapKey) {
+        if (swapPending(state.swap)) {
+            completeSwap(state);
+        } else {
+            markPlayer(state);
+        }
+    }
+    if (commanded(state, kPageUpKey, kTeamBackRow) && state.view.team > 1) {
+        previousTeam(state);
+    }
+    if (commanded(state, kPageDownKey, kTeamForwardRow) && state.view.team < kTeamCount) {
+        nextTeam(state);
+    }
+    if (leftPressIn(sample, kRatingFirstColumn, kRatingLastColumn)) {
+        editRatings(state);
+    }
+    if (state.commandKey == kSaveKey) {
+        saveDatabase(state);
+    }
+    if (state.commandKey == kHelpKey) {
+        helpDialog(state);
+    }
+    if (state.commandKey == kExitKey && state.flags.modified) {
+        quitDialog(state);
+    }
+    return keyWaiting || pressed || state.repeat.fire == 1;
+}
+
+}  // namespace
+
+std::uint8_t readCommandKey(EditorState& state) {
+    Console& console = state.console;
+    const std::uint8_t code = readKey(console);
+    if (code == 0) {
+        return readKey(console);
+    }
+    if (code < kFirstNameKey) {
+        return code;
+    }
+    // The line editor takes the typed character as its first key.
+    state.commandKey = code;
+    editName(state);
+    // A click that ended the edit acts in the rest of this pass, where it happened.
+    state.sample.column = state.editorSample.column;
+    state.sample.row = state.editorSample.row;
+    return kNoKey;
+}
+
+void cancelSwap(EditorState& state) {
+    Console& console = state.console;
+    state.swap.keyCopy = KeyRecord{};
+    setBackground(console, kStatusBackground);
+    setCursor(console, kSwapIndicatorColumn, kStatusRow);
+    writeChar(console, ' ');
+    hideCursor(console);
+    setBackground(console, kTableBackground);
+}
+
+void mainLoop(EditorState& state) {
+    for (;;) {
+        const bool acted = runPass(state);
+        if (state.commandKey == kExitKey) {
+            return;
+        }
+        if (!acted) {
+            // The repeat is armed only while the left button is held.
+            const bool heldOnArrows = state.repeat.armed && state.sample.column == kArrowColumn;
+            waitForInput(state.console, heldOnArrows ? kHeldArrowWaitMs : kNoTimeout);
+        }
+    }
+}
+
 }  // namespace rink
