@@ -1,4 +1,228 @@
 #include "edit/line_editor.h"
+
+#include <cstdint>
+
+#include "screen/cursor.h"
+
 namespace rink {
-std::string editField(EditorState&, int, bool) { return {}; }
+
+namespace {
+
+constexpr int kNoKey = -1;
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
+constexpr int kBackspace = 8;
+constexpr int kSpace = ' ';
+constexpr int kExtended = 0;
+
+// Second codes of the extended keys the field reacts to.
+constexpr int kLeft = 75;
+constexpr int kRight = 77;
+constexpr int kIns = 82;
+constexpr int kDel = 83;
+
+// Until a space is typed a first name keeps to this many characters.
+constexpr std::size_t kFirstNameLimit = 15;
+
+bool isLetter(int key) {
+    return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
+}
+bool isDigit(int key) {
+    return key >= '0' && key <= '9';
+}
+
+struct Field {
+    Console& console;
+    int maxLength;
+    bool numeric;
+    int startColumn;
+    int endColumn;
+    int row;
+    std::string text;
+    bool insertMode = false;
+    bool spaceTyped = false;
+
+    int column() const { return console.cursor.column; }
+    // Position under the cursor, counted from 1.
+    std::size_t position() const { return static_cast<std::size_t>(column() - startColumn + 1); }
+
+    // Rewrites the text from the start, with a blank over the cell an erase freed.
+    void rewrite(bool eraseOne) {
+        setCursor(console, startColumn, row);
+        writeText(console, text);
+        if (eraseOne) {
+            writeChar(console, ' ');
+        }
+    }
+};
+
+bool takesKey(const Field& f, int key) {
+    if (f.column() >= f.endColumn) {
+        return false;
+    }
+    bool kindOk = false;
+    if (isLetter(key)) {
+        kindOk = !f.numeric;
+    } else if (isDigit(key)) {
+        kindOk = f.numeric;
+    } else if (key == kSpace) {
+        kindOk = !f.numeric && f.column() > f.startColumn && !f.spaceTyped;
+    }
+    if (!kindOk) {
+        return false;
+    }
+    // Before the space the text is a first name: fifteen characters, then only the space.
+    if (!f.spaceTyped) {
+        return f.text.size() < kFirstNameLimit ||
+               (f.text.size() == kFirstNameLimit && key == kSpace);
+    }
+    return true;
+}
+
+void typeKey(Field& f, int key) {
+    const auto ch = static_cast<char>(key);
+    const std::size_t p = f.position();
+    if (!f.insertMode) {
+        if (p <= f.text.size()) {
+            f.text[p - 1] = ch;
+        } else {
+            f.text.push_back(ch);
+        }
+        if (key == kSpace) {
+            f.spaceTyped = true;
+        }
+        mouseHide(f.console);
+        writeChar(f.console, static_cast<std::uint8_t>(key));
+        mouseShow(f.console);
+        return;
+    }
+    if (f.text.size() >= static_cast<std::size_t>(f.maxLength)) {
+        return;  // a full field takes nothing in insert mode
+    }
+    if (key == kSpace) {
+        f.spaceTyped = true;
+    }
+    const int column = f.column();
+    f.text.insert(p - 1, 1, ch);
+    mouseHide(f.console);
+    f.rewrite(false);
+    setCursor(f.console, column + 1, f.row);
+    mouseShow(f.console);
+}
+
+// Removes the character at position p (from 1) and leaves the cursor at `column`.
+void removeAt(Field& f, std::size_t p, int column) {
+    if (f.text[p - 1] == kSpace) {
+        f.spaceTyped = false;
+    }
+    f.text.erase(p - 1, 1);
+    mouseHide(f.console);
+    f.rewrite(true);
+    setCursor(f.console, column, f.row);
+    mouseShow(f.console);
+}
+
+void extendedKey(Field& f, int second) {
+    const int column = f.column();
+    const std::size_t p = f.position();
+    switch (second) {
+        case kLeft:
+            if (column > f.startColumn) {
+                setCursor(f.console, column - 1, f.row);
+            }
+            break;
+        case kRight:
+            if (p <= f.text.size()) {
+                setCursor(f.console, column + 1, f.row);
+            }
+            break;
+        case kIns:
+            f.insertMode = !f.insertMode;
+            break;
+        case kDel:
+            if (p <= f.text.size()) {
+                removeAt(f, p, column);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Something for the next pass: a key to read or a press that no poll has seen yet.
+bool inputWaiting(Console& console) {
+    return keyAvailable(console) || console.mouse.pressCount[0] != 0 ||
+           console.mouse.pressCount[1] != 0;
+}
+
+}  // namespace
+
+std::string editField(EditorState& state, int maxLength, bool numeric) {
+    Console& console = state.console;
+    Field f{console,
+            maxLength,
+            numeric,
+            console.cursor.column,
+            console.cursor.column + maxLength,
+            console.cursor.row,
+            {}};
+    bool cancelled = false;
+    int pendingKey = state.commandKey == 0 ? kNoKey : state.commandKey;
+
+    for (;;) {
+        if ((pendingKey == kNoKey || pendingKey == kEnter) && keyAvailable(console)) {
+            pendingKey = readKey(console);
+        }
+
+        mousePoll(console, state.editorSample.column, state.editorSample.row,
+                  state.sample.leftPressed, state.sample.rightPressed);
+        if (state.sample.leftPressed != 0 || state.sample.rightPressed != 0) {
+            cancelled = true;  // the caller acts on the click; this pass still runs out
+        }
+
+        if (pendingKey != kNoKey && takesKey(f, pendingKey)) {
+            typeKey(f, pendingKey);
+        }
+
+        if (pendingKey == kBackspace && f.column() > f.startColumn) {
+            removeAt(f, f.position() - 1, f.column() - 1);
+        }
+
+        if (pendingKey == kExtended) {
+            // The second code follows the first at once.
+            pendingKey = readKey(console);
+            extendedKey(f, pendingKey);
+        }
+
+        if (pendingKey == kEsc) {
+            cancelled = true;
+        }
+
+        if (pendingKey != kEnter) {
+            pendingKey = kNoKey;
+        } else if (f.text.empty()) {
+            cancelled = true;
+        }
+
+        // A number is complete with its second digit.
+        if (numeric && f.text.size() == 2) {
+            pendingKey = kEnter;
+        }
+
+        const bool accepted =
+            pendingKey == kEnter && (numeric ? f.text.size() == 2 : !f.text.empty());
+        if (cancelled || accepted) {
+            break;
+        }
+
+        // Nothing to do until the user acts: sleep with the cursor on the edit position.
+        if (!inputWaiting(console)) {
+            waitForInput(console, -1);
+        }
+    }
+
+    state.flags.cancelled = cancelled;
+    return f.text;
+}
+
 }  // namespace rink
