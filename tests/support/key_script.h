@@ -1,10 +1,13 @@
 #pragma once
 // A compact way to write what the user does in a test: plain characters are
 // ordinary keys; {L} {R} {I} {D} are Left, Right, Ins and Del; {B} {E} {X}
-// are Backspace, Enter and Esc; {LP} and {RP} are a left and a right click at
-// the pointer cell given; "|" lets 10 ms pass, so that what follows arrives
-// in a later pass of whatever loop reads it.
+// are Backspace, Enter and Esc; {F1} {F2} {F3} {F10}, {UP} {DN} {PU} {PD}
+// are the function, arrow and page keys; {LP} and {RP} are a left and a
+// right click at the cell given to playScript, {LP c r} and {RP c r} at
+// column c, row r; "|" lets 10 ms pass, so that what follows arrives in a
+// later pass of whatever loop reads it.
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,8 +32,17 @@ inline void playScript(ScriptedBackend& backend, std::string_view script, int co
         if (end == std::string_view::npos) {
             throw std::invalid_argument("unclosed token in key script");
         }
-        const std::string_view token = script.substr(i + 1, end - i - 1);
+        std::string_view token = script.substr(i + 1, end - i - 1);
         i = end;
+        int c = column;
+        int r = row;
+        if (const std::size_t blank = token.find(' '); blank != std::string_view::npos) {
+            const std::string where(token.substr(blank + 1));
+            if (std::sscanf(where.c_str(), "%d %d", &c, &r) != 2) {
+                throw std::invalid_argument("bad cell in key script: " + where);
+            }
+            token = token.substr(0, blank);
+        }
         if (token == "L") {
             backend.extended(75);
         } else if (token == "R") {
@@ -45,10 +57,26 @@ inline void playScript(ScriptedBackend& backend, std::string_view script, int co
             backend.key(13);
         } else if (token == "X") {
             backend.key(27);
+        } else if (token == "F1") {
+            backend.extended(59);
+        } else if (token == "F2") {
+            backend.extended(60);
+        } else if (token == "F3") {
+            backend.extended(61);
+        } else if (token == "F10") {
+            backend.extended(68);
+        } else if (token == "UP") {
+            backend.extended(72);
+        } else if (token == "DN") {
+            backend.extended(80);
+        } else if (token == "PU") {
+            backend.extended(73);
+        } else if (token == "PD") {
+            backend.extended(81);
         } else if (token == "LP") {
-            backend.click(column, row, 0);
+            backend.click(c, r, 0);
         } else if (token == "RP") {
-            backend.click(column, row, 1);
+            backend.click(c, r, 1);
         } else {
             throw std::invalid_argument("unknown token in key script: " + std::string(token));
         }
