@@ -1,5 +1,116 @@
 #include "app/dialogs.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "app/save_command.h"
+#include "console/mouse.h"
+#include "console/popup.h"
+#include "screen/cursor.h"
+
 namespace rink {
-void quitDialog(EditorState&) {}
-void helpDialog(EditorState&) {}
+
+namespace {
+
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kCancelledExit = 1;  // a CommandKey that no command uses
+
+constexpr std::string_view kQuitPrompt = " Save changes? (Y/N/C)";
+
+// Thirteen lines for a thirteen-row inside, so that it never scrolls.
+constexpr std::array<std::string_view, 13> kHelpLines{
+    " SP - speed          PA - passing",
+    " AG - agility        OA - offensive awareness",
+    " WT - weight         DA - defensive awareness",
+    " PW - shot power     AR - aggressiveness",
+    " CH - checking       EN - endurance",
+    " HA - stickhandling  BI - shoot/pass bias",
+    " AC - accuracy       FO - faceoffs",
+    "",
+    " GL - glove left     SP - speed",
+    " GR - glove right    AG - agility",
+    " SL - stick left     WT - weight",
+    " SR - stick right    OA - offensive awareness",
+    " PC - puck control   DA - defensive awareness",
+};
+
+std::uint8_t upperCase(std::uint8_t code) {
+    return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;
+}
+
+void discardWaitingKeys(Console& console) {
+    while (keyAvailable(console)) {
+        readKey(console);
+    }
+}
+
+// Puts the roster screen back and swallows the presses made over the window,
+// so that none of them acts on the table afterwards.
+void closeDialog(EditorState& state, PopupWindow& window) {
+    popupClose(state.console, window);
+    hideCursor(state.console);
+    mouseShow(state.console);
+    mousePoll(state.console, state.sample);
+}
+
+}  // namespace
+
+void quitDialog(EditorState& state) {
+    Console& console = state.console;
+    mouseHide(console);
+    PopupWindow window;
+    popupInit(console, window, 25, 10, 50, 13, 15, 4, "QUIT");
+    popupOpen(console, window);
+    writeChar(console, kBell);
+    writeText(console, kQuitPrompt);
+    hideCursor(console);
+
+    // Every code counts, the second of an extended key too.
+    for (;;) {
+        const std::uint8_t code = upperCase(readKey(console));
+        if (code == 'Y') {
+            saveDatabase(state);
+            // A failed save keeps the editor running, so the changes are not lost.
+            if (state.flags.writeErrorShown) {
+                state.commandKey = kCancelledExit;
+            }
+            break;
+        }
+        if (code == 'C') {
+            state.commandKey = kCancelledExit;
+            break;
+        }
+        if (code == 'N') {
+            break;
+        }
+    }
+    closeDialog(state, window);
+}
+
+void helpDialog(EditorState& state) {
+    Console& console = state.console;
+    mouseHide(console);
+    // Keys typed ahead must not close the window the moment it opens.
+    discardWaitingKeys(console);
+    PopupWindow window;
+    popupInit(console, window, 10, 5, 58, 20, 15, 5, "HELP");
+    popupOpen(console, window);
+    for (std::size_t i = 0; i < kHelpLines.size(); ++i) {
+        writeText(console, kHelpLines[i]);
+        if (i + 1 < kHelpLines.size()) {
+            lineEnd(console);
+        }
+    }
+    hideCursor(console);
+
+    // Clicks wake the wait but do not close the window; only a key does.
+    while (!keyAvailable(console)) {
+        waitForInput(console, -1);
+    }
+    // The closing key with both codes, and whatever came after it.
+    discardWaitingKeys(console);
+    closeDialog(state, window);
+}
+
 }  // namespace rink
