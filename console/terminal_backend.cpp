@@ -1,0 +1,406 @@
+#include "console/terminal_backend.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/plain_text.h"
+#include "console/terminal_description.h"
+#include "console/terminal_input.h"
+#include "console/terminal_restore.h"
+
+namespace rink {
+
+namespace {
+
+// Long enough for the rest of a cursor-key sequence to arrive, short enough
+// that a lone Esc feels immediate.
+constexpr int kEscapeDelayMs = 25;
+
+constexpr mmask_t kMouseEvents =
+    BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION;
+
+// The library switches on button reports (1000) and SGR coordinates (1006);
+// button-event tracking (1002) adds the motion while a button is held.
+constexpr const char* kDragReportsOn = "\033[?1002h";
+constexpr const char* kDragReportsOff = "\033[?1002l";
+constexpr const char* kAllMouseReportsOff = "\033[?1002l\033[?1006l\033[?1000l";
+
+constexpr const char* kSizeNotice = "Rinkwright needs a terminal of at least 80 x 25.";
+
+void useUtf8Locale() {
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
+const char* capability(const char* name) {
+    const char* s = tigetstr(name);
+    return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+std::size_t cellIndex(int column, int row) {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+}
+
+std::uint16_t cellValue(const VideoBuffer& video, int column, int row) {
+    return static_cast<std::uint16_t>(video.charAt(column, row) | (video.attrAt(column, row) << 8));
+}
+
+}  // namespace
+
+TerminalBackend::~TerminalBackend() {
+    endScreen();
+}
+
+bool TerminalBackend::mousePresent() {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+        return false;
+    }
+    if (inScreen()) {
+        const char* report = capability("kmous");
+        return report != nullptr && *report != '\0';
+    }
+    return terminalDescriptionHasMouse();
+}
+
+void TerminalBackend::beginScreen() {
+    if (inScreen() || isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+        return;
+    }
+    useUtf8Locale();
+    std::fflush(stdout);
+    armTerminalRestore(STDOUT_FILENO);
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) {
+        disarmTerminalRestore();
+        return;
+    }
+    set_term(screen_);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    // Lets the library move lines with the terminal's scroll region.
+    idlok(stdscr, TRUE);
+    set_escdelay(kEscapeDelayMs);
+    setUpColours();
+    switchOnMouse();
+
+    std::string restore = xtermMouse_ ? kAllMouseReportsOff : "";
+    for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
+        if (const char* s = capability(name)) {
+            restore += withoutPadding(s);
+        }
+    }
+    setTerminalRestoreBytes(restore);
+
+    // A resize may only interrupt the wait: the library's own handler flags it
+    // and the next read returns KEY_RESIZE.
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &resize, &outsideMask_);
+    waitMask_ = outsideMask_;
+    sigdelset(&waitMask_, SIGWINCH);
+
+    cursorVisibility_ = -1;
+    repaint();
+    // After the library's own mouse modes, since the last tracking mode set wins.
+    if (xtermMouse_) {
+        sendRaw(kDragReportsOn);
+    }
+}
+
+void TerminalBackend::setUpColours() {
+    if (has_colors()) {
+        start_color();
+        // Every cell names its own pair; the terminal's own colours are only
+        // left beside the 80 x 25 screen, and resetting to them is short.
+        use_default_colors();
+    }
+    depth_ = colourDepthFor(has_colors(), COLORS, COLOR_PAIRS);
+    if (depth_ == ColourDepth::none) {
+        return;
+    }
+    for (int fg = 0; fg < 16; ++fg) {
+        for (int bg = 0; bg < 8; ++bg) {
+            const TerminalStyle style =
+                terminalStyle(static_cast<std::uint8_t>(fg | bg << 4), depth_);
+            init_pair(style.pair, style.foreground, style.background);
+        }
+    }
+}
+
+void TerminalBackend::switchOnMouse() {
+    xtermMouse_ = false;
+    mouseinterval(0);
+    if (mousemask(kMouseEvents, nullptr) == 0) {
+        return;
+    }
+    // xterm-style reports open with CSI; other mice (GPM on the Linux
+    // console) report drags through the library without further modes.
+    const char* report = capability("kmous");
+    xtermMouse_ = report != nullptr && std::strncmp(report, "\033[", 2) == 0;
+}
+
+// Straight to the terminal, behind what the library has sent: its own output
+// is flushed at every refresh.
+void TerminalBackend::sendRaw(const char* bytes) {
+    std::fflush(stdout);
+    const std::size_t size = std::strlen(bytes);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes + done, size - done);
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void TerminalBackend::endScreen() {
+    if (!inScreen()) {
+        return;
+    }
+    if (xtermMouse_) {
+        sendRaw(kDragReportsOff);
+    }
+    mousemask(0, nullptr);
+    curs_set(1);
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    queue_.clear();
+    sigprocmask(SIG_SETMASK, &outsideMask_, nullptr);
+    disarmTerminalRestore();
+}
+
+bool TerminalBackend::fitsScreen() const {
+    return LINES >= kScreenRows && COLS >= kScreenColumns;
+}
+
+void TerminalBackend::present(const VideoBuffer& video, CursorState cursor,
+                              std::span<const ScrollHint> scrolls) {
+    target_ = video;
+    cursor_ = cursor;
+    if (!inScreen() || tooSmall_) {
+        return;
+    }
+    for (const ScrollHint& hint : scrolls) {
+        scrollShown(hint);
+    }
+    drawChangedCells();
+    placeCursor();
+    wrefresh(stdscr);
+}
+
+// The terminal can only scroll whole lines of a region, so the rows move at
+// full width; the cells beside the rectangle that moved with them differ from
+// the target afterwards and the cell comparison puts them back.
+void TerminalBackend::scrollShown(const ScrollHint& hint) {
+    const int top = std::clamp(hint.y1, 1, kScreenRows);
+    const int bottom = std::clamp(hint.y2, 1, kScreenRows);
+    const int height = bottom - top + 1;
+    const int lines = hint.lines;
+    if (height <= 1 || lines == 0 || std::abs(lines) >= height) {
+        for (int row = top; row <= bottom; ++row) {
+            std::fill_n(&shown_[cellIndex(1, row)], kScreenColumns, kUnknownCell);
+        }
+        return;
+    }
+    wsetscrreg(stdscr, top - 1, bottom - 1);
+    scrollok(stdscr, TRUE);
+    wscrl(stdscr, lines);
+    scrollok(stdscr, FALSE);
+    wsetscrreg(stdscr, 0, LINES - 1);
+
+    const auto rowStart = [this](int row) {
+        return shown_.begin() + static_cast<std::ptrdiff_t>(cellIndex(1, row));
+    };
+    if (lines > 0) {
+        std::copy(rowStart(top + lines), rowStart(bottom + 1), rowStart(top));
+        std::fill(rowStart(bottom + 1 - lines), rowStart(bottom + 1), kUnknownCell);
+    } else {
+        std::copy_backward(rowStart(top), rowStart(bottom + 1 + lines), rowStart(bottom + 1));
+        std::fill(rowStart(top), rowStart(top - lines), kUnknownCell);
+    }
+}
+
+void TerminalBackend::drawChangedCells() {
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const std::uint16_t wanted = cellValue(target_, column, row);
+            std::uint16_t& shown = shown_[cellIndex(column, row)];
+            if (shown != wanted) {
+                drawCell(column, row);
+                shown = wanted;
+            }
+        }
+    }
+}
+
+void TerminalBackend::drawCell(int column, int row) {
+    const TerminalStyle style = terminalStyle(target_.attrAt(column, row), depth_);
+    attr_t attrs = A_NORMAL;
+    if (style.bold) {
+        attrs |= A_BOLD;
+    }
+    if (style.blink) {
+        attrs |= A_BLINK;
+    }
+    if (style.reverse) {
+        attrs |= A_REVERSE;
+    }
+    // Every code, controls included, goes out as its glyph.
+    const char32_t shown = style.blankGlyph ? U' ' : kCp437ToUnicode[target_.charAt(column, row)];
+    const wchar_t glyph[2] = {static_cast<wchar_t>(shown), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, glyph, attrs, style.pair, nullptr);
+    // The bottom-right cell reports an error for the cursor move it cannot
+    // make; the cell itself is written.
+    mvwadd_wch(stdscr, row - 1, column - 1, &cell);
+}
+
+void TerminalBackend::placeCursor() {
+    const bool visible = cursor_.column >= 1 && cursor_.column <= kScreenColumns &&
+                         cursor_.row >= 1 && cursor_.row <= kScreenRows;
+    const int wanted = visible ? 1 : 0;
+    if (wanted != cursorVisibility_) {
+        curs_set(wanted);
+        cursorVisibility_ = wanted;
+    }
+    // A hidden cursor may stay wherever the last write left it.
+    leaveok(stdscr, visible ? FALSE : TRUE);
+    if (visible) {
+        wmove(stdscr, cursor_.row - 1, cursor_.column - 1);
+    }
+}
+
+void TerminalBackend::showSizeNotice() {
+    werase(stdscr);
+    mvwaddstr(stdscr, 0, 0, kSizeNotice);
+    curs_set(0);
+    cursorVisibility_ = 0;
+    leaveok(stdscr, TRUE);
+    wrefresh(stdscr);
+}
+
+// After a resize (and at the start) nothing on the terminal is known.
+void TerminalBackend::repaint() {
+    shown_.fill(kUnknownCell);
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    tooSmall_ = !fitsScreen();
+    if (tooSmall_) {
+        showSizeNotice();
+        return;
+    }
+    drawChangedCells();
+    placeCursor();
+    wrefresh(stdscr);
+}
+
+void TerminalBackend::queueMouseEvents() {
+    MEVENT report{};
+    if (getmouse(&report) != OK) {
+        return;
+    }
+    for (const InputEvent& e : mouseEventsFromTerminal(report.bstate, report.x, report.y)) {
+        queue_.push_back(e);
+    }
+}
+
+void TerminalBackend::drainInput() {
+    if (!inScreen()) {
+        return;
+    }
+    for (;;) {
+        wint_t ch = 0;
+        const int status = wget_wch(stdscr, &ch);
+        if (status == ERR) {
+            return;
+        }
+        const bool isKeyCode = status == KEY_CODE_YES;
+        if (isKeyCode && ch == KEY_RESIZE) {
+            repaint();
+        } else if (isKeyCode && ch == KEY_MOUSE) {
+            queueMouseEvents();
+        } else if (const auto event = keyEventFromTerminal(isKeyCode, ch)) {
+            queue_.push_back(*event);
+        }
+    }
+}
+
+bool TerminalBackend::readInput(InputEvent& event) {
+    if (queue_.empty()) {
+        drainInput();
+    }
+    if (queue_.empty()) {
+        return false;
+    }
+    event = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+void TerminalBackend::waitForInput(int timeoutMs) {
+    if (!inScreen()) {
+        if (timeoutMs > 0) {
+            const timespec pause{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+        return;
+    }
+    drainInput();
+    if (!queue_.empty()) {
+        return;
+    }
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    timespec limit{};
+    timespec* limitPtr = nullptr;
+    if (timeoutMs >= 0) {
+        limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+        limitPtr = &limit;
+    }
+    // Interrupted by a resize: the caller's next read sees KEY_RESIZE.
+    const int ready = ppoll(&input, 1, limitPtr, &waitMask_);
+    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        // The terminal has gone away: end as a hang-up does.
+        raise(SIGHUP);
+    }
+}
+
+std::int64_t TerminalBackend::monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void TerminalBackend::bell() {
+    if (inScreen()) {
+        beep();
+    } else {
+        writePlain("\a");
+    }
+}
+
+void TerminalBackend::writePlain(std::string_view cp437Text) {
+    const std::string text = terminalTextFromCp437(cp437Text);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace rink
