@@ -248,7 +248,9 @@ bool runPass(EditorState& state) {
     if (state.commandKey == kExitKey && state.flags.modified) {
         quitDialog(state);
     }
-    return keyWaiting || pressed || state.repeat.fire == 1;
+    // A held button outside the arrow column keeps `fire` set but commands nothing.
+    const bool arrowFired = state.repeat.fire == 1 && sample.column == kArrowColumn;
+    return keyWaiting || pressed || arrowFired;
 }
 
 }  // namespace
