@@ -1,0 +1,146 @@
+// The QUIT and HELP windows through a real terminal and the real files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_session.h"
+#include "roster/records.h"
+
+namespace rink::e2e {
+namespace {
+
+constexpr int kSpColumn = 33;  // the SP cell of a skater row
+constexpr int kFirstTableRow = 3;
+constexpr std::size_t kFirstSkaterSp = 1;  // ATT.DB byte: team 1, skater 1, SP
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh directory with the demo database, made by the demo tool.
+struct DemoDirectory {
+    DemoDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rinkwrt-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary directory");
+        }
+        path = pattern;
+        const std::string command = std::string(RINKWRT_DEMO) + " " + path.string() + " >/dev/null";
+        if (std::system(command.c_str()) != 0) {
+            throw std::runtime_error("the demo tool failed");
+        }
+    }
+    ~DemoDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+struct ScreenImage {
+    std::vector<std::string> rows;
+    std::vector<int> attributes;
+    bool operator==(const ScreenImage&) const = default;
+};
+
+ScreenImage capture(const PtySession& s) {
+    ScreenImage image;
+    for (int row = 1; row <= 25; ++row) {
+        image.rows.push_back(s.rowText(row));
+        for (int column = 1; column <= 80; ++column) {
+            image.attributes.push_back(s.attributeAt(column, row));
+        }
+    }
+    return image;
+}
+
+class DialogsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SessionOptions options;
+        options.program = RINKWRT_BINARY;
+        options.args = {dir.path.string() + "/"};
+        session = std::make_unique<PtySession>(options);
+        ASSERT_TRUE(session->waitForText(25, "[F10 - EXIT]")) << session->transcript();
+        session->waitForQuiet();
+    }
+
+    // Held for a moment, as a hand does, so that the press and the release
+    // reach the program in separate reads.
+    void click(int column, int row) {
+        session->mouseMove(column, row);
+        session->mouseButton(1, true);
+        session->waitForQuiet(100);
+        session->mouseButton(1, false);
+    }
+
+    bool quitWindowShown() { return session->waitForText(11, "Save changes? (Y/N/C)"); }
+
+    DemoDirectory dir;
+    std::unique_ptr<PtySession> session;
+};
+
+TEST_F(DialogsEndToEnd, CancelThenYesSavesTheEditAndEnds) {
+    const std::uint8_t oldRaw = readBytes(dir.path / "ATT.DB")[kFirstSkaterSp];
+    // A rating that differs from the stored one whatever the demo holds.
+    const int rating = ratingFromRaw(oldRaw) == 95 ? 50 : 95;
+    const std::string typed = std::to_string(rating);
+    click(kSpColumn, kFirstTableRow);
+    session->typeText(typed);
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->cell(kSpColumn, kFirstTableRow).text +
+                   session->cell(kSpColumn + 1, kFirstTableRow).text ==
+               typed;
+    })) << session->screenText();
+    session->waitForQuiet();
+    const ScreenImage edited = capture(*session);
+
+    session->pressKey(functionKey(10));
+    ASSERT_TRUE(quitWindowShown()) << session->screenText();
+    EXPECT_EQ(session->attributeAt(26, 11), 0x4F);
+    EXPECT_EQ(session->attributeAt(50, 12), 0x08);  // shadow
+
+    session->typeChar('c');
+    ASSERT_TRUE(session->waitUntil([&] { return capture(*session) == edited; }))
+        << session->screenText();
+
+    session->pressKey(functionKey(10));
+    ASSERT_TRUE(quitWindowShown()) << session->screenText();
+    session->typeChar('y');
+    const ExitStatus status = session->waitForExit();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(readBytes(dir.path / "ATT.DB")[kFirstSkaterSp], rawFromRating(rating));
+}
+
+TEST_F(DialogsEndToEnd, HelpOpensOnF4AndAKeyPutsTheScreenBack) {
+    const ScreenImage before = capture(*session);
+    session->pressKey(functionKey(4));
+    ASSERT_TRUE(session->waitForText(6, " SP - speed          PA - passing"))
+        << session->screenText();
+    ASSERT_TRUE(session->waitForText(18, " PC - puck control   DA - defensive awareness"));
+    EXPECT_EQ(session->attributeAt(11, 6), 0x5F);
+    EXPECT_EQ(session->attributeAt(58, 10), 0x08);  // shadow
+
+    session->typeChar('q');
+    ASSERT_TRUE(session->waitUntil([&] { return capture(*session) == before; }))
+        << session->screenText();
+
+    session->pressKey(functionKey(10));
+    const ExitStatus status = session->waitForExit();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+}
+
+}  // namespace
+}  // namespace rink::e2e
