@@ -1,0 +1,134 @@
+// Edits through a real terminal and the real files: what a saved edit changes on disk.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_session.h"
+#include "roster/records.h"
+
+namespace rink::e2e {
+namespace {
+
+constexpr int kFirstTableRow = 3;
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh directory with the demo database, made by the demo tool.
+struct DemoDirectory {
+    DemoDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rinkwrt-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary directory");
+        }
+        path = pattern;
+        const std::string command = std::string(RINKWRT_DEMO) + " " + path.string() + " >/dev/null";
+        if (std::system(command.c_str()) != 0) {
+            throw std::runtime_error("the demo tool failed");
+        }
+    }
+    ~DemoDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+class EditEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        att = readBytes(dir.path / "ATT.DB");
+        key = readBytes(dir.path / "KEY.DB");
+        SessionOptions options;
+        options.program = RINKWRT_BINARY;
+        options.args = {dir.path.string() + "/"};
+        session = std::make_unique<PtySession>(options);
+        ASSERT_TRUE(session->waitForText(25, "[F10 - EXIT]")) << session->transcript();
+        session->waitForQuiet();
+    }
+
+    // Held for a moment, so that the press and the release reach the program
+    // in separate reads.
+    void click(int column, int row) {
+        session->mouseMove(column, row);
+        session->mouseButton(1, true);
+        session->waitForQuiet(100);
+        session->mouseButton(1, false);
+    }
+
+    std::string cells(int column, int row, int count) const {
+        std::string s;
+        for (int c = column; c < column + count; ++c) {
+            s += session->cell(c, row).text;
+        }
+        return s;
+    }
+
+    // Saves, ends the program and checks that it ended well.
+    void saveAndExit() {
+        session->pressKey(functionKey(1));
+        session->waitForQuiet();
+        session->pressKey(functionKey(10));
+        const ExitStatus status = session->waitForExit();
+        EXPECT_TRUE(status.exited);
+        EXPECT_EQ(status.code, 0);
+    }
+
+    DemoDirectory dir;
+    std::vector<std::uint8_t> att;
+    std::vector<std::uint8_t> key;
+    std::unique_ptr<PtySession> session;
+};
+
+TEST_F(EditEndToEnd, ATypedRatingChangesExactlyItsByteOnDisk) {
+    // The PA cell of the second skater of team 1: record byte 9 of skater record 2.
+    const int column = ratingColumnStart(9);
+    const std::size_t byte = SkaterRecord::size + kSkaterColumns[9].byte;
+    // A rating that differs from the stored one whatever the demo holds.
+    const int rating = ratingFromRaw(att[byte]) == 40 ? 85 : 40;
+    const std::string typed = std::to_string(rating);
+
+    click(column, kFirstTableRow + 1);
+    session->typeText(typed);
+    ASSERT_TRUE(session->waitUntil([&] { return cells(column, kFirstTableRow + 1, 2) == typed; }))
+        << session->screenText();
+    saveAndExit();
+
+    std::vector<std::uint8_t> want = att;
+    want[byte] = static_cast<std::uint8_t>(rawFromRating(rating));
+    EXPECT_TRUE(readBytes(dir.path / "ATT.DB") == want);
+    EXPECT_TRUE(readBytes(dir.path / "KEY.DB") == key);
+}
+
+TEST_F(EditEndToEnd, ATypedNameChangesExactlyTheNameBytesOnDisk) {
+    // The first player is selected at start; a letter starts the edit of his name.
+    session->typeText("Zed Quill");
+    session->pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(session->waitUntil([&] { return cells(6, kFirstTableRow, 10) == "Zed Quill "; }))
+        << session->screenText();
+    saveAndExit();
+
+    std::vector<std::uint8_t> want = key;
+    const std::string first = "Zed";
+    const std::string last = "Quill";
+    std::copy(first.begin(), first.end(), want.begin() + kFirstNameByte);
+    want[kFirstNameByte + first.size()] = 0;
+    std::copy(last.begin(), last.end(), want.begin() + kLastNameByte);
+    want[kLastNameByte + last.size()] = 0;
+    EXPECT_TRUE(readBytes(dir.path / "KEY.DB") == want);
+    EXPECT_TRUE(readBytes(dir.path / "ATT.DB") == att);
+}
+
+}  // namespace
+}  // namespace rink::e2e
