@@ -243,6 +243,16 @@ TEST_F(MainLoopTest, KeyAndClickOfOnePassBothActInPassOrder) {
     EXPECT_EQ(yellowRow(), 22);
 }
 
+TEST_F(MainLoopTest, SwapKeyMarksThePlayerThatAClickOfTheSamePassSelected) {
+    // "<" has the code of F2.
+    f.backend.click(10, 12).key('<');
+    f.run();
+    EXPECT_EQ(view.selected, 10);
+    ASSERT_TRUE(swapPending(state.swap));
+    EXPECT_EQ(state.swap.keyIndex, view.keyBase + 10);
+    EXPECT_EQ(f.video().charAt(72, 25), 'P');
+}
+
 TEST_F(MainLoopTest, EscapeCancelsAPendingSwapAndBlanksItsIndicator) {
     state.swap.keyCopy = state.db.key(3);
     state.swap.keyIndex = 3;
