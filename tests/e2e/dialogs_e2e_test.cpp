@@ -84,7 +84,12 @@ protected:
         session->mouseButton(1, false);
     }
 
-    bool quitWindowShown() { return session->waitForText(11, "Save changes? (Y/N/C)"); }
+    // The rest of the window may still be on its way when the prompt shows.
+    bool quitWindowShown() {
+        const bool shown = session->waitForText(11, "Save changes? (Y/N/C)");
+        session->waitForQuiet();
+        return shown;
+    }
 
     DemoDirectory dir;
     std::unique_ptr<PtySession> session;
@@ -129,6 +134,7 @@ TEST_F(DialogsEndToEnd, HelpOpensOnF4AndAKeyPutsTheScreenBack) {
     ASSERT_TRUE(session->waitForText(6, " SP - speed          PA - passing"))
         << session->screenText();
     ASSERT_TRUE(session->waitForText(18, " PC - puck control   DA - defensive awareness"));
+    session->waitForQuiet();
     EXPECT_EQ(session->attributeAt(11, 6), 0x5F);
     EXPECT_EQ(session->attributeAt(58, 10), 0x08);  // shadow
 
