@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/plain_text.h"
@@ -203,8 +204,9 @@ void TerminalBackend::present(const VideoBuffer& video, CursorState cursor,
         scrollShown(hint);
     }
     drawChangedCells();
-    placeCursor();
+    placeCursor(false);
     wrefresh(stdscr);
+    placeCursor(true);
 }
 
 // The terminal can only scroll whole lines of a region, so the rows move at
@@ -274,18 +276,22 @@ void TerminalBackend::drawCell(int column, int row) {
     mvwadd_wch(stdscr, row - 1, column - 1, &cell);
 }
 
-void TerminalBackend::placeCursor() {
+// Called around the refresh: a cursor to hide goes before the cells are
+// drawn, a cursor to show comes once it stands at its place.
+void TerminalBackend::placeCursor(bool afterRefresh) {
     const bool visible = cursor_.column >= 1 && cursor_.column <= kScreenColumns &&
                          cursor_.row >= 1 && cursor_.row <= kScreenRows;
+    if (!afterRefresh) {
+        // A hidden cursor may stay wherever the last write left it.
+        leaveok(stdscr, visible ? FALSE : TRUE);
+        if (visible) {
+            wmove(stdscr, cursor_.row - 1, cursor_.column - 1);
+        }
+    }
     const int wanted = visible ? 1 : 0;
-    if (wanted != cursorVisibility_) {
+    if (wanted != cursorVisibility_ && visible == afterRefresh) {
         curs_set(wanted);
         cursorVisibility_ = wanted;
-    }
-    // A hidden cursor may stay wherever the last write left it.
-    leaveok(stdscr, visible ? FALSE : TRUE);
-    if (visible) {
-        wmove(stdscr, cursor_.row - 1, cursor_.column - 1);
     }
 }
 
@@ -309,17 +315,23 @@ void TerminalBackend::repaint() {
         return;
     }
     drawChangedCells();
-    placeCursor();
+    placeCursor(false);
     wrefresh(stdscr);
+    placeCursor(true);
 }
 
+// Reports that arrive together come with one KEY_MOUSE, and the library
+// hands them out newest first.
 void TerminalBackend::queueMouseEvents() {
+    std::vector<MEVENT> reports;
     MEVENT report{};
-    if (getmouse(&report) != OK) {
-        return;
+    while (getmouse(&report) == OK) {
+        reports.push_back(report);
     }
-    for (const InputEvent& e : mouseEventsFromTerminal(report.bstate, report.x, report.y)) {
-        queue_.push_back(e);
+    for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
+        for (const InputEvent& e : mouseEventsFromTerminal(it->bstate, it->x, it->y)) {
+            queue_.push_back(e);
+        }
     }
 }
 

@@ -52,7 +52,7 @@ private:
     void scrollShown(const ScrollHint& hint);
     void drawChangedCells();
     void drawCell(int column, int row);
-    void placeCursor();
+    void placeCursor(bool afterRefresh);
     void showSizeNotice();
 
     struct screen* screen_ = nullptr;

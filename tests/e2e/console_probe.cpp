@@ -126,6 +126,7 @@ int runEcho(Console& console, bool hasMouse) {
     if (!hasMouse) {
         writeAt(console, 1, 24, "NO MOUSE");
     }
+    rink::gotoCell(console, rink::kScreenColumns + 1, rink::kScreenRows);
     int leftPresses = 0;
     int rightPresses = 0;
     bool cursorShown = false;

@@ -277,12 +277,6 @@ std::string PtySession::bytesForKey(VTermKey key) {
     return takeEmulatorOutput();
 }
 
-std::string PtySession::bytesForMouseButton(int button, bool pressed) {
-    sendEmulatorOutput();
-    vterm_mouse_button(vt_, button, pressed, VTERM_MOD_NONE);
-    return takeEmulatorOutput();
-}
-
 ScreenCell PtySession::cell(int column, int row) const {
     VTermScreenCell c{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
@@ -339,6 +333,36 @@ std::string PtySession::screenText() const {
         out << rowText(row) << '\n';
     }
     return out.str();
+}
+
+std::optional<bool> PtySession::privateMode(int mode) const {
+    std::optional<bool> state;
+    const std::string_view text = transcript_;
+    for (std::size_t at = text.find("\x1b[?"); at != std::string_view::npos;
+         at = text.find("\x1b[?", at + 1)) {
+        std::vector<int> modes;
+        std::size_t i = at + 3;
+        int value = -1;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                value = (value < 0 ? 0 : value * 10) + (c - '0');
+            } else if (c == ';') {
+                modes.push_back(value);
+                value = -1;
+            } else {
+                break;
+            }
+        }
+        if (i == text.size() || (text[i] != 'h' && text[i] != 'l')) {
+            continue;
+        }
+        modes.push_back(value);
+        if (std::find(modes.begin(), modes.end(), mode) != modes.end()) {
+            state = text[i] == 'h';
+        }
+    }
+    return state;
 }
 
 EmulatorCursor PtySession::cursor() const {

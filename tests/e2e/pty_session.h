@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,7 +78,6 @@ public:
     void mouseButton(int button, bool pressed);  // 1 left, 3 right
     // The bytes the emulator would send for a key now, not sent.
     std::string bytesForKey(VTermKey key);
-    std::string bytesForMouseButton(int button, bool pressed);
 
     // The emulator's screen; columns and rows from 1.
     ScreenCell cell(int column, int row) const;
@@ -88,6 +88,10 @@ public:
     std::string screenText() const;
     EmulatorCursor cursor() const;
     bool altScreen() const { return altScreen_; }
+    // The last setting of a private mode (ESC [ ? n h or l) the program sent,
+    // nothing if it never touched it. The emulator keeps some modes to
+    // itself (it answers presses even with mouse reporting off).
+    std::optional<bool> privateMode(int mode) const;
     int mouseMode() const { return mouseMode_; }  // VTERM_PROP_MOUSE_*
     int rows() const { return rows_; }
     int columns() const { return columns_; }
