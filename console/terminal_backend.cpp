@@ -37,10 +37,14 @@ constexpr const char* kDragReportsOn = "\033[?1002h";
 constexpr const char* kDragReportsOff = "\033[?1002l";
 constexpr const char* kAllMouseReportsOff = "\033[?1002l\033[?1006l\033[?1000l";
 
+constexpr int kPlainWaitMs = 1000;
+
 constexpr const char* kSizeNotice = "Rinkwright needs a terminal of at least 80 x 25.";
 
+// Only the character set matters to the screen; number formats and the
+// like stay as the program found them.
 void useUtf8Locale() {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }
@@ -370,10 +374,11 @@ bool TerminalBackend::readInput(InputEvent& event) {
 
 void TerminalBackend::waitForInput(int timeoutMs) {
     if (!inScreen()) {
-        if (timeoutMs > 0) {
-            const timespec pause{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-            nanosleep(&pause, nullptr);
-        }
+        // No input can arrive without the screen; a wait without limit must
+        // still not spin.
+        const int sleepMs = timeoutMs < 0 ? kPlainWaitMs : timeoutMs;
+        const timespec pause{sleepMs / 1000, (sleepMs % 1000) * 1000000L};
+        nanosleep(&pause, nullptr);
         return;
     }
     drainInput();
