@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -50,9 +51,10 @@ void useUtf8Locale() {
     }
 }
 
+// tigetstr answers -1, cast to a pointer, for a name that is not a string capability.
 const char* capability(const char* name) {
     const char* s = tigetstr(name);
-    return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+    return reinterpret_cast<std::intptr_t>(s) == -1 ? nullptr : s;
 }
 
 std::size_t cellIndex(int column, int row) {

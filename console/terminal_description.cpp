@@ -6,6 +6,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 namespace rink {
 
 bool terminalDescriptionHasMouse() {
@@ -19,7 +21,7 @@ bool terminalDescriptionHasMouse() {
     }
     const char* const report = tigetstr("kmous");
     const bool hasMouse =
-        report != nullptr && report != reinterpret_cast<char*>(-1) && *report != '\0';
+        report != nullptr && reinterpret_cast<std::intptr_t>(report) != -1 && *report != '\0';
     TERMINAL* const looked = set_curterm(previous);
     del_curterm(looked);
     return hasMouse;
