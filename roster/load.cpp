@@ -1,4 +1,115 @@
 #include "roster/load.h"
+
+#include "roster/file_names.h"
+#include "roster/teams.h"
+
 namespace rink {
-LoadResult loadDatabase(RosterDatabase&, DataFiles&, const std::string&, FileOps&) { return LoadResult::attNotFound; }
+namespace {
+
+enum class ReadOutcome : std::uint8_t { bytes, end, error };
+
+// One read of a whole record into its slot; the slot keeps what the read
+// delivered and how much.
+template <std::size_t N>
+ReadOutcome readRecord(FileOps& ops, int handle, Record<N>& slot) {
+    const int n = ops.dosRead(handle, slot.bytes.data(), static_cast<int>(N));
+    if (n < 0) {
+        return ReadOutcome::error;
+    }
+    slot.byteCount = static_cast<std::uint8_t>(n);
+    return n == 0 ? ReadOutcome::end : ReadOutcome::bytes;
+}
+
+// The 16-byte read that must find the end of a complete ATT.DB: the team
+// goalies, the trailer's four, then one more.
+constexpr int kAttEndRead = kGoalieRecordsInFile + 1;
+static_assert(kSkaterRecordsInFile <= kSkaterCapacity && kAttEndRead <= kGoalieCapacity);
+constexpr int kKeyEndRead = kKeyRecordsInFile + 1;
+static_assert(kKeyEndRead <= kKeyCapacity);
+
+// Walks the fixed read sequence of ATT.DB until the first read that delivers
+// nothing. True when that read is the one after the trailer's last record.
+bool readAtt(RosterDatabase& db, FileOps& ops, int handle) {
+    int skaterReads = 0;
+    int goalieReads = 0;
+    auto skaterRead = [&] { return readRecord(ops, handle, db.skater(++skaterReads)); };
+    auto goalieRead = [&] { return readRecord(ops, handle, db.goalie(++goalieReads)); };
+    for (int t = 1; t <= kTeamCount; ++t) {
+        for (int inKind = 0; inKind < skaterCount(t); ++inKind) {
+            if (skaterRead() != ReadOutcome::bytes) {
+                return false;
+            }
+        }
+        for (int inKind = 0; inKind < goalieCount(t); ++inKind) {
+            if (goalieRead() != ReadOutcome::bytes) {
+                return false;
+            }
+        }
+    }
+    while (skaterReads < kSkaterRecordsInFile) {
+        if (skaterRead() != ReadOutcome::bytes) {
+            return false;
+        }
+    }
+    while (goalieReads < kAttEndRead) {
+        const ReadOutcome r = goalieRead();
+        if (r != ReadOutcome::bytes) {
+            return r == ReadOutcome::end && goalieReads == kAttEndRead;
+        }
+    }
+    return false;  // the read after the trailer delivered bytes: too long
+}
+
+// KEY.DB holds 674 records when the 675th read is the first to find nothing.
+bool readKey(RosterDatabase& db, FileOps& ops, int handle) {
+    for (int slot = 1; slot <= kKeyEndRead; ++slot) {
+        const ReadOutcome r = readRecord(ops, handle, db.key(slot));
+        if (r != ReadOutcome::bytes) {
+            return r == ReadOutcome::end && slot == kKeyEndRead;
+        }
+    }
+    return false;
+}
+
+// Opens for reading and closes again at once.
+bool canOpen(FileOps& ops, const std::string& path) {
+    const int handle = ops.dosOpen(path, OpenMode::readOnly);
+    if (handle < 0) {
+        return false;
+    }
+    ops.dosClose(handle);
+    return true;
+}
+
+}  // namespace
+
+LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string& dataDir,
+                        FileOps& ops) {
+    files.attPath = resolveDataFile(dataDir, "ATT.DB");
+    if (!canOpen(ops, files.attPath)) {
+        return LoadResult::attNotFound;
+    }
+    int handle = ops.dosOpen(files.attPath, OpenMode::readOnly);
+    if (handle < 0) {
+        return LoadResult::attNotFound;
+    }
+    const bool attValid = readAtt(db, ops, handle);
+    ops.dosClose(handle);
+    if (!attValid) {
+        return LoadResult::attCorrupted;
+    }
+
+    files.keyPath = resolveDataFile(dataDir, "KEY.DB");
+    if (!canOpen(ops, files.keyPath)) {
+        return LoadResult::keyNotFound;
+    }
+    handle = ops.dosOpen(files.keyPath, OpenMode::readOnly);
+    if (handle < 0) {
+        return LoadResult::keyNotFound;
+    }
+    const bool keyValid = readKey(db, ops, handle);
+    ops.dosClose(handle);
+    return keyValid ? LoadResult::loaded : LoadResult::keyCorrupted;
+}
+
 }  // namespace rink

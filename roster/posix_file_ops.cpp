@@ -39,15 +39,21 @@ public:
     }
 
     int dosRead(int handle, std::uint8_t* buffer, int count) override {
-        for (;;) {
-            const ssize_t n = ::read(handle, buffer, static_cast<std::size_t>(count));
-            if (n >= 0) {
-                return static_cast<int>(n);
-            }
-            if (errno != EINTR) {
+        // Fills the record unless the file ends first, as a read of a disk
+        // file under DOS does; a signal can otherwise cut a read short.
+        std::size_t done = 0;
+        const auto total = static_cast<std::size_t>(count);
+        while (done < total) {
+            const ssize_t n = ::read(handle, buffer + done, total - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
                 return -1;
             }
         }
+        return static_cast<int>(done);
     }
 
     bool dosWrite(int handle, const std::uint8_t* bytes, int count) override {
