@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "roster/load.h"
+#include "support/demo_fixture.h"
+#include "tools/demo/demo_database.h"
+
+namespace rink {
+namespace {
+
+using test::TempDir;
+
+int runDemoTool(const std::string& arguments) {
+    const int status = std::system((std::string(RINKWRT_DEMO) + " " + arguments).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::size_t nameLength(const KeyRecord& key, std::size_t first, std::size_t last) {
+    std::size_t i = first;
+    while (i <= last && key.bytes[i] != 0) {
+        ++i;
+    }
+    return i - first;
+}
+
+// The tool's files load as a valid database and hold, slot for slot, what
+// the tests' in-memory demo holds.
+TEST(DemoTool, WritesFilesThatLoadByteForByte) {
+    for (unsigned seed : {1u, 7u}) {
+        TempDir dir;
+        ASSERT_EQ(runDemoTool(dir.path() + " --seed " + std::to_string(seed)), 0);
+        EXPECT_EQ(std::filesystem::file_size(dir.file("ATT.DB")), 12480u);
+        EXPECT_EQ(std::filesystem::file_size(dir.file("KEY.DB")), 35048u);
+        EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes(seed));
+        EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes(seed));
+
+        RosterDatabase loaded;
+        RosterDatabase expected;
+        DataFiles files;
+        ASSERT_EQ(loadDatabase(loaded, files, dir.path() + "/", posixFileOps()),
+                  LoadResult::loaded);
+        test::loadDemoInto(expected, seed);
+        for (int k = 0; k <= kKeyCapacity; ++k) {
+            EXPECT_EQ(loaded.key(k).bytes, expected.key(k).bytes) << k;
+            EXPECT_EQ(loaded.key(k).byteCount, expected.key(k).byteCount) << k;
+        }
+        for (int s = 0; s <= kSkaterCapacity; ++s) {
+            EXPECT_EQ(loaded.skater(s).bytes, expected.skater(s).bytes) << s;
+            EXPECT_EQ(loaded.skater(s).byteCount, expected.skater(s).byteCount) << s;
+        }
+        for (int g = 0; g <= kGoalieCapacity; ++g) {
+            EXPECT_EQ(loaded.goalie(g).bytes, expected.goalie(g).bytes) << g;
+            EXPECT_EQ(loaded.goalie(g).byteCount, expected.goalie(g).byteCount) << g;
+        }
+    }
+}
+
+TEST(DemoTool, RefusesAMissingDirectoryAndBadArguments) {
+    TempDir dir;
+    EXPECT_NE(runDemoTool(dir.file("missing") + " 2>/dev/null"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+    EXPECT_NE(runDemoTool(dir.path() + " --seed x 2>/dev/null"), 0);
+    EXPECT_NE(runDemoTool("2>/dev/null"), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(DemoDatabase, FixedForASeedAndDifferentAcrossSeeds) {
+    const demo::DemoFiles a = demo::makeDemoDatabase(3);
+    const demo::DemoFiles b = demo::makeDemoDatabase(3);
+    const demo::DemoFiles c = demo::makeDemoDatabase(4);
+    EXPECT_EQ(a.att, b.att);
+    EXPECT_EQ(a.key, b.key);
+    EXPECT_NE(a.att, c.att);
+    EXPECT_NE(a.key, c.key);
+}
+
+// What the editor shows is plausible, and every byte it never interprets
+// holds non-zero filler that differs from record to record, so a test can
+// see such a byte survive or move.
+TEST(DemoDatabase, ContentsAsTheEditorExpectsThem) {
+    for (unsigned seed : {1u, 2u, 12345u}) {
+        RosterDatabase db;
+        test::loadDemoInto(db, seed);
+        std::set<std::vector<std::uint8_t>> fillers;
+        for (int t = 1; t <= kTeamCount; ++t) {
+            std::set<int> numbers;
+            for (int p = 1; p <= playerCount(t); ++p) {
+                const KeyRecord& key = db.key(keyBaseOf(t) + p);
+                const bool skater = p <= skaterCount(t);
+                numbers.insert(key.bytes[kNumberByte]);
+                EXPECT_GE(key.bytes[kNumberByte], 1);
+                EXPECT_LE(key.bytes[kNumberByte], 99);
+                const char position = static_cast<char>(key.bytes[kPositionByte]);
+                EXPECT_NE(std::string(skater ? "CLRD" : "G").find(position), std::string::npos);
+
+                const std::size_t first = nameLength(key, kFirstNameByte, kFirstNameEnd);
+                const std::size_t last = nameLength(key, kLastNameByte, kLastNameEnd);
+                EXPECT_GE(first, 2u);
+                EXPECT_LE(first, 15u);
+                EXPECT_GE(last, 2u);
+                EXPECT_LE(last, 14u);
+                std::vector<std::uint8_t> filler{key.bytes[0]};
+                for (std::size_t i = kFirstNameByte + first + 1; i <= kFirstNameEnd; ++i) {
+                    filler.push_back(key.bytes[i]);
+                }
+                for (std::size_t i = kLastNameByte + last + 1; i <= kLastNameEnd; ++i) {
+                    filler.push_back(key.bytes[i]);
+                }
+                for (std::size_t i = kLastNameEnd + 1; i < KeyRecord::size; ++i) {
+                    filler.push_back(key.bytes[i]);
+                }
+
+                if (skater) {
+                    const SkaterRecord& r = db.skater(skaterBaseOf(t) + p);
+                    EXPECT_LE(r.bytes[kHandByte], 1);
+                    for (int k = 2; k <= kSkaterColumnCount; ++k) {
+                        EXPECT_LE(r.bytes[kSkaterColumns[k].byte], 15);
+                    }
+                    for (std::size_t i : {8, 15, 16, 17, 18}) {
+                        filler.push_back(r.bytes[i]);
+                    }
+                } else {
+                    const GoalieRecord& r = db.goalie(goalieBaseOf(t) + p - skaterCount(t));
+                    EXPECT_LE(r.bytes[kHandByte], 1);
+                    for (int k = 2; k <= kGoalieColumnCount; ++k) {
+                        EXPECT_LE(r.bytes[kGoalieColumns[k].byte], 15);
+                    }
+                    for (std::size_t i : {9, 12, 13, 14, 15}) {
+                        filler.push_back(r.bytes[i]);
+                    }
+                }
+                for (std::uint8_t b : filler) {
+                    EXPECT_NE(b, 0);
+                }
+                fillers.insert(filler);
+            }
+            EXPECT_EQ(numbers.size(), static_cast<std::size_t>(playerCount(t))) << "team " << t;
+        }
+        EXPECT_EQ(fillers.size(), static_cast<std::size_t>(kTeamPlayers));
+
+        // The records that belong to no team hold no zero byte at all.
+        for (int s = kTeamSkaters + 1; s <= kSkaterRecordsInFile; ++s) {
+            for (std::uint8_t b : db.skater(s).bytes) {
+                EXPECT_NE(b, 0) << "skater " << s;
+            }
+        }
+        for (int g = kTeamGoalies + 1; g <= kGoalieRecordsInFile; ++g) {
+            for (std::uint8_t b : db.goalie(g).bytes) {
+                EXPECT_NE(b, 0) << "goalie " << g;
+            }
+        }
+        for (int k = kTeamPlayers + 1; k <= kKeyRecordsInFile; ++k) {
+            for (std::uint8_t b : db.key(k).bytes) {
+                EXPECT_NE(b, 0) << "key " << k;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rink
