@@ -147,9 +147,11 @@ void scrollRectDown(Console& c, int x1, int y1, int x2, int y2) {
     c.scrolls.push_back({x1, y1, x2, y2, -1});
 }
 
-void pumpInput(Console& c) {
+bool pumpInput(Console& c) {
     InputEvent e;
+    bool arrived = false;
     while (c.backend->readInput(e)) {
+        arrived = true;
         switch (e.kind) {
             case InputEvent::Kind::key:
                 c.keys.push_back(e.code);
@@ -164,6 +166,7 @@ void pumpInput(Console& c) {
                 break;
         }
     }
+    return arrived;
 }
 
 bool keyAvailable(Console& c) {
@@ -188,12 +191,12 @@ void presentScreen(Console& c) {
 }
 
 void waitForInput(Console& c, int timeoutMs) {
-    pumpInput(c);
+    // What arrives while the screen is brought up to date ends the wait at once.
+    const bool arrived = pumpInput(c);
     presentScreen(c);
-    if (!c.keys.empty()) {
-        return;
+    if (!arrived && c.keys.empty()) {
+        c.backend->waitForInput(timeoutMs);
     }
-    c.backend->waitForInput(timeoutMs);
 }
 
 std::int64_t clockHundredths(Console& c) {

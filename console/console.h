@@ -58,8 +58,9 @@ void scrollRectDown(Console& console, int x1, int y1, int x2, int y2);
 bool keyAvailable(Console& console);
 std::uint8_t readKey(Console& console);
 
-// Moves everything the backend has queued into the key queue and mouse state.
-void pumpInput(Console& console);
+// Moves everything the backend has queued into the key queue and mouse state;
+// true when anything arrived.
+bool pumpInput(Console& console);
 
 // Shows the screen and sleeps until input arrives or timeoutMs passes (-1: none).
 void waitForInput(Console& console, int timeoutMs);

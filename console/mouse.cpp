@@ -86,6 +86,10 @@ bool mouseVisible(const Console& console) {
     return console.mouse.visibility == 0;
 }
 
+bool pressPending(const Console& console) {
+    return console.mouse.pressCount[0] != 0 || console.mouse.pressCount[1] != 0;
+}
+
 void mousePoll(Console& console, std::int16_t& column, std::int16_t& row, std::int16_t& leftPressed,
                std::int16_t& rightPressed) {
     pumpInput(console);

@@ -37,6 +37,8 @@ void mousePoll(Console& console, std::int16_t& column, std::int16_t& row, std::i
 void mouseSetRange(Console& console, int xMin, int xMax, int yMin, int yMax);
 bool leftButtonDown(Console& console);
 bool mouseVisible(const Console& console);
+// True when a press has come in that no poll has read yet.
+bool pressPending(const Console& console);
 
 struct InputEvent;
 // Feeds one press, release or move from the backend into the device state.

@@ -151,8 +151,7 @@ void extendedKey(Field& f, int second) {
 
 // Something for the next pass: a key to read or a press that no poll has seen yet.
 bool inputWaiting(Console& console) {
-    return keyAvailable(console) || console.mouse.pressCount[0] != 0 ||
-           console.mouse.pressCount[1] != 0;
+    return keyAvailable(console) || pressPending(console);
 }
 
 }  // namespace

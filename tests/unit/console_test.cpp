@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/mouse.h"
 #include "console/scripted_backend.h"
 
 namespace rink {
@@ -182,6 +183,18 @@ TEST_F(ConsoleTest, ReadKeyWaitsThroughThePlatformWait) {
     EXPECT_EQ(readKey(console), 'x');
     EXPECT_EQ(backend.now() - before, 300);
     EXPECT_GE(backend.waits(), 1);
+}
+
+TEST_F(ConsoleTest, WaitEndsAtOnceWhenInputArrivesAndSleepsOtherwise) {
+    mouseReset(console);
+    backend.click(10, 5).advance(500);
+    const std::int64_t before = backend.now();
+    waitForInput(console, -1);
+    EXPECT_EQ(backend.now(), before) << "the click arrived during the wait";
+    // A press nobody polls (a window that ignores clicks) must not keep waking the wait.
+    waitForInput(console, -1);
+    EXPECT_EQ(backend.now() - before, 500);
+    EXPECT_TRUE(pressPending(console));
 }
 
 TEST_F(ConsoleTest, ClockCountsHundredthsWithoutWrapping) {
