@@ -162,44 +162,42 @@ void drawTable(EditorState& state, int keyIndex) {
     mouseShow(console);
 }
 
-void scrollViewForward(EditorState& state) {
+namespace {
+
+// The row that a one-line scroll opened: the empty grid first, then the
+// identity and the ratings of the player who now stands there.
+void drawOpenedRow(EditorState& state, int row) {
     Console& console = state.console;
     const ViewState& view = state.view;
-    mouseHide(console);
-
-    scrollRectUp(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
-    setCursor(console, 1, kLastTableRow);
+    const int player = playerOnRow(view, row);
+    setCursor(console, 1, row);
     writeText(console, kEmptyRowText);
-    setCursor(console, 1, kLastTableRow);
-    drawPlayerIdentity(state, view.keyBase + view.top + kTableRows - 1);
-
-    setCursor(console, 1, kLastTableRow);
-    const int skaters = skaterCount(view.team);
-    const int player = view.top + kTableRows - 1;
-    if (player <= skaters) {
+    setCursor(console, 1, row);
+    drawPlayerIdentity(state, keySlotOf(view, player));
+    setCursor(console, 1, row);
+    if (isSkaterPlace(view, player)) {
         drawSkaterRow(state, player);
     } else {
-        drawGoalieRow(state, player - skaters);
+        drawGoalieRow(state, player - skaterCount(view.team));
     }
+}
 
+}  // namespace
+
+void scrollViewForward(EditorState& state) {
+    Console& console = state.console;
+    mouseHide(console);
+    scrollRectUp(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
+    drawOpenedRow(state, kLastTableRow);
     mouseShow(console);
     hideCursor(console);
 }
 
 void scrollViewBack(EditorState& state) {
     Console& console = state.console;
-    const ViewState& view = state.view;
     mouseHide(console);
-
     scrollRectDown(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
-    setCursor(console, 1, kFirstTableRow);
-    writeText(console, kEmptyRowText);
-    setCursor(console, 1, kFirstTableRow);
-    drawPlayerIdentity(state, view.keyBase + view.top);
-    // The top row always shows a skater.
-    setCursor(console, 1, kFirstTableRow);
-    drawSkaterRow(state, view.top);
-
+    drawOpenedRow(state, kFirstTableRow);  // always a skater: the top row is one
     mouseShow(console);
     hideCursor(console);
 }
