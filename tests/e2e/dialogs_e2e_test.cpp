@@ -1,19 +1,14 @@
 // The QUIT and HELP windows through a real terminal and the real files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "e2e/pty_session.h"
 #include "roster/records.h"
+#include "support/demo_fixture.h"
 
 namespace rink::e2e {
 namespace {
@@ -22,29 +17,9 @@ constexpr int kSpColumn = 33;  // the SP cell of a skater row
 constexpr int kFirstTableRow = 3;
 constexpr std::size_t kFirstSkaterSp = 1;  // ATT.DB byte: team 1, skater 1, SP
 
-std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A fresh directory with the demo database, made by the demo tool.
-struct DemoDirectory {
-    DemoDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rinkwrt-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary directory");
-        }
-        path = pattern;
-        const std::string command = std::string(RINKWRT_DEMO) + " " + path.string() + " >/dev/null";
-        if (std::system(command.c_str()) != 0) {
-            throw std::runtime_error("the demo tool failed");
-        }
-    }
-    ~DemoDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
+// A fresh directory with the demo database in it.
+struct DemoDirectory : test::TempDir {
+    DemoDirectory() { writeDemo(); }
 };
 
 struct ScreenImage {
@@ -69,7 +44,7 @@ protected:
     void SetUp() override {
         SessionOptions options;
         options.program = RINKWRT_BINARY;
-        options.args = {dir.path.string() + "/"};
+        options.args = {dir.path() + "/"};
         session = std::make_unique<PtySession>(options);
         ASSERT_TRUE(session->waitForText(25, "[F10 - EXIT]")) << session->transcript();
         session->waitForQuiet();
@@ -96,7 +71,7 @@ protected:
 };
 
 TEST_F(DialogsEndToEnd, CancelThenYesSavesTheEditAndEnds) {
-    const std::uint8_t oldRaw = readBytes(dir.path / "ATT.DB")[kFirstSkaterSp];
+    const std::uint8_t oldRaw = test::readFileBytes(dir.file("ATT.DB"))[kFirstSkaterSp];
     // A rating that differs from the stored one whatever the demo holds.
     const int rating = ratingFromRaw(oldRaw) == 95 ? 50 : 95;
     const std::string typed = std::to_string(rating);
@@ -125,7 +100,7 @@ TEST_F(DialogsEndToEnd, CancelThenYesSavesTheEditAndEnds) {
     const ExitStatus status = session->waitForExit();
     EXPECT_TRUE(status.exited);
     EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(readBytes(dir.path / "ATT.DB")[kFirstSkaterSp], rawFromRating(rating));
+    EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB"))[kFirstSkaterSp], rawFromRating(rating));
 }
 
 TEST_F(DialogsEndToEnd, HelpOpensOnF4AndAKeyPutsTheScreenBack) {

@@ -1,58 +1,33 @@
 // Edits through a real terminal and the real files: what a saved edit changes on disk.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "e2e/pty_session.h"
 #include "roster/records.h"
+#include "support/demo_fixture.h"
 
 namespace rink::e2e {
 namespace {
 
 constexpr int kFirstTableRow = 3;
 
-std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A fresh directory with the demo database, made by the demo tool.
-struct DemoDirectory {
-    DemoDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rinkwrt-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary directory");
-        }
-        path = pattern;
-        const std::string command = std::string(RINKWRT_DEMO) + " " + path.string() + " >/dev/null";
-        if (std::system(command.c_str()) != 0) {
-            throw std::runtime_error("the demo tool failed");
-        }
-    }
-    ~DemoDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
+// A fresh directory with the demo database in it.
+struct DemoDirectory : test::TempDir {
+    DemoDirectory() { writeDemo(); }
 };
 
 class EditEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        att = readBytes(dir.path / "ATT.DB");
-        key = readBytes(dir.path / "KEY.DB");
+        att = test::readFileBytes(dir.file("ATT.DB"));
+        key = test::readFileBytes(dir.file("KEY.DB"));
         SessionOptions options;
         options.program = RINKWRT_BINARY;
-        options.args = {dir.path.string() + "/"};
+        options.args = {dir.path() + "/"};
         session = std::make_unique<PtySession>(options);
         ASSERT_TRUE(session->waitForText(25, "[F10 - EXIT]")) << session->transcript();
         session->waitForQuiet();
@@ -107,8 +82,8 @@ TEST_F(EditEndToEnd, ATypedRatingChangesExactlyItsByteOnDisk) {
 
     std::vector<std::uint8_t> want = att;
     want[byte] = static_cast<std::uint8_t>(rawFromRating(rating));
-    EXPECT_TRUE(readBytes(dir.path / "ATT.DB") == want);
-    EXPECT_TRUE(readBytes(dir.path / "KEY.DB") == key);
+    EXPECT_TRUE(test::readFileBytes(dir.file("ATT.DB")) == want);
+    EXPECT_TRUE(test::readFileBytes(dir.file("KEY.DB")) == key);
 }
 
 TEST_F(EditEndToEnd, ATypedNameChangesExactlyTheNameBytesOnDisk) {
@@ -126,8 +101,8 @@ TEST_F(EditEndToEnd, ATypedNameChangesExactlyTheNameBytesOnDisk) {
     want[kFirstNameByte + first.size()] = 0;
     std::copy(last.begin(), last.end(), want.begin() + kLastNameByte);
     want[kLastNameByte + last.size()] = 0;
-    EXPECT_TRUE(readBytes(dir.path / "KEY.DB") == want);
-    EXPECT_TRUE(readBytes(dir.path / "ATT.DB") == att);
+    EXPECT_TRUE(test::readFileBytes(dir.file("KEY.DB")) == want);
+    EXPECT_TRUE(test::readFileBytes(dir.file("ATT.DB")) == att);
 }
 
 }  // namespace
