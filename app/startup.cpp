@@ -26,7 +26,7 @@ void writeLine(Console& console, std::string_view text) {
 
 void printBanner(Console& console) {
     writeLine(console, "Rinkwright v2.00");
-    writeLine(console, "Edits the player ratings in ATT.DB and the player names in KEY.DB.");
+    writeLine(console, "Roster editor for the player database files ATT.DB and KEY.DB.");
 }
 
 // A start-up failure: one line that ends with the bell.
