@@ -82,6 +82,15 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     printBanner(console);
     setTextColour(console, 7);
     state.flags.advanceMode = 0;
+
+    // The usual questions of a command-line program are answered before any
+    // driver or file is touched; a directory of that name is given as ./--help.
+    const std::string_view first = argc > 1 && argv[1] != nullptr ? argv[1] : "";
+    if (first == "--help" || first == "--version") {
+        writeUsage(console, program);
+        flushPlainText(console);
+        return 0;
+    }
     state.dataDir = dataDirFrom(argc, argv);
 
     if (mouseReset(console) == 0) {
