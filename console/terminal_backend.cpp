@@ -349,16 +349,25 @@ void TerminalBackend::drainInput() {
         wint_t ch = 0;
         const int status = wget_wch(stdscr, &ch);
         if (status == ERR) {
+            if (const auto held = sequenceFilter_.settle()) {
+                takeCode(*held);
+            }
             return;
         }
-        const bool isKeyCode = status == KEY_CODE_YES;
-        if (isKeyCode && ch == KEY_RESIZE) {
-            repaint();
-        } else if (isKeyCode && ch == KEY_MOUSE) {
-            queueMouseEvents();
-        } else if (const auto event = keyEventFromTerminal(isKeyCode, ch)) {
-            queue_.push_back(*event);
+        for (const TerminalCode& code :
+             sequenceFilter_.feed({status == KEY_CODE_YES, static_cast<std::uint32_t>(ch)})) {
+            takeCode(code);
         }
+    }
+}
+
+void TerminalBackend::takeCode(const TerminalCode& code) {
+    if (code.isKeyCode && code.ch == KEY_RESIZE) {
+        repaint();
+    } else if (code.isKeyCode && code.ch == KEY_MOUSE) {
+        queueMouseEvents();
+    } else if (const auto event = keyEventFromTerminal(code.isKeyCode, code.ch)) {
+        queue_.push_back(*event);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "console/backend.h"
 #include "console/terminal_colours.h"
+#include "console/terminal_sequences.h"
 #include "console/video_buffer.h"
 
 struct screen;  // the terminal library's SCREEN
@@ -46,6 +47,7 @@ private:
     void switchOnMouse();
     void sendRaw(const char* bytes);
     void drainInput();
+    void takeCode(const TerminalCode& code);
     void queueMouseEvents();
     bool fitsScreen() const;
     void repaint();
@@ -64,6 +66,7 @@ private:
     CursorState cursor_{kScreenColumns + 1, kScreenRows};
     ShownCells shown_{};
     std::deque<InputEvent> queue_;
+    UnknownSequenceFilter sequenceFilter_;
     sigset_t outsideMask_{};  // signal mask before the session
     sigset_t waitMask_{};     // the mask while waiting: lets a resize interrupt the wait
 };

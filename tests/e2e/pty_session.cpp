@@ -148,6 +148,9 @@ int PtySession::onTermProp(VTermProp prop, VTermValue* value, void* user) {
         case VTERM_PROP_MOUSE:
             self->mouseMode_ = value->number;
             break;
+        case VTERM_PROP_TITLE:
+            self->titles_.emplace_back(value->string != nullptr ? value->string : "");
+            break;
         default:
             break;
     }
@@ -269,6 +272,11 @@ void PtySession::mouseMove(int column, int row) {
 void PtySession::mouseButton(int button, bool pressed) {
     vterm_mouse_button(vt_, button, pressed, VTERM_MOD_NONE);
     sendEmulatorOutput();
+}
+
+void PtySession::sendRawInput(std::string_view bytes) {
+    sendEmulatorOutput();
+    writeAll(master_, bytes);
 }
 
 std::string PtySession::bytesForKey(VTermKey key) {

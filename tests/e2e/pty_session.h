@@ -76,6 +76,9 @@ public:
     void typeText(std::string_view ascii);
     void mouseMove(int column, int row);         // 1-based cell
     void mouseButton(int button, bool pressed);  // 1 left, 3 right
+    // Bytes straight into the program's input, past the emulator's keyboard:
+    // what a broken or hostile terminal could send.
+    void sendRawInput(std::string_view bytes);
     // The bytes the emulator would send for a key now, not sent.
     std::string bytesForKey(VTermKey key);
 
@@ -93,6 +96,8 @@ public:
     // itself (it answers presses even with mouse reporting off).
     std::optional<bool> privateMode(int mode) const;
     int mouseMode() const { return mouseMode_; }  // VTERM_PROP_MOUSE_*
+    // Every window title the program has set, in order.
+    const std::vector<std::string>& titles() const { return titles_; }
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     void resize(int rows, int columns);
@@ -129,6 +134,7 @@ private:
     bool cursorVisible_ = true;
     int mouseMode_ = VTERM_PROP_MOUSE_NONE;
     std::vector<std::string> scrolledOff_;
+    std::vector<std::string> titles_;
 };
 
 }  // namespace rink::e2e
