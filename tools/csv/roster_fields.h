@@ -1,0 +1,31 @@
+#pragma once
+// One player's fields as the CSV shows them: the text the export writes for
+// each column, and the store of a new value after it has been checked.
+#include <string>
+#include <string_view>
+
+#include "roster/database.h"
+#include "tools/csv/roster_columns.h"
+
+namespace rink {
+
+// Player `player` (from 1) of team `team` (1..26).
+struct PlayerPlace {
+    int team = 1;
+    int player = 1;
+};
+
+bool isSkater(PlayerPlace place);
+
+// The column's text for this player; empty for a rating his kind lacks.
+std::string fieldText(const RosterDatabase& db, PlayerPlace place, const CsvColumn& column);
+
+// Checks `text` as a new value of an editable column (number to rating) and
+// stores it. Returns an empty string on success, else what is wrong.
+std::string storeField(RosterDatabase& db, PlayerPlace place, const CsvColumn& column,
+                       std::string_view text);
+
+// `text` in double quotes for a message, with line breaks escaped.
+std::string quoted(std::string_view text);
+
+}  // namespace rink

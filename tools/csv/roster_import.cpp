@@ -1,0 +1,192 @@
+#include "tools/csv/roster_import.h"
+
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace rink {
+namespace {
+
+struct Header {
+    std::vector<const CsvColumn*> columns;  // one per CSV column
+    int teamColumn = -1;
+    int playerColumn = -1;
+};
+
+const CsvColumn* columnNamed(std::string_view header) {
+    for (const CsvColumn& c : kCsvColumns) {
+        if (c.header == header) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+Header readHeader(const CsvRecord& record, std::vector<ImportProblem>& problems) {
+    Header h;
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        const int column = static_cast<int>(i) + 1;
+        const std::string& text = record.fields[i].text;
+        const CsvColumn* c = columnNamed(text);
+        if (c == nullptr) {
+            problems.push_back({record.line, column, {}, "unknown column " + quoted(text)});
+        } else {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (h.columns[j] == c) {
+                    problems.push_back(
+                        {record.line, column, c->header,
+                         "the column appears twice (also column " + std::to_string(j + 1) + ")"});
+                }
+            }
+            if (c->field == RosterField::team) {
+                h.teamColumn = static_cast<int>(i);
+            } else if (c->field == RosterField::player) {
+                h.playerColumn = static_cast<int>(i);
+            }
+        }
+        h.columns.push_back(c);
+    }
+    if (h.teamColumn < 0 || h.playerColumn < 0) {
+        problems.push_back({record.line, 0, {}, "the header needs the columns team and player"});
+    }
+    return h;
+}
+
+std::optional<int> parseIndex(std::string_view text, int highest) {
+    if (text.empty() || text.size() > 3) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= highest ? std::optional<int>(value) : std::nullopt;
+}
+
+class Planner {
+public:
+    Planner(const Header& header, const RosterDatabase& current, RosterDatabase& next,
+            ImportPlan& plan)
+        : header_(header), current_(current), next_(next), plan_(plan) {}
+
+    void row(const CsvRecord& record) {
+        if (record.fields.size() != header_.columns.size()) {
+            problem(record, kWholeRow,
+                    "this row has " + std::to_string(record.fields.size()) +
+                        " fields, the header " + std::to_string(header_.columns.size()));
+            return;
+        }
+        const auto place = placeOf(record);
+        if (!place) {
+            return;
+        }
+        for (std::size_t i = 0; i < header_.columns.size(); ++i) {
+            cell(*place, *header_.columns[i], record, i);
+        }
+    }
+
+private:
+    static constexpr std::size_t kWholeRow = static_cast<std::size_t>(-1);
+
+    std::optional<PlayerPlace> placeOf(const CsvRecord& record) {
+        const auto teamAt = static_cast<std::size_t>(header_.teamColumn);
+        const auto playerAt = static_cast<std::size_t>(header_.playerColumn);
+        const std::string& teamText = record.fields[teamAt].text;
+        const std::string& playerText = record.fields[playerAt].text;
+        const auto t = parseIndex(teamText, kTeamCount);
+        if (!t) {
+            problem(record, teamAt, quoted(teamText) + " is not a team from 1 to 26");
+            return std::nullopt;
+        }
+        const auto p = parseIndex(playerText, playerCount(*t));
+        if (!p) {
+            problem(record, playerAt,
+                    quoted(playerText) + " is not a player of " + std::string(teamName(*t)) +
+                        " (1 to " + std::to_string(playerCount(*t)) + ")");
+            return std::nullopt;
+        }
+        const auto [seen, first] = lines_.try_emplace({*t, *p}, record.line);
+        if (!first) {
+            problem(record, playerAt,
+                    "player " + playerText + " of team " + teamText + " is already on line " +
+                        std::to_string(seen->second));
+            return std::nullopt;
+        }
+        return PlayerPlace{*t, *p};
+    }
+
+    void cell(PlayerPlace place, const CsvColumn& column, const CsvRecord& record, std::size_t at) {
+        const std::string& text = record.fields[at].text;
+        const std::string now = fieldText(current_, place, column);
+        switch (column.field) {
+            case RosterField::team:
+            case RosterField::player:
+                return;
+            case RosterField::teamName:
+            case RosterField::kind:
+                // Only checked: a mismatch means the row is not the player it seems.
+                if (!text.empty() && text != now) {
+                    problem(record, at, quoted(text) + " does not match this row, which is " + now);
+                }
+                return;
+            default:
+                break;
+        }
+        // An empty cell changes nothing (names excepted: an empty name is a value).
+        const bool isName =
+            column.field == RosterField::firstName || column.field == RosterField::lastName;
+        if ((text.empty() && !isName) || text == now) {
+            return;
+        }
+        const std::string wrong = storeField(next_, place, column, text);
+        if (!wrong.empty()) {
+            problem(record, at, wrong);
+            return;
+        }
+        plan_.changes.push_back({place, column.header, now, fieldText(next_, place, column)});
+    }
+
+    // A problem in field `at` of the record (from 0), or in the row as a whole.
+    void problem(const CsvRecord& record, std::size_t at, std::string message) {
+        if (at == kWholeRow) {
+            plan_.problems.push_back({record.line, 0, {}, std::move(message)});
+            return;
+        }
+        plan_.problems.push_back({record.fields[at].line, static_cast<int>(at) + 1,
+                                  header_.columns[at]->header, std::move(message)});
+    }
+
+    const Header& header_;
+    const RosterDatabase& current_;
+    RosterDatabase& next_;
+    ImportPlan& plan_;
+    std::map<std::pair<int, int>, int> lines_;  // team and player: the line that named them
+};
+
+}  // namespace
+
+ImportPlan planImport(const RosterDatabase& current, RosterDatabase& next, const CsvDocument& doc) {
+    ImportPlan plan;
+    if (doc.error) {
+        plan.problems.push_back({doc.error->line, doc.error->column, {}, doc.error->message});
+        return plan;
+    }
+    if (doc.records.empty()) {
+        plan.problems.push_back({1, 0, {}, "the file has no header row"});
+        return plan;
+    }
+    const Header header = readHeader(doc.records[0], plan.problems);
+    if (!plan.problems.empty()) {
+        return plan;
+    }
+    Planner planner(header, current, next, plan);
+    for (std::size_t r = 1; r < doc.records.size(); ++r) {
+        planner.row(doc.records[r]);
+    }
+    return plan;
+}
+
+}  // namespace rink

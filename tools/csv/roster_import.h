@@ -1,0 +1,38 @@
+#pragma once
+// Applies an edited roster CSV to a copy of the database. Every row and every
+// value is checked first; the caller writes the copy only when nothing is wrong.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "roster/database.h"
+#include "tools/csv/csv_reader.h"
+#include "tools/csv/roster_fields.h"
+
+namespace rink {
+
+struct ImportProblem {
+    int line = 0;
+    int column = 0;           // the CSV column from 1; 0 for the row as a whole
+    std::string_view header;  // the column's heading, when it has a known one
+    std::string message;
+};
+
+struct FieldChange {
+    PlayerPlace place;
+    std::string_view header;
+    std::string before;
+    std::string after;
+};
+
+struct ImportPlan {
+    std::vector<ImportProblem> problems;
+    std::vector<FieldChange> changes;  // in the order of the file
+};
+
+// `next` starts as a copy of `current` and receives every change. A value
+// equal to what the export writes for the current bytes changes nothing, so
+// that an unchanged file leaves every byte as it was.
+ImportPlan planImport(const RosterDatabase& current, RosterDatabase& next, const CsvDocument& doc);
+
+}  // namespace rink
