@@ -1,5 +1,5 @@
 #pragma once
-// File primitives over the real ones that can make the n-th call of a kind
+// File primitives over the real ones (or any others) that can make the n-th call of a kind
 // fail, and that record what was opened, so that tests can see every fault
 // path of loading and saving on real files.
 #include <algorithm>
@@ -13,6 +13,8 @@ namespace rink::test {
 
 class FaultyFileOps : public FileOps {
 public:
+    explicit FaultyFileOps(FileOps& real = posixFileOps()) : real_(real) {}
+
     // The call to fail, counted from 1 over the whole life of the object; 0: none.
     int failOpen = 0;
     int failRead = 0;
@@ -60,7 +62,7 @@ public:
     }
 
 private:
-    FileOps& real_ = posixFileOps();
+    FileOps& real_;
 };
 
 }  // namespace rink::test
