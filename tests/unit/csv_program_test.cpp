@@ -36,6 +36,7 @@ TEST(CsvProgram, ExitCodesAndMessages) {
         {{"import", demo.path()}, 2, "Usage:"},
         {{"import", demo.path(), bad, "--force"}, 2, "Usage:"},
         {{"export", empty.path()}, 1, "File ATT.DB not found"},
+        {{"export", demo.path(), "-o", demo.path() + "/./KEY.DB"}, 1, "will not overwrite"},
         {{"import", demo.path(), empty.file("none.csv")}, 1, "cannot read"},
         {{"import", demo.path(), bad}, 1, "bad.csv: line 2, column 3 (SP)"},
     };
@@ -53,6 +54,7 @@ TEST(CsvProgram, ExitCodesAndMessages) {
             EXPECT_EQ(run.out, "") << label;
         }
     }
+    EXPECT_EQ(test::readFileBytes(demo.file("KEY.DB")), test::demoKeyBytes());
 }
 
 TEST(CsvProgram, ExportGoesToStandardOutputOrToTheNamedFile) {

@@ -1,6 +1,7 @@
 #include "tools/csv/csv_tool.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -59,6 +60,11 @@ bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ost
     return false;
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ignored;
+    return std::filesystem::equivalent(a, b, ignored);
+}
+
 int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               FileOps& ops) {
     std::optional<std::string> dir;
@@ -81,6 +87,11 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     auto db = std::make_unique<RosterDatabase>();
     DataFiles files;
     if (!load(*db, files, *dir, err, ops)) {
+        return kCsvExitFailed;
+    }
+    if (outputPath &&
+        (sameFile(*outputPath, files.attPath) || sameFile(*outputPath, files.keyPath))) {
+        err << kProgram << *outputPath << " is a database file; the export will not overwrite it\n";
         return kCsvExitFailed;
     }
     const std::string csv = exportRosterCsv(*db);
