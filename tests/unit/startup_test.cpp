@@ -2,12 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,10 +15,12 @@
 #include "console/scripted_backend.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
+#include "support/terminal_run.h"
 
 namespace rink {
 namespace {
 
+using test::runOnTerminal;
 using test::TempDir;
 
 constexpr const char* kProgram = "/opt/games/bin/rinkwrt";
@@ -268,61 +267,6 @@ ProgramResult runWithoutTerminal(const std::vector<std::string>& args) {
     return result;
 }
 
-// Runs the editor on a pseudo-terminal of its own, as from a shell; `input`
-// is typed once the output holds `when` (nothing when empty).
-ProgramResult runOnTerminal(const std::vector<std::string>& args, const std::string& when = "",
-                            const std::string& input = "") {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        return {};
-    }
-    const std::string slaveName = ptsname(master);
-    const winsize size{25, 80, 0, 0};
-    ioctl(master, TIOCSWINSZ, &size);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        const int slave = open(slaveName.c_str(), O_RDWR);
-        dup2(slave, STDIN_FILENO);
-        dup2(slave, STDOUT_FILENO);
-        dup2(slave, STDERR_FILENO);
-        close(master);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LANG", "C.UTF-8", 1);
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(RINKWRT_BINARY, argv.data());
-        _exit(127);
-    }
-    ProgramResult result;
-    bool typed = input.empty();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            char buffer[4096];
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0) {
-                break;  // EIO: the program and its terminal are gone
-            }
-            result.output.append(buffer, static_cast<std::size_t>(n));
-        }
-        if (!typed && result.output.find(when) != std::string::npos) {
-            typed = write(master, input.data(), input.size()) == static_cast<ssize_t>(input.size());
-        }
-    }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::erase(result.output, '\r');
-    return result;
-}
-
 std::string bannerAnd(const std::vector<std::string>& lines, const std::string& notice) {
     std::string text = "Rinkwright v2.00\n" + notice + "\n";
     for (const std::string& l : lines) {
@@ -360,7 +304,7 @@ TEST(Program, LoadFailuresOnTerminal) {
         }
         TempDir dir;
         prepare(dir, c.files);
-        const ProgramResult r = runOnTerminal({RINKWRT_BINARY, dir.path()});
+        const test::TerminalRun r = runOnTerminal({RINKWRT_BINARY, dir.path()});
         EXPECT_EQ(r.code, 1) << c.label;
         EXPECT_EQ(r.output, bannerAnd(expectedAfterBanner(c, RINKWRT_BINARY), notice)) << c.label;
     }
@@ -371,7 +315,7 @@ TEST(Program, LoadFailuresOnTerminal) {
 TEST(Program, ExitOnTerminal) {
     TempDir dir;
     dir.writeDemo();
-    const ProgramResult r =
+    const test::TerminalRun r =
         runOnTerminal({RINKWRT_BINARY, dir.path() + "/"}, "[F10 - EXIT]", "\x1b[21~");
     EXPECT_EQ(r.code, 0);
     const std::string tail = "Rinkwright v2.00\n" + noticeLine() + "\nNo bubbles.\n";
