@@ -1,6 +1,7 @@
 // rinkwrt-csv export and import in-process, on real files in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -285,11 +286,15 @@ TEST(CsvImport, AFailedWriteIsReportedWithExitCode1) {
         const std::string file = d.dir.file("roster.csv");
         ASSERT_EQ(csv({"export", d.dir.path(), "-o", file}).code, 0);
         test::FaultyFileOps ops;
-        // Loading opens each file twice; the fifth open is the save's first.
-        ops.*c.fault = c.fault == &test::FaultyFileOps::failOpen ? 5 : 1;
+        // Loading opens each file twice and the save tries KEY.DB first: the
+        // sixth open is the one of ATT.DB for writing.
+        ops.*c.fault = c.fault == &test::FaultyFileOps::failOpen ? 6 : 1;
         const CsvRun r = csv({"import", d.dir.path(), file}, ops);
         EXPECT_EQ(r.code, 1) << c.label;
         EXPECT_NE(r.err.find("Write error!"), std::string::npos) << c.label << ": " << r.err;
+        EXPECT_TRUE(std::any_of(ops.opened.begin(), ops.opened.end(),
+                                [](const auto& o) { return o.second == OpenMode::writeOnly; }))
+            << c.label << ": the fault must hit the save, not the load";
     }
 }
 
