@@ -14,7 +14,8 @@ namespace rink::test {
 
 class MemoryFileOps : public FileOps {
 public:
-    // The files by path; a path not in the map cannot be opened.
+    // The files by path; a path not in the map cannot be opened. A file
+    // must not be removed from the map while it is open.
     std::map<std::string, std::vector<std::uint8_t>> files;
 
     int opens = 0, reads = 0, writes = 0;
@@ -28,7 +29,7 @@ public:
         }
         ++opensOf[path];
         const int handle = nextHandle_++;
-        open_[handle] = Open{path, mode, 0};
+        open_[handle] = Open{&files[path], mode, 0};
         return handle;
     }
     bool dosClose(int handle) override {
@@ -44,7 +45,7 @@ public:
         if (o == nullptr || count < 0) {
             return -1;
         }
-        const std::vector<std::uint8_t>& bytes = files[o->path];
+        const std::vector<std::uint8_t>& bytes = *o->file;
         const std::size_t left = o->position < bytes.size() ? bytes.size() - o->position : 0;
         const std::size_t n = std::min(left, static_cast<std::size_t>(count));
         if (n > 0) {
@@ -59,7 +60,7 @@ public:
         if (o == nullptr || count < 0) {
             return false;
         }
-        std::vector<std::uint8_t>& file = files[o->path];
+        std::vector<std::uint8_t>& file = *o->file;
         const std::size_t n = static_cast<std::size_t>(count);
         if (file.size() < o->position + n) {
             file.resize(o->position + n);  // a write past the end makes the file grow
@@ -76,7 +77,7 @@ public:
 
 private:
     struct Open {
-        std::string path;
+        std::vector<std::uint8_t>* file;  // map nodes stay where they are
         OpenMode mode;
         std::size_t position;
     };

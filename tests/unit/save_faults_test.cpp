@@ -3,8 +3,9 @@
 // leaves the files exactly as a save that never failed would have.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/save_command.h"
@@ -59,15 +60,20 @@ struct FaultRig {
         fixture.state->db.key(630).bytes[20] = 'q';
     }
     void putOldFilesOnDisk() {
-        disk.files["ATT.DB"] = test::demoAttBytes(2);
-        disk.files["KEY.DB"] = test::demoKeyBytes(2);
+        disk.files["ATT.DB"] = oldAtt;
+        disk.files["KEY.DB"] = oldKey;
     }
     const Bytes& att() { return disk.files["ATT.DB"]; }
     const Bytes& key() { return disk.files["KEY.DB"]; }
 
+    const Bytes oldAtt = test::demoAttBytes(2);
+    const Bytes oldKey = test::demoKeyBytes(2);
     test::MemoryFileOps disk;
     test::EditorFixture fixture{1};
 };
+
+// Records are bytes without padding, so equal memory means equal databases.
+static_assert(std::has_unique_object_representations_v<RosterDatabase>);
 
 TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
     FaultRig rig;
@@ -81,7 +87,7 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
     ASSERT_FALSE(state.flags.writeErrorShown);
     const Bytes goodAtt = rig.att();
     const Bytes goodKey = rig.key();
-    ASSERT_NE(goodAtt, test::demoAttBytes(2));
+    ASSERT_NE(goodAtt, rig.oldAtt);
     const std::vector<Fault> faults = everyOperationOfASave();
     ASSERT_EQ(counting.opens + counting.writes + counting.flushes + counting.closes,
               static_cast<int>(faults.size()));
@@ -107,15 +113,15 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
             EXPECT_TRUE(reported);
             EXPECT_EQ(rig.disk.openHandles(), 0u);
             EXPECT_FALSE(rig.disk.misused);
-            const std::vector<std::string> changed = test::changedBytes(before, state.db);
-            EXPECT_TRUE(changed.empty()) << changed.front();
+            const bool unchanged = std::memcmp(&before, &state.db, sizeof before) == 0;
+            EXPECT_TRUE(unchanged) << test::changedBytes(before, state.db).front();
 
             ops.*fault.counter = 0;
             saveDatabase(state);
             const bool retried = !state.flags.writeErrorShown && !state.flags.modified &&
                                  rig.att() == goodAtt && rig.key() == goodKey;
             EXPECT_TRUE(retried);
-            failures += !reported || !retried || !changed.empty();
+            failures += !reported || !retried || !unchanged;
             ASSERT_LT(failures, 5) << "more faults fail alike";
         }
     }
