@@ -7,7 +7,7 @@ set -euo pipefail
 purpose=${1:-demo}
 packages=(g++ cmake make pkg-config libncurses-dev)
 if [ "$purpose" = test ]; then
-    packages+=(libgtest-dev libvterm-dev clang-format clang-tidy)
+    packages+=(libgtest-dev libvterm-dev clang-format clang-tidy clang libclang-rt-dev)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the style and lint checks.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a short
+# time, then the style and lint checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -16,6 +17,42 @@ echo "== build and test with sanitizers"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRINKWRT_SANITIZE=ON -DRINKWRT_TESTS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+echo "== fuzz"
+# Each fuzzer runs for a fixed time from its committed seeds and crash inputs;
+# what it finds and any crash input go to a temporary directory, never into the tree.
+fuzzers=(load_fuzzer session_fuzzer)
+fuzz_seconds=${FUZZ_SECONDS:-10}
+if [ "${CI:-}" = true ]; then
+    fuzz_seconds=60
+fi
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DRINKWRT_FUZZ=ON -DRINKWRT_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs" --target "${fuzzers[@]}"
+fuzz_out=$(mktemp -d)
+fuzz_pids=()
+for fuzzer in "${fuzzers[@]}"; do
+    mkdir -p "$fuzz_out/$fuzzer"
+    inputs=("$fuzz_out/$fuzzer" "fuzz/corpus/$fuzzer")
+    if [ -d "fuzz/regressions/$fuzzer" ]; then
+        inputs+=("fuzz/regressions/$fuzzer")
+    fi
+    build-fuzz/$fuzzer -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$fuzz_out/$fuzzer-" "${inputs[@]}" >"$fuzz_out/$fuzzer.log" 2>&1 &
+    fuzz_pids+=($!)
+done
+fuzz_failed=0
+for i in "${!fuzz_pids[@]}"; do
+    if ! wait "${fuzz_pids[$i]}"; then
+        fuzzer=${fuzzers[$i]}
+        tail -n 30 "$fuzz_out/$fuzzer.log"
+        echo "fuzz: $fuzzer failed; its input is in $fuzz_out (add it to fuzz/regressions/$fuzzer/)"
+        fuzz_failed=1
+    fi
+done
+[ "$fuzz_failed" -eq 0 ] || exit 1
+grep -h '^Done' "$fuzz_out"/*.log
+rm -rf "$fuzz_out"
 
 echo "== style"
 sources=$(git ls-files '*.cpp' '*.h')
