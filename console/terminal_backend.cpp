@@ -4,6 +4,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,14 +58,6 @@ const char* capability(const char* name) {
     return reinterpret_cast<std::intptr_t>(s) == -1 ? nullptr : s;
 }
 
-std::size_t cellIndex(int column, int row) {
-    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
-}
-
-std::uint16_t cellValue(const VideoBuffer& video, int column, int row) {
-    return static_cast<std::uint16_t>(video.charAt(column, row) | (video.attrAt(column, row) << 8));
-}
-
 }  // namespace
 
 TerminalBackend::~TerminalBackend() {
@@ -105,8 +98,17 @@ void TerminalBackend::beginScreen() {
     set_escdelay(kEscapeDelayMs);
     setUpColours();
     switchOnMouse();
+    // The library's own output (the alternate screen, keypad and mouse modes)
+    // goes out with this one refresh of an empty window; after it the window
+    // is never touched, so no read refreshes it, and the screen is drawn here.
+    wrefresh(stdscr);
+    termios modes{};
+    const bool newlineKeepsColumn =
+        tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_oflag & ONLCR) == 0;
+    painter_.begin(depth_, newlineKeepsColumn);
 
-    std::string restore = xtermMouse_ ? kAllMouseReportsOff : "";
+    std::string restore = painter_.regionReset();
+    restore += xtermMouse_ ? kAllMouseReportsOff : "";
     for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
         if (const char* s = capability(name)) {
             restore += withoutPadding(s);
@@ -123,7 +125,6 @@ void TerminalBackend::beginScreen() {
     waitMask_ = outsideMask_;
     sigdelset(&waitMask_, SIGWINCH);
 
-    cursorVisibility_ = -1;
     repaint();
     // After the library's own mouse modes, since the last tracking mode set wins.
     if (xtermMouse_) {
@@ -134,21 +135,11 @@ void TerminalBackend::beginScreen() {
 void TerminalBackend::setUpColours() {
     if (has_colors()) {
         start_color();
-        // Every cell names its own pair; the terminal's own colours are only
-        // left beside the 80 x 25 screen, and resetting to them is short.
+        // Every cell names its own colours; the terminal's own are only left
+        // beside the 80 x 25 screen.
         use_default_colors();
     }
     depth_ = colourDepthFor(has_colors(), COLORS, COLOR_PAIRS);
-    if (depth_ == ColourDepth::none) {
-        return;
-    }
-    for (int fg = 0; fg < 16; ++fg) {
-        for (int bg = 0; bg < 8; ++bg) {
-            const TerminalStyle style =
-                terminalStyle(static_cast<std::uint8_t>(fg | bg << 4), depth_);
-            init_pair(style.pair, style.foreground, style.background);
-        }
-    }
 }
 
 void TerminalBackend::switchOnMouse() {
@@ -182,11 +173,13 @@ void TerminalBackend::endScreen() {
     if (!inScreen()) {
         return;
     }
+    painter_.leave();
+    painter_.showCursor(true);
+    painter_.flush();
     if (xtermMouse_) {
         sendRaw(kDragReportsOff);
     }
     mousemask(0, nullptr);
-    curs_set(1);
     endwin();
     delscreen(screen_);
     screen_ = nullptr;
@@ -207,123 +200,37 @@ void TerminalBackend::present(const VideoBuffer& video, CursorState cursor,
         return;
     }
     for (const ScrollHint& hint : scrolls) {
-        scrollShown(hint);
+        painter_.scroll(hint, target_);
     }
-    drawChangedCells();
-    placeCursor(false);
-    wrefresh(stdscr);
-    placeCursor(true);
+    drawScreen();
 }
 
-// The terminal can only scroll whole lines of a region, so the rows move at
-// full width; the cells beside the rectangle that moved with them differ from
-// the target afterwards and the cell comparison puts them back.
-void TerminalBackend::scrollShown(const ScrollHint& hint) {
-    const int top = std::clamp(hint.y1, 1, kScreenRows);
-    const int bottom = std::clamp(hint.y2, 1, kScreenRows);
-    const int height = bottom - top + 1;
-    const int lines = hint.lines;
-    if (height <= 1 || lines == 0 || std::abs(lines) >= height) {
-        for (int row = top; row <= bottom; ++row) {
-            std::fill_n(&shown_[cellIndex(1, row)], kScreenColumns, kUnknownCell);
-        }
-        return;
-    }
-    wsetscrreg(stdscr, top - 1, bottom - 1);
-    scrollok(stdscr, TRUE);
-    wscrl(stdscr, lines);
-    scrollok(stdscr, FALSE);
-    wsetscrreg(stdscr, 0, LINES - 1);
-
-    const auto rowStart = [this](int row) {
-        return shown_.begin() + static_cast<std::ptrdiff_t>(cellIndex(1, row));
-    };
-    if (lines > 0) {
-        std::copy(rowStart(top + lines), rowStart(bottom + 1), rowStart(top));
-        std::fill(rowStart(bottom + 1 - lines), rowStart(bottom + 1), kUnknownCell);
-    } else {
-        std::copy_backward(rowStart(top), rowStart(bottom + 1 + lines), rowStart(bottom + 1));
-        std::fill(rowStart(top), rowStart(top - lines), kUnknownCell);
-    }
-}
-
-void TerminalBackend::drawChangedCells() {
-    for (int row = 1; row <= kScreenRows; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const std::uint16_t wanted = cellValue(target_, column, row);
-            std::uint16_t& shown = shown_[cellIndex(column, row)];
-            if (shown != wanted) {
-                drawCell(column, row);
-                shown = wanted;
-            }
-        }
-    }
-}
-
-void TerminalBackend::drawCell(int column, int row) {
-    const TerminalStyle style = terminalStyle(target_.attrAt(column, row), depth_);
-    attr_t attrs = A_NORMAL;
-    if (style.bold) {
-        attrs |= A_BOLD;
-    }
-    if (style.blink) {
-        attrs |= A_BLINK;
-    }
-    if (style.reverse) {
-        attrs |= A_REVERSE;
-    }
-    // Every code, controls included, goes out as its glyph.
-    const char32_t shown = style.blankGlyph ? U' ' : kCp437ToUnicode[target_.charAt(column, row)];
-    const wchar_t glyph[2] = {static_cast<wchar_t>(shown), L'\0'};
-    cchar_t cell;
-    setcchar(&cell, glyph, attrs, style.pair, nullptr);
-    // The bottom-right cell reports an error for the cursor move it cannot
-    // make; the cell itself is written.
-    mvwadd_wch(stdscr, row - 1, column - 1, &cell);
-}
-
-// Called around the refresh: a cursor to hide goes before the cells are
-// drawn, a cursor to show comes once it stands at its place.
-void TerminalBackend::placeCursor(bool afterRefresh) {
+// A cursor to hide goes before the cells are drawn, a cursor to show comes
+// once it stands at its place.
+void TerminalBackend::drawScreen() {
     const bool visible = cursor_.column >= 1 && cursor_.column <= kScreenColumns &&
                          cursor_.row >= 1 && cursor_.row <= kScreenRows;
-    if (!afterRefresh) {
-        // A hidden cursor may stay wherever the last write left it.
-        leaveok(stdscr, visible ? FALSE : TRUE);
-        if (visible) {
-            wmove(stdscr, cursor_.row - 1, cursor_.column - 1);
-        }
+    if (!visible) {
+        painter_.showCursor(false);
     }
-    const int wanted = visible ? 1 : 0;
-    if (wanted != cursorVisibility_ && visible == afterRefresh) {
-        curs_set(wanted);
-        cursorVisibility_ = wanted;
+    painter_.draw(target_);
+    if (visible) {
+        painter_.placeCursor(cursor_.column, cursor_.row);
+        painter_.showCursor(true);
     }
-}
-
-void TerminalBackend::showSizeNotice() {
-    werase(stdscr);
-    mvwaddstr(stdscr, 0, 0, kSizeNotice);
-    curs_set(0);
-    cursorVisibility_ = 0;
-    leaveok(stdscr, TRUE);
-    wrefresh(stdscr);
+    painter_.flush();
 }
 
 // After a resize (and at the start) nothing on the terminal is known.
 void TerminalBackend::repaint() {
-    shown_.fill(kUnknownCell);
-    clearok(curscr, TRUE);
-    werase(stdscr);
+    painter_.forget();
     tooSmall_ = !fitsScreen();
     if (tooSmall_) {
-        showSizeNotice();
+        painter_.notice(kSizeNotice);
+        painter_.flush();
         return;
     }
-    drawChangedCells();
-    placeCursor(false);
-    wrefresh(stdscr);
-    placeCursor(true);
+    drawScreen();
 }
 
 // Reports that arrive together come with one KEY_MOUSE, and the library
@@ -363,6 +270,9 @@ void TerminalBackend::drainInput() {
 
 void TerminalBackend::takeCode(const TerminalCode& code) {
     if (code.isKeyCode && code.ch == KEY_RESIZE) {
+        // The library marks its window changed after a resize; taking the
+        // mark off keeps the next read from drawing that empty window.
+        wnoutrefresh(stdscr);
         repaint();
     } else if (code.isKeyCode && code.ch == KEY_MOUSE) {
         queueMouseEvents();
@@ -419,7 +329,7 @@ std::int64_t TerminalBackend::monotonicMs() {
 
 void TerminalBackend::bell() {
     if (inScreen()) {
-        beep();
+        painter_.bell();
     } else {
         writePlain("\a");
     }

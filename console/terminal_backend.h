@@ -1,6 +1,7 @@
 #pragma once
-// The real terminal, through ncursesw: the 80 x 25 screen at the top left of
-// the alternate screen, keys as DOS codes, xterm mouse reports with drags.
+// The real terminal: the 80 x 25 screen at the top left of the alternate
+// screen, drawn through the terminal description; keys as DOS codes and xterm
+// mouse reports with drags, read through ncursesw.
 #include <signal.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "console/backend.h"
 #include "console/terminal_colours.h"
+#include "console/terminal_painter.h"
 #include "console/terminal_sequences.h"
 #include "console/video_buffer.h"
 
@@ -38,11 +40,6 @@ public:
     std::int64_t monotonicMs() override;
 
 private:
-    // What a cell of the terminal holds: character byte and attribute byte,
-    // or kUnknownCell where it must be drawn before anything is assumed.
-    static constexpr std::uint16_t kUnknownCell = 0xFFFF;
-    using ShownCells = std::array<std::uint16_t, kScreenColumns * kScreenRows>;
-
     void setUpColours();
     void switchOnMouse();
     void sendRaw(const char* bytes);
@@ -51,20 +48,15 @@ private:
     void queueMouseEvents();
     bool fitsScreen() const;
     void repaint();
-    void scrollShown(const ScrollHint& hint);
-    void drawChangedCells();
-    void drawCell(int column, int row);
-    void placeCursor(bool afterRefresh);
-    void showSizeNotice();
+    void drawScreen();
 
     struct screen* screen_ = nullptr;
     ColourDepth depth_ = ColourDepth::none;
     bool xtermMouse_ = false;
     bool tooSmall_ = false;
-    int cursorVisibility_ = -1;  // as last set, -1 unknown
-    VideoBuffer target_{};       // the screen the console last handed over
+    VideoBuffer target_{};  // the screen the console last handed over
     CursorState cursor_{kScreenColumns + 1, kScreenRows};
-    ShownCells shown_{};
+    TerminalPainter painter_;
     std::deque<InputEvent> queue_;
     UnknownSequenceFilter sequenceFilter_;
     sigset_t outsideMask_{};  // signal mask before the session

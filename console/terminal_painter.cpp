@@ -1,0 +1,367 @@
+#include "console/terminal_painter.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "console/terminal_restore.h"
+
+namespace rink {
+
+namespace {
+
+// tigetstr answers -1, cast to a pointer, for a name that is not a string capability.
+const char* stringCapability(const char* name) {
+    const char* s = tigetstr(name);
+    return reinterpret_cast<std::intptr_t>(s) == -1 ? nullptr : s;
+}
+
+// A capability with its parameters filled in and its padding taken out; empty if the
+// terminal lacks it.
+std::string filled(const char* name, long p1 = 0, long p2 = 0) {
+    const char* s = stringCapability(name);
+    if (s == nullptr) {
+        return {};
+    }
+    const char* text = tiparm(s, p1, p2);
+    return text == nullptr ? std::string() : withoutPadding(text);
+}
+
+std::size_t cellIndex(int column, int row) {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+}
+
+std::uint16_t cellValue(const VideoBuffer& video, int column, int row) {
+    return static_cast<std::uint16_t>(video.charAt(column, row) | (video.attrAt(column, row) << 8));
+}
+
+constexpr std::uint8_t kBlank = 0x20;
+
+}  // namespace
+
+void TerminalPainter::begin(ColourDepth depth, bool newlineKeepsColumn) {
+    depth_ = depth;
+    newlineKeepsColumn_ = newlineKeepsColumn;
+    backgroundErase_ = tigetflag("bce") > 0;
+    ansiColours_ = filled("setaf", 1) == "\033[31m" && filled("setab", 1) == "\033[41m" &&
+                   (depth != ColourDepth::sixteen || filled("setaf", 9) == "\033[91m");
+    cursorVisible_ = kUnknown;
+    forget();
+}
+
+// The terminal may also have kept a scroll region of ours (a resize does not
+// reset it everywhere), so the full region is set again.
+void TerminalPainter::forget() {
+    shown_.fill(kUnknownCell);
+    out_ += regionReset();
+    regionTop_ = 1;
+    regionBottom_ = LINES;
+    penAttribute_ = kUnknown;
+    column_ = kUnknown;
+    row_ = kUnknown;
+}
+
+// Bright colours as 90..97 where the terminal has 16, bold otherwise; every
+// flag that goes off needs the reset, so the change then names everything.
+std::string TerminalPainter::sgrFor(std::uint8_t attribute) const {
+    const TerminalStyle wanted = terminalStyle(attribute, depth_);
+    const bool fromKnown = penAttribute_ != kUnknown;
+    const TerminalStyle now =
+        fromKnown ? terminalStyle(static_cast<std::uint8_t>(penAttribute_), depth_) : wanted;
+    const bool reset = !fromKnown || (now.bold && !wanted.bold) || (now.blink && !wanted.blink) ||
+                       (now.reverse && !wanted.reverse) ||
+                       (depth_ == ColourDepth::none && attribute != penAttribute_);
+    if (ansiColours_) {
+        std::string params = reset ? "0" : "";
+        const auto add = [&params](int n) {
+            if (!params.empty()) {
+                params += ';';
+            }
+            params += std::to_string(n);
+        };
+        if (wanted.bold && (reset || !now.bold)) {
+            add(1);
+        }
+        if (wanted.blink && (reset || !now.blink)) {
+            add(5);
+        }
+        if (wanted.reverse && (reset || !now.reverse)) {
+            add(7);
+        }
+        if (depth_ != ColourDepth::none) {
+            if (reset || wanted.foreground != now.foreground) {
+                add(wanted.foreground >= 8 ? 90 + wanted.foreground - 8 : 30 + wanted.foreground);
+            }
+            if (reset || wanted.background != now.background) {
+                add(40 + wanted.background);
+            }
+        }
+        return params.empty() ? std::string() : "\033[" + params + "m";
+    }
+    std::string out;
+    if (reset) {
+        out += filled("sgr0");
+    }
+    if (wanted.bold && (reset || !now.bold)) {
+        out += filled("bold");
+    }
+    if (wanted.blink && (reset || !now.blink)) {
+        out += filled("blink");
+    }
+    if (wanted.reverse && (reset || !now.reverse)) {
+        out += filled("rev");
+    }
+    if (depth_ != ColourDepth::none) {
+        if (reset || wanted.foreground != now.foreground) {
+            out += filled("setaf", wanted.foreground);
+        }
+        if (reset || wanted.background != now.background) {
+            out += filled("setab", wanted.background);
+        }
+    }
+    return out;
+}
+
+void TerminalPainter::usePen(std::uint8_t attribute) {
+    if (penAttribute_ != attribute) {
+        out_ += sgrFor(attribute);
+        penAttribute_ = attribute;
+    }
+}
+
+// The shortest of the moves the description offers from where the cursor is.
+void TerminalPainter::moveTo(int column, int row) {
+    if (column == column_ && row == row_) {
+        return;
+    }
+    std::string best = filled("cup", row - 1, column - 1);
+    const auto consider = [&best](const std::string& candidate, bool usable) {
+        if (usable && !candidate.empty() && candidate.size() < best.size()) {
+            best = candidate;
+        }
+    };
+    const bool known = column_ != kUnknown && row_ != kUnknown;
+    if (known && row == row_) {
+        consider(filled("hpa", column - 1), true);
+        consider(filled("cuf", column - column_), column > column_);
+        consider(filled("cub1"), column == column_ - 1);
+        consider("\r", column == 1);
+    }
+    if (known && column == column_) {
+        consider(filled("vpa", row - 1), true);
+        consider(filled("cud1"), row == row_ + 1 && newlineKeepsColumn_);
+    }
+    if (known && row == row_ + 1 && newlineKeepsColumn_) {
+        const std::string down = filled("cud1");
+        consider(filled("cub1") + down, column == column_ - 1 && down == "\n");
+        consider("\r" + down, column == 1 && down == "\n");
+    }
+    if (known) {
+        consider(filled("vpa", row - 1) + filled("hpa", column - 1), row != row_);
+    }
+    out_ += best;
+    column_ = column;
+    row_ = row;
+}
+
+std::string TerminalPainter::glyphOf(const VideoBuffer& target, int column, int row) const {
+    const TerminalStyle style = terminalStyle(target.attrAt(column, row), depth_);
+    // Every code, controls included, goes out as its glyph.
+    const char32_t glyph = style.blankGlyph ? U' ' : kCp437ToUnicode[target.charAt(column, row)];
+    std::string text;
+    appendUtf8(text, glyph);
+    return text;
+}
+
+void TerminalPainter::putCell(int column, int row, const VideoBuffer& target) {
+    moveTo(column, row);
+    usePen(target.attrAt(column, row));
+    out_ += glyphOf(target, column, row);
+    shown_[cellIndex(column, row)] = cellValue(target, column, row);
+    // After the last column the cursor waits to wrap; only an absolute move is sure.
+    column_ = column < kScreenColumns ? column + 1 : kUnknown;
+    if (column_ == kUnknown) {
+        row_ = kUnknown;
+    }
+}
+
+// Blanks from `column` to the end of the row in one erase, where the erase
+// paints them in the pen's colours and they are worth it.
+bool TerminalPainter::eraseRestOfRow(int column, int row, const VideoBuffer& target) {
+    constexpr int kWorthErasing = 4;
+    if (!backgroundErase_ || kScreenColumns - column + 1 < kWorthErasing) {
+        return false;
+    }
+    const std::uint8_t attribute = target.attrAt(column, row);
+    for (int c = column; c <= kScreenColumns; ++c) {
+        if (target.charAt(c, row) != kBlank || target.attrAt(c, row) != attribute) {
+            return false;
+        }
+    }
+    const TerminalStyle style = terminalStyle(attribute, depth_);
+    const std::string erase = filled("el");
+    if (erase.empty() || style.reverse || style.blink || style.bold) {
+        return false;
+    }
+    moveTo(column, row);
+    usePen(attribute);
+    out_ += erase;
+    for (int c = column; c <= kScreenColumns; ++c) {
+        shown_[cellIndex(c, row)] = cellValue(target, c, row);
+    }
+    return true;
+}
+
+// A short run of unchanged cells in the pen's colours is cheaper to write
+// again than to move over.
+void TerminalPainter::rewriteShortGap(int column, int row, const VideoBuffer& target) {
+    constexpr int kLongestGap = 2;
+    if (row != row_ || column_ == kUnknown || column <= column_ || column - column_ > kLongestGap) {
+        return;
+    }
+    std::string gap;
+    for (int c = column_; c < column; ++c) {
+        const std::string glyph = glyphOf(target, c, row);
+        if (shown_[cellIndex(c, row)] != cellValue(target, c, row) ||
+            target.attrAt(c, row) != penAttribute_ || glyph.size() != 1) {
+            return;
+        }
+        gap += glyph;
+    }
+    out_ += gap;
+    column_ = column;
+}
+
+void TerminalPainter::draw(const VideoBuffer& target) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            if (shown_[cellIndex(column, row)] == cellValue(target, column, row)) {
+                continue;
+            }
+            if (eraseRestOfRow(column, row, target)) {
+                break;
+            }
+            rewriteShortGap(column, row, target);
+            putCell(column, row, target);
+        }
+    }
+}
+
+void TerminalPainter::setRegion(int top, int bottom) {
+    if (top == regionTop_ && bottom == regionBottom_) {
+        return;
+    }
+    out_ += filled("csr", top - 1, bottom - 1);
+    regionTop_ = top;
+    regionBottom_ = bottom;
+    // Setting the region homes the cursor.
+    column_ = kUnknown;
+    row_ = kUnknown;
+}
+
+// The terminal scrolls whole lines of a region, so the rows move at full
+// width; the cells beside the rectangle that moved with them differ from the
+// target afterwards and the cell comparison puts them back. The region stays
+// set until another is needed: every write moves the cursor itself and no
+// write ever wraps, so nothing else scrolls.
+void TerminalPainter::scroll(const ScrollHint& hint, const VideoBuffer& target) {
+    const int top = std::clamp(hint.y1, 1, kScreenRows);
+    const int bottom = std::clamp(hint.y2, 1, kScreenRows);
+    const int height = bottom - top + 1;
+    const int lines = hint.lines;
+    const bool up = lines > 0;
+    const int count = std::abs(lines);
+    const std::string many = filled(up ? "indn" : "rin", count);
+    const std::string one = filled(up ? "ind" : "ri");
+    if (height <= 1 || lines == 0 || count >= height || filled("csr", 0, 0).empty() ||
+        (many.empty() && one.empty())) {
+        for (int row = top; row <= bottom; ++row) {
+            std::fill_n(&shown_[cellIndex(1, row)], kScreenColumns, kUnknownCell);
+        }
+        return;
+    }
+    const int opened = up ? bottom : top;  // a row the scroll fills with blanks
+    if (backgroundErase_) {
+        usePen(target.attrAt(kScreenColumns, opened));
+    }
+    setRegion(top, bottom);
+    if (!many.empty()) {
+        out_ += many;
+    } else {
+        moveTo(1, up ? bottom : top);
+        for (int i = 0; i < count; ++i) {
+            out_ += one;
+        }
+    }
+    const auto rowStart = [this](int row) {
+        return shown_.begin() + static_cast<std::ptrdiff_t>(cellIndex(1, row));
+    };
+    const int firstOpened = up ? bottom + 1 - count : top;
+    if (up) {
+        std::copy(rowStart(top + count), rowStart(bottom + 1), rowStart(top));
+    } else {
+        std::copy_backward(rowStart(top), rowStart(bottom + 1 - count), rowStart(bottom + 1));
+    }
+    const std::uint16_t blank = backgroundErase_ && penAttribute_ != kUnknown
+                                    ? static_cast<std::uint16_t>(kBlank | (penAttribute_ << 8))
+                                    : kUnknownCell;
+    std::fill(rowStart(firstOpened), rowStart(firstOpened + count), blank);
+}
+
+void TerminalPainter::placeCursor(int column, int row) {
+    moveTo(column, row);
+}
+
+void TerminalPainter::showCursor(bool visible) {
+    const int wanted = visible ? 1 : 0;
+    if (wanted != cursorVisible_) {
+        out_ += filled(visible ? "cnorm" : "civis");
+        cursorVisible_ = wanted;
+    }
+}
+
+void TerminalPainter::notice(const char* text) {
+    leave();
+    out_ += filled("clear");
+    out_ += text;
+    forget();
+    showCursor(false);
+}
+
+void TerminalPainter::bell() {
+    out_ += filled("bel");
+    flush();
+}
+
+std::string TerminalPainter::regionReset() const {
+    return filled("csr", 0, LINES - 1);
+}
+
+void TerminalPainter::leave() {
+    forget();
+    out_ += filled("sgr0");
+}
+
+void TerminalPainter::flush() {
+    std::size_t done = 0;
+    while (done < out_.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    out_.clear();
+}
+
+}  // namespace rink
