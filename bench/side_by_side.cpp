@@ -1,0 +1,354 @@
+// The editor and vim side by side in one run, each in a pseudo-terminal of
+// 80 x 25 watched through the end-to-end harness: bytes for the first screen,
+// a one-line scroll, a team change and one typed character; CPU time while
+// idle; the latency from a key to its effect on the emulator's screen; and
+// peak resident memory.
+//
+//   rinkwrt_side_by_side
+//
+// vim runs as `vim -u NONE -N` on a file of 200 lines of 69 characters; its
+// one-line scroll is Ctrl-E, its typed character one in insert mode.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/pty_session.h"
+
+namespace {
+
+using rink::e2e::PtySession;
+using rink::e2e::SessionOptions;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kIdleSeconds = 5;
+constexpr int kLatencyKeys = 200;
+constexpr int kEditorClickRow = 13;  // a middle row: the highlight moves with the table
+constexpr int kVimLines = 200;
+constexpr int kVimLineLength = 69;
+
+struct Figures {
+    std::uint64_t firstScreen = 0;
+    double scroll = 0;
+    double shownRow = 0;  // UTF-8 bytes of the text of the row a scroll brings in
+    std::optional<double> teamChange;
+    std::uint64_t typedCharacter = 0;
+    double idleCpuMs = 0;
+    double latencyMedianMs = 0;
+    double latencyP99Ms = 0;
+    long peakKib = 0;
+    int exitCode = -1;
+};
+
+std::uint64_t bytesFor(PtySession& s, const std::function<void()>& action) {
+    s.waitForQuiet();
+    const std::uint64_t before = s.bytesReceived();
+    action();
+    s.waitForQuiet();
+    return s.bytesReceived() - before;
+}
+
+// The text of a row up to its last non-blank cell, within the first `cells`.
+std::string rowTextWithin(const PtySession& s, int row, int cells) {
+    std::vector<std::string> texts;
+    for (int column = 1; column <= cells; ++column) {
+        texts.push_back(s.cell(column, row).text);
+    }
+    while (!texts.empty() && texts.back() == " ") {
+        texts.pop_back();
+    }
+    std::string out;
+    for (const std::string& t : texts) {
+        out += t;
+    }
+    return out;
+}
+
+double idleCpuMs(PtySession& s) {
+    s.waitForQuiet();
+    const double before = s.cpuMs();
+    const auto end = Clock::now() + std::chrono::seconds(kIdleSeconds);
+    while (Clock::now() < end) {
+        s.pump(100);
+    }
+    return s.cpuMs() - before;
+}
+
+// From the key written to the pseudo-terminal until the watched row shows
+// something else; the keys alternate so that every one has an effect.
+void measureLatency(PtySession& s, Figures& f, int watchedRow,
+                    const std::function<void(int)>& pressKey) {
+    std::vector<double> samples;
+    for (int i = 0; i < kLatencyKeys; ++i) {
+        s.waitForQuiet(30);
+        const std::string before = s.rowText(watchedRow);
+        const auto start = Clock::now();
+        pressKey(i);
+        if (!s.waitUntil([&] { return s.rowText(watchedRow) != before; }, 2000)) {
+            std::printf("  key %d showed no effect on row %d\n", i, watchedRow);
+            return;
+        }
+        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(samples.begin(), samples.end());
+    f.latencyMedianMs = samples[samples.size() / 2];
+    f.latencyP99Ms = samples[(samples.size() * 99) / 100 - 1];
+}
+
+long peakResidentKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+std::filesystem::path makeTempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rinkwrt-side-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    return pattern;
+}
+
+bool runTool(const char* tool, const std::string& argument) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(tool, tool, argument.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::optional<Figures> measureEditor(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    if (!runTool(RINKWRT_DEMO, dir.string())) {
+        std::printf("\ncould not write a demo database with %s\n", RINKWRT_DEMO);
+        return std::nullopt;
+    }
+    SessionOptions options;
+    options.program = RINKWRT_BINARY;
+    options.args = {dir.string() + "/"};
+    PtySession s(options);
+    if (!s.waitForText(25, "[F10 - EXIT]")) {
+        std::printf("the editor's first screen did not arrive\n");
+        return std::nullopt;
+    }
+    s.waitForQuiet();
+    Figures f;
+    f.firstScreen = s.bytesReceived();
+
+    const auto click = [&](int column, int row) {
+        s.mouseMove(column, row);
+        s.mouseButton(1, true);
+        s.waitForQuiet(100);
+        s.mouseButton(1, false);
+        s.waitForQuiet();
+    };
+    // Team 1 has 24 players: three scrolls bring players 22..24 in.
+    click(10, kEditorClickRow);
+    std::vector<double> scrolls;
+    std::vector<double> rows;
+    for (int i = 0; i < 3; ++i) {
+        scrolls.push_back(static_cast<double>(bytesFor(s, [&] { s.pressKey(VTERM_KEY_DOWN); })));
+        rows.push_back(static_cast<double>(rowTextWithin(s, 23, 73).size()));
+    }
+    const auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (const double x : v) {
+            sum += x;
+        }
+        return sum / static_cast<double>(v.size());
+    };
+    f.scroll = mean(scrolls);
+    f.shownRow = mean(rows);
+    for (int i = 0; i < 3; ++i) {
+        s.pressKey(VTERM_KEY_UP);
+        s.waitForQuiet();
+    }
+
+    // A rating cell (SP of the row at the top), then one digit of the two.
+    click(33, 3);
+    f.typedCharacter = bytesFor(s, [&] { s.typeChar('7'); });
+    s.pressKey(VTERM_KEY_ESCAPE);
+    s.waitForQuiet();
+
+    f.teamChange = static_cast<double>(bytesFor(s, [&] { s.pressKey(VTERM_KEY_PAGEDOWN); }));
+    s.pressKey(VTERM_KEY_PAGEUP);
+    f.idleCpuMs = idleCpuMs(s);
+    measureLatency(s, f, 3, [&](int i) { s.pressKey(i % 2 == 0 ? VTERM_KEY_DOWN : VTERM_KEY_UP); });
+    f.peakKib = peakResidentKib(s.pid());
+
+    s.pressKey(rink::e2e::functionKey(10));
+    if (s.waitForText(11, "Save changes? (Y/N/C)", 1000)) {
+        s.typeChar('n');  // the cancelled digit edit may have left a change behind
+    }
+    const rink::e2e::ExitStatus status = s.waitForExit();
+    f.exitCode = status.exited ? status.code : -1;
+    return f;
+}
+
+std::optional<std::string> findVim() {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::filesystem::path candidate = std::filesystem::path(dir) / "vim";
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+    }
+    return std::nullopt;
+}
+
+// Lines of exactly 69 ASCII characters, each different.
+void writeVimFile(const std::filesystem::path& file) {
+    std::ofstream out(file);
+    for (int n = 1; n <= kVimLines; ++n) {
+        char head[16];
+        std::snprintf(head, sizeof head, "Line %03d:", n);
+        std::string line = head;
+        for (int i = 0; line.size() < kVimLineLength - 1; ++i) {
+            line += static_cast<char>(i % 5 == 4 ? ' ' : 'a' + (n * 7 + i) % 26);
+        }
+        line += '.';
+        out << line << '\n';
+    }
+}
+
+std::optional<Figures> measureVim(const std::string& vim, const std::filesystem::path& dir) {
+    const std::filesystem::path file = dir / "lines.txt";
+    writeVimFile(file);
+    SessionOptions options;
+    options.program = vim;
+    options.args = {"-u", "NONE", "-N", file.string()};
+    options.workingDirectory = dir.string();
+    PtySession s(options);
+    if (!s.waitForText(25, "200L") || !s.waitForText(1, "Line 001:")) {
+        std::printf("vim's first screen did not arrive:\n%s", s.screenText().c_str());
+        return std::nullopt;
+    }
+    s.waitForQuiet();
+    Figures f;
+    f.firstScreen = s.bytesReceived();
+
+    constexpr char32_t kCtrlE = 0x05;
+    constexpr char32_t kCtrlY = 0x19;
+    std::vector<double> scrolls;
+    std::vector<double> rows;
+    for (int i = 0; i < 10; ++i) {
+        scrolls.push_back(static_cast<double>(bytesFor(s, [&] { s.typeChar(kCtrlE); })));
+        rows.push_back(static_cast<double>(rowTextWithin(s, 24, 80).size()));
+    }
+    double scrollSum = 0;
+    double rowSum = 0;
+    for (std::size_t i = 0; i < scrolls.size(); ++i) {
+        scrollSum += scrolls[i];
+        rowSum += rows[i];
+    }
+    f.scroll = scrollSum / static_cast<double>(scrolls.size());
+    f.shownRow = rowSum / static_cast<double>(rows.size());
+
+    s.typeChar('i');
+    s.waitForText(25, "-- INSERT --", 1000);
+    f.typedCharacter = bytesFor(s, [&] { s.typeChar('7'); });
+    s.pressKey(VTERM_KEY_ESCAPE);
+
+    f.idleCpuMs = idleCpuMs(s);
+    measureLatency(s, f, 1, [&](int i) { s.typeChar(i % 2 == 0 ? kCtrlE : kCtrlY); });
+    f.peakKib = peakResidentKib(s.pid());
+
+    s.pressKey(VTERM_KEY_ESCAPE);
+    s.typeText(":q!\r");
+    const rink::e2e::ExitStatus status = s.waitForExit();
+    f.exitCode = status.exited ? status.code : -1;
+    return f;
+}
+
+void printRow(const char* what, const std::string& editor, const std::string& vim) {
+    std::printf("  %-40s %12s %12s\n", what, editor.c_str(), vim.c_str());
+}
+
+std::string number(double value, int decimals = 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+void printTable(const Figures& editor, const std::optional<Figures>& vim) {
+    const auto v = [&](const std::function<std::string(const Figures&)>& show) {
+        return vim ? show(*vim) : std::string("-");
+    };
+    const double idleShare = 100.0 * editor.idleCpuMs / (kIdleSeconds * 1000.0);
+    printRow("", "editor", "vim");
+    printRow("first screen (bytes)", number(static_cast<double>(editor.firstScreen)),
+             v([](const Figures& f) { return number(static_cast<double>(f.firstScreen)); }));
+    printRow("one-line scroll (bytes)", number(editor.scroll, 1),
+             v([](const Figures& f) { return number(f.scroll, 1); }));
+    printRow("  newly shown row (UTF-8 bytes)", number(editor.shownRow, 1),
+             v([](const Figures& f) { return number(f.shownRow, 1); }));
+    printRow("  scroll bytes per row byte", number(editor.scroll / editor.shownRow, 2),
+             v([](const Figures& f) { return number(f.scroll / f.shownRow, 2); }));
+    printRow("team change, PgDn (bytes)", number(editor.teamChange.value_or(0)), "n/a");
+    printRow("one typed character (bytes)", number(static_cast<double>(editor.typedCharacter)),
+             v([](const Figures& f) { return number(static_cast<double>(f.typedCharacter)); }));
+    printRow("CPU over 5 s idle (ms)", number(editor.idleCpuMs, 1),
+             v([](const Figures& f) { return number(f.idleCpuMs, 1); }));
+    printRow("  share of a core (%)", number(idleShare, 3), v([](const Figures& f) {
+                 return number(100.0 * f.idleCpuMs / (kIdleSeconds * 1000.0), 3);
+             }));
+    printRow("key latency, median of 200 (ms)", number(editor.latencyMedianMs, 2),
+             v([](const Figures& f) { return number(f.latencyMedianMs, 2); }));
+    printRow("key latency, 99th percentile (ms)", number(editor.latencyP99Ms, 2),
+             v([](const Figures& f) { return number(f.latencyP99Ms, 2); }));
+    printRow("peak resident memory (KiB)", number(static_cast<double>(editor.peakKib)),
+             v([](const Figures& f) { return number(static_cast<double>(f.peakKib)); }));
+    printRow("exit code", number(editor.exitCode),
+             v([](const Figures& f) { return number(f.exitCode); }));
+}
+
+}  // namespace
+
+int main() {
+    const std::filesystem::path dir = makeTempDirectory();
+    if (dir.empty()) {
+        std::printf("cannot make a temporary directory\n");
+        return 1;
+    }
+    const std::optional<Figures> editor = measureEditor(dir / "editor");
+    std::optional<Figures> vim;
+    const std::optional<std::string> vimPath = findVim();
+    if (!vimPath) {
+        std::printf("vim is not installed (apt-get install -y vim): its column stays empty\n");
+    } else {
+        std::filesystem::create_directories(dir / "vim");
+        vim = measureVim(*vimPath, dir / "vim");
+    }
+    std::filesystem::remove_all(dir);
+    if (!editor) {
+        return 1;
+    }
+    std::printf(
+        "editor: rinkwrt on a demo database; vim: %s -u NONE -N, 200 lines of %d "
+        "characters; 80 x 25, TERM=xterm-256color\n",
+        vimPath.value_or("vim").c_str(), kVimLineLength);
+    printTable(*editor, vim);
+    return 0;
+}
