@@ -105,6 +105,10 @@ void writeChar(Console& c, std::uint8_t ch) {
         recordPlain(c, ch);
         return;
     }
+    writeGlyph(c, ch);
+}
+
+void writeGlyph(Console& c, std::uint8_t ch) {
     // A cursor parked outside the window (the hidden position) writes from the
     // window's next line start, as the console would after a wrap.
     if (!cursorInWindow(c)) {

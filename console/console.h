@@ -46,6 +46,9 @@ int cursorRowInWindow(const Console& console);
 // Output at the cursor; wraps at the window's right edge, scrolls at its bottom.
 // Character 7 sounds the bell and shows nothing.
 void writeChar(Console& console, std::uint8_t ch);
+// Writes any byte as its glyph, 7 included: for data, which must never ring or
+// act on the terminal.
+void writeGlyph(Console& console, std::uint8_t ch);
 void writeText(Console& console, std::string_view text);
 void lineEnd(Console& console);
 

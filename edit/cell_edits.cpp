@@ -162,7 +162,7 @@ void cyclePosition(EditorState& state, int row, PressOrder order) {
     }
     mouseHide(state.console);
     setCursor(state.console, kPositionColumn, row);
-    writeChar(state.console, letter);
+    writeGlyph(state.console, letter);
     mouseShow(state.console);
     hideCursor(state.console);
 }

@@ -33,7 +33,7 @@ void writeNameField(Console& console, const KeyRecord& key, std::size_t first) {
         if (console.cursor.column > kLastGridColumn) {
             return;
         }
-        writeChar(console, key.bytes[i]);
+        writeGlyph(console, key.bytes[i]);
     }
 }
 
@@ -86,7 +86,7 @@ void drawPlayerIdentity(EditorState& state, int keyIndex) {
     setCursor(console, kNumberColumn, row);
     writeNumber(console, key.bytes[kNumberByte]);
     setCursor(console, kPositionColumn, row);
-    writeChar(console, key.bytes[kPositionByte]);
+    writeGlyph(console, key.bytes[kPositionByte]);
     setCursor(console, kNameColumn, row);
     drawPlayerName(console, key);
     setCursor(console, 1, row + 1);

@@ -175,14 +175,8 @@ const HostileName kHostileNames[] = {
      "8"},
 };
 
-std::vector<std::uint8_t> withoutBell(std::string_view text) {
-    std::vector<std::uint8_t> out;
-    for (const char c : text) {
-        if (c != '\x07') {
-            out.push_back(static_cast<std::uint8_t>(c));
-        }
-    }
-    return out;
+std::vector<std::uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
 }
 
 std::vector<std::uint8_t> keyWithHostileNames() {
@@ -203,16 +197,14 @@ TEST(EditorHostileNamesEndToEnd, ControlCodesInNamesShowAsGlyphsAndLeaveTheTermi
     for (const HostileName& h : kHostileNames) {
         const int row = kFirstTableRow + h.player - 1;
         SCOPED_TRACE("row " + std::to_string(row));
-        // The bell sounds and shows nothing, as on the text screen; every
-        // other code is a glyph.
-        std::string expected = glyphsOf(withoutBell(h.first)) + " " + glyphsOf(withoutBell(h.last));
+        // Every code is a glyph, the bell's included: data never rings.
+        std::string expected = glyphsOf(bytesOf(h.first)) + " " + glyphsOf(bytesOf(h.last));
         std::string shown;
         for (int column = kNameColumn; column <= kNameEndColumn; ++column) {
             shown += s.cell(column, row).text;
         }
         const int blanks =
-            kNameEndColumn - kNameColumn + 1 -
-            static_cast<int>(withoutBell(h.first).size() + 1 + withoutBell(h.last).size());
+            kNameEndColumn - kNameColumn + 1 - static_cast<int>(h.first.size() + 1 + h.last.size());
         EXPECT_EQ(shown, expected + std::string(static_cast<std::size_t>(blanks), ' '));
         for (int c = kNameColumn; c <= kNameEndColumn; ++c) {
             EXPECT_EQ(s.attributeAt(c, row), h.player == 1 ? 0x0E : 0x07) << "column " << c;

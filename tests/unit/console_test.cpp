@@ -112,6 +112,18 @@ TEST_F(ConsoleTest, BellShowsNothingAndKeepsTheCursor) {
     EXPECT_EQ(backend.bells(), 1);
 }
 
+TEST_F(ConsoleTest, DataBytesAreGlyphsEvenTheBell) {
+    gotoCell(console, 6, 4);
+    for (std::uint8_t ch : {std::uint8_t{7}, std::uint8_t{27}, std::uint8_t{155}}) {
+        writeGlyph(console, ch);
+    }
+    EXPECT_EQ(console.video.charAt(6, 4), 7);
+    EXPECT_EQ(console.video.charAt(7, 4), 27);
+    EXPECT_EQ(console.video.charAt(8, 4), 155);
+    EXPECT_EQ(console.cursor.column, 9);
+    EXPECT_EQ(backend.bells(), 0);
+}
+
 TEST_F(ConsoleTest, TextColourSetsBlinkFromSixteenAndKeepsTheBackground) {
     struct Case {
         int colour;
