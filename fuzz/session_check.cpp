@@ -23,6 +23,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kMaxEvents = 4000;
 constexpr int kMaxVirtualMs = 120000;
+constexpr int kTogether = 0x10;  // in an event's code: arrives with the next one
+constexpr int kPassMs = 10;
 constexpr std::size_t kTeamBlocksBytes = 12376;
 const std::string kDataDir = "mem:/";  // names no directory, so the names stay exact
 
@@ -108,11 +110,11 @@ Cell anyCell(Reader& in) {
 Cell hotCell(Reader& in) {
     constexpr std::array<int, 8> kColumns = {33, 45, 72, 1, 4, 10, 30, 75};
     constexpr std::array<int, 4> kArrowRows = {9, 10, 12, 13};
-    const int pick = in.next();
-    const int column = kColumns[static_cast<std::size_t>(pick & 7)];
+    const int column = kColumns[in.next() % kColumns.size()];
+    const int r = in.next();
     const int row =
-        column == 75 ? kArrowRows[static_cast<std::size_t>((pick >> 3) & 3)] : 3 + (pick >> 3) % 21;
-    return {column, row, pick >> 7};
+        column == 75 ? kArrowRows[static_cast<std::size_t>(r & 3)] : 3 + (r & 0x7F) % 21;
+    return {column, row, r >> 7};
 }
 
 void buildScript(Reader& in, ScriptedBackend& script) {
@@ -125,7 +127,8 @@ void buildScript(Reader& in, ScriptedBackend& script) {
         }
     };
     for (std::size_t events = 0; events < kMaxEvents && !in.done(); ++events) {
-        const int op = in.next() % 16;
+        const int code = in.next();
+        const int op = code % 16;
         switch (op) {
             case 0:
             case 1:
@@ -178,6 +181,12 @@ void buildScript(Reader& in, ScriptedBackend& script) {
             default:
                 advance(in.next() * 8);
                 break;
+        }
+        // Events that arrive together are all taken in by one pass, so that
+        // a pass sees only the last pointer cell of several clicks; most
+        // events get a pass of their own, as a user's would.
+        if ((code & kTogether) == 0) {
+            advance(kPassMs);
         }
     }
 }
