@@ -125,7 +125,9 @@ void TerminalBackend::beginScreen() {
     waitMask_ = outsideMask_;
     sigdelset(&waitMask_, SIGWINCH);
 
-    repaint();
+    // Nothing is drawn yet: the first present paints the screen that the
+    // program has drawn by then, once, instead of a blank one before it.
+    startOver();
     // After the library's own mouse modes, since the last tracking mode set wins.
     if (xtermMouse_) {
         sendRaw(kDragReportsOn);
@@ -221,16 +223,22 @@ void TerminalBackend::drawScreen() {
     painter_.flush();
 }
 
-// After a resize (and at the start) nothing on the terminal is known.
-void TerminalBackend::repaint() {
+// Nothing on the terminal is known (at the start, after a resize); a terminal
+// too small gets the notice. True when the screen can be drawn.
+bool TerminalBackend::startOver() {
     painter_.forget();
     tooSmall_ = !fitsScreen();
     if (tooSmall_) {
         painter_.notice(kSizeNotice);
         painter_.flush();
-        return;
     }
-    drawScreen();
+    return !tooSmall_;
+}
+
+void TerminalBackend::repaint() {
+    if (startOver()) {
+        drawScreen();
+    }
 }
 
 // Reports that arrive together come with one KEY_MOUSE, and the library

@@ -47,6 +47,7 @@ private:
     void takeCode(const TerminalCode& code);
     void queueMouseEvents();
     bool fitsScreen() const;
+    bool startOver();
     void repaint();
     void drawScreen();
 
