@@ -18,6 +18,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "console/cp437.h"
+
 namespace rink::e2e {
 
 namespace {
@@ -27,31 +29,13 @@ using Clock = std::chrono::steady_clock;
 // Terminal colour n (red-first) as the text screen's palette number (blue-first).
 constexpr std::array<int, 8> kPaletteOfTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void appendUtf8(std::string& out, std::uint32_t ch) {
-    if (ch < 0x80) {
-        out.push_back(static_cast<char>(ch));
-    } else if (ch < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else if (ch < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    }
-}
-
 std::string cellText(const VTermScreenCell& c) {
     if (c.chars[0] == 0) {
         return " ";
     }
     std::string out;
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) {
-        appendUtf8(out, c.chars[i]);
+        appendUtf8(out, static_cast<char32_t>(c.chars[i]));
     }
     return out;
 }
