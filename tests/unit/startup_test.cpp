@@ -1,9 +1,6 @@
 #include "app/startup.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,12 +12,15 @@
 #include "console/scripted_backend.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
+#include "support/program_run.h"
 #include "support/terminal_run.h"
 
 namespace rink {
 namespace {
 
+using test::ProgramRun;
 using test::runOnTerminal;
+using test::runProgram;
 using test::TempDir;
 
 constexpr const char* kProgram = "/opt/games/bin/rinkwrt";
@@ -228,45 +228,6 @@ TEST(Startup, FirstScreenStartsAtTeamOne) {
 
 // ---- The real program ----
 
-struct ProgramResult {
-    int code = -1;
-    std::string output;
-};
-
-// Runs the editor with standard input from /dev/null and output to a pipe.
-ProgramResult runWithoutTerminal(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) {
-        return {};
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(RINKWRT_BINARY, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    ProgramResult result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
-        result.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
 std::string bannerAnd(const std::vector<std::string>& lines, const std::string& notice) {
     std::string text = "Rinkwright v2.00\n" + notice + "\n";
     for (const std::string& l : lines) {
@@ -277,7 +238,7 @@ std::string bannerAnd(const std::vector<std::string>& lines, const std::string& 
 
 // The notice line, as the program prints it without a terminal.
 std::string noticeLine() {
-    const std::vector<std::string> lines = linesOf(runWithoutTerminal({RINKWRT_BINARY}).output);
+    const std::vector<std::string> lines = linesOf(runProgram({RINKWRT_BINARY}).out);
     return lines.size() >= 2 ? lines[1] : std::string();
 }
 
@@ -288,9 +249,9 @@ TEST(Program, WithoutTerminalReportsNoMouse) {
     for (Files files : {Files::demo, Files::none}) {
         TempDir dir;
         prepare(dir, files);
-        const ProgramResult r = runWithoutTerminal({RINKWRT_BINARY, dir.path()});
-        EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(r.output, bannerAnd({"Mouse driver not installed.\a"}, notice));
+        const ProgramRun r = runProgram({RINKWRT_BINARY, dir.path()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, bannerAnd({"Mouse driver not installed.\a"}, notice));
     }
 }
 
