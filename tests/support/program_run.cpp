@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "support/exec_program.h"
+
 namespace rink::test {
 
 ProgramRun runProgram(const std::vector<std::string>& args, const std::string& workingDir) {
@@ -31,14 +33,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::string& w
         if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) {
             _exit(127);
         }
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execProgram(args);
     }
     close(out[1]);
     close(err[1]);

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "support/exec_program.h"
+
 namespace rink::test {
 
 TerminalRun runOnTerminal(const std::vector<std::string>& args, const std::string& when,
@@ -31,14 +33,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& args, const std::strin
         close(master);
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execProgram(args);
     }
     TerminalRun run;
     bool typed = input.empty();
