@@ -54,13 +54,26 @@ done
 grep -h '^Done' "$fuzz_out"/*.log
 rm -rf "$fuzz_out"
 
+# The project's own sources: git's list in a checkout, the source folders otherwise.
+list_sources() {
+    local dirs=$1
+    shift
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files "$@"
+    else
+        # shellcheck disable=SC2086
+        find $dirs \( -name '*.cpp' -o -name '*.h' \) | grep -E "$(printf '%s|' "$@" | sed 's/\*/.*/g; s/|$//')"
+    fi
+}
+
 echo "== style"
-sources=$(git ls-files '*.cpp' '*.h')
+sources=$(list_sources "app console roster screen edit tools tests fuzz bench" '*.cpp' '*.h')
 # shellcheck disable=SC2086
 clang-format --dry-run -Werror $sources
 
 echo "== lint"
-lint_sources=$(git ls-files 'app/*.cpp' 'console/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp')
+lint_sources=$(list_sources "app console roster screen edit tools" \
+    'app/*.cpp' 'console/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp')
 # shellcheck disable=SC2086
 lint_out=$(printf '%s\n' $lint_sources | xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>&1 || true)
 if grep -qE '(warning|error):' <<<"$lint_out"; then
