@@ -2,12 +2,14 @@
 
 #include "app/dialogs.h"
 #include "app/save_command.h"
+#include "console/key_codes.h"
 #include "console/mouse.h"
 #include "edit/cell_edits.h"
 #include "edit/swap.h"
 #include "roster/teams.h"
 #include "screen/cursor.h"
 #include "screen/frame.h"
+#include "screen/layout.h"
 #include "screen/table.h"
 
 namespace rink {
@@ -16,16 +18,15 @@ namespace {
 
 // CommandKey codes: an ordinary key's character or an extended key's scan code.
 constexpr std::uint8_t kNoKey = 0;
-constexpr std::uint8_t kEscKey = 27;
-constexpr std::uint8_t kSaveKey = 59;     // F1
-constexpr std::uint8_t kSwapKey = 60;     // F2
-constexpr std::uint8_t kAdvanceKey = 61;  // F3
-constexpr std::uint8_t kHelpKey = 62;     // F4
-constexpr std::uint8_t kExitKey = 68;     // F10
-constexpr std::uint8_t kUpKey = 72;
-constexpr std::uint8_t kPageUpKey = 73;
-constexpr std::uint8_t kDownKey = 80;
-constexpr std::uint8_t kPageDownKey = 81;
+constexpr std::uint8_t kSaveKey = kF1Scan;
+constexpr std::uint8_t kSwapKey = kF2Scan;
+constexpr std::uint8_t kAdvanceKey = kF3Scan;
+constexpr std::uint8_t kHelpKey = kF4Scan;
+constexpr std::uint8_t kExitKey = kF10Scan;
+constexpr std::uint8_t kUpKey = kUpScan;
+constexpr std::uint8_t kPageUpKey = kPageUpScan;
+constexpr std::uint8_t kDownKey = kDownScan;
+constexpr std::uint8_t kPageDownKey = kPageDownScan;
 // Ordinary keys from here on start a name edit instead of a command.
 constexpr std::uint8_t kFirstNameKey = 65;
 
@@ -35,24 +36,15 @@ constexpr int kFirstRepeatDelayMs = 500;
 constexpr int kHeldArrowWaitMs = 10;
 constexpr int kNoTimeout = -1;
 
-constexpr int kRowsShown = 21;
 constexpr int kAdvanceModes = 3;
 
 constexpr int kNumberFirstColumn = 1;
 constexpr int kNumberLastColumn = 2;
-constexpr int kPositionColumn = 4;
-constexpr int kNameFirstColumn = 6;
-constexpr int kNameLastColumn = 28;
 constexpr int kHandFirstColumn = 30;
 constexpr int kHandLastColumn = 31;
 constexpr int kRatingFirstColumn = 33;
 constexpr int kRatingLastColumn = 74;
 constexpr int kGoalieRatingLastColumn = 62;
-
-constexpr int kSwapIndicatorColumn = 72;
-constexpr int kStatusRow = 25;
-constexpr int kStatusBackground = 1;  // blue
-constexpr int kTableBackground = 0;   // black
 
 bool between(int value, int low, int high) {
     return value >= low && value <= high;
@@ -70,7 +62,7 @@ bool commanded(const EditorState& state, std::uint8_t key, int arrowRow) {
 }
 
 int lastTop(const ViewState& view) {
-    return playerCount(view.team) - (kRowsShown - 1);
+    return playerCount(view.team) - (kTableRows - 1);
 }
 
 // The timer of the arrow column: one step at once, then a pause of more than
@@ -103,7 +95,7 @@ void selectPlayerOnRow(EditorState& state, int row) {
     Console& console = state.console;
     ViewState& view = state.view;
     mouseHide(console);
-    setCursor(console, kNameFirstColumn, screenRowOf(view, view.selected));
+    setCursor(console, kNameColumn, screenRowOf(view, view.selected));
     drawPlayerName(console, state.db.key(keySlotOf(view, view.selected)));
     mouseShow(console);
     view.selected = playerOnRow(view, row);
@@ -120,8 +112,8 @@ void nextAdvanceMode(EditorState& state) {
 void scrollBack(EditorState& state) {
     ViewState& view = state.view;
     --view.top;
-    if (view.top + kRowsShown - 1 < view.selected) {
-        view.selected = view.top + kRowsShown - 1;
+    if (view.top + kTableRows - 1 < view.selected) {
+        view.selected = view.top + kTableRows - 1;
     }
     scrollViewBack(state);
     highlightSelected(state);
@@ -198,7 +190,7 @@ bool runPass(EditorState& state) {
     if (state.commandKey == kAdvanceKey) {
         nextAdvanceMode(state);
     }
-    if (leftPressIn(sample, kNameFirstColumn, kNameLastColumn)) {
+    if (leftPressIn(sample, kNameColumn, kNameEndColumn)) {
         selectPlayerOnRow(state, sample.row);
     }
     if (leftPressIn(sample, kPositionColumn, kPositionColumn)) {
@@ -276,11 +268,11 @@ std::uint8_t readCommandKey(EditorState& state) {
 void cancelSwap(EditorState& state) {
     Console& console = state.console;
     state.swap.keyCopy = KeyRecord{};
-    setBackground(console, kStatusBackground);
+    setBackground(console, kBlue);
     setCursor(console, kSwapIndicatorColumn, kStatusRow);
     writeChar(console, ' ');
     hideCursor(console);
-    setBackground(console, kTableBackground);
+    setBackground(console, kBlack);
 }
 
 void mainLoop(EditorState& state) {

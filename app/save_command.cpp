@@ -2,8 +2,16 @@
 
 #include "roster/save.h"
 #include "screen/cursor.h"
+#include "screen/layout.h"
 
 namespace rink {
+
+namespace {
+
+constexpr std::uint8_t kBell = 7;
+constexpr int kWriteErrorColumn = 56;  // "Write error!" covers columns 56..67
+
+}  // namespace
 
 void saveDatabase(EditorState& state) {
     state.flags.writeErrorShown = false;
@@ -12,20 +20,20 @@ void saveDatabase(EditorState& state) {
         return;
     }
     Console& console = state.console;
-    setTextColour(console, 15);
-    writeChar(console, 7);
+    setTextColour(console, kWhite);
+    writeChar(console, kBell);
     // The message belongs on the status row even when a dialog has narrowed
     // the window, and on black whatever background the caller had set.
     const TextWindow window = console.window;
     const int background = (console.attribute >> 4) & 7;
     setWindow(console, 1, 1, kScreenColumns, kScreenRows);
-    setBackground(console, 0);
-    setCursor(console, 56, 25);
+    setBackground(console, kBlack);
+    setCursor(console, kWriteErrorColumn, kStatusRow);
     writeText(console, "Write error!");
     setBackground(console, background);
     console.window = window;
     state.flags.writeErrorShown = true;
-    setTextColour(console, 7);
+    setTextColour(console, kLightGrey);
     hideCursor(console);
 }
 

@@ -6,19 +6,15 @@
 
 #include "edit/line_editor.h"
 #include "screen/cursor.h"
+#include "screen/layout.h"
 #include "screen/table.h"
 
 namespace rink {
 
 namespace {
 
-constexpr int kWhite = 15;
-constexpr int kLightGrey = 7;
-constexpr int kLastTableRow = 23;
 constexpr int kNumberWidth = 2;
-constexpr int kNameColumn = 6;
 constexpr int kNameWidth = 23;
-constexpr int kPositionColumn = 4;
 constexpr int kHandLetterColumn = 31;
 constexpr int kFirstRatingColumn = 33;
 

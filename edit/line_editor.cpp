@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "console/key_codes.h"
 #include "screen/cursor.h"
 
 namespace rink {
@@ -9,17 +10,17 @@ namespace rink {
 namespace {
 
 constexpr int kNoKey = -1;
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
-constexpr int kBackspace = 8;
+constexpr int kEnter = kEnterKey;
+constexpr int kEsc = kEscKey;
+constexpr int kBackspace = kBackspaceKey;
 constexpr int kSpace = ' ';
-constexpr int kExtended = 0;
+constexpr int kExtended = kExtendedKey;
 
 // Second codes of the extended keys the field reacts to.
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kIns = 82;
-constexpr int kDel = 83;
+constexpr int kLeft = kLeftScan;
+constexpr int kRight = kRightScan;
+constexpr int kIns = kInsScan;
+constexpr int kDel = kDelScan;
 
 // Until a space is typed a first name keeps to this many characters.
 constexpr std::size_t kFirstNameLimit = 15;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screen/cursor.h"
+#include "screen/layout.h"
 #include "screen/table.h"
 
 namespace rink {
@@ -10,10 +11,6 @@ namespace rink {
 namespace {
 
 constexpr std::uint8_t kGoalieLetter = 'G';
-constexpr int kIndicatorColumn = 72;
-constexpr int kStatusRow = 25;
-constexpr int kLightGrey = 7;
-constexpr int kBlack = 0;
 
 bool isGoalieKind(const KeyRecord& key) {
     return key.bytes[kPositionByte] == kGoalieLetter;
@@ -57,7 +54,7 @@ void markPlayer(EditorState& state) {
     swap.keyIndex = keySlot;
     swap.ratingIndex = ratingSlot;
 
-    setCursor(state.console, kIndicatorColumn, kStatusRow);
+    setCursor(state.console, kSwapIndicatorColumn, kStatusRow);
     setTextColour(state.console, kLightGrey);
     setBackground(state.console, kBlack);
     writeChar(state.console, 'P');

@@ -5,6 +5,7 @@
 #include "console/mouse.h"
 #include "roster/teams.h"
 #include "screen/cursor.h"
+#include "screen/layout.h"
 
 namespace rink {
 
@@ -74,15 +75,7 @@ constexpr std::string_view view(const RowText& row) {
     return {row.data(), row.size()};
 }
 
-constexpr int kBlue = 1;
-constexpr int kBlack = 0;
-constexpr int kModeColumn = 70;
-constexpr int kSwapColumn = 72;
-constexpr int kStatusRow = 25;
-constexpr int kGoalieHeaderRow = 24;
 constexpr int kTitleColumn = 11;
-constexpr int kNameEndColumn = 28;
-constexpr int kTableRows = 21;
 
 // The advance-mode indicator by mode; mode 0 blanks both indicator cells.
 constexpr std::array<char, 3> kModeLetters = {' ', 'H', 'V'};
@@ -125,14 +118,14 @@ void drawHeaderAndStatus(EditorState& state) {
 
     const int mode = state.flags.advanceMode;
     if (mode == 0) {
-        setCursor(console, kModeColumn, kStatusRow);
+        setCursor(console, kModeIndicatorColumn, kStatusRow);
         writeText(console, "   ");
     } else if (mode > 0 && mode < static_cast<int>(kModeLetters.size())) {
-        writeIndicator(console, kModeColumn, kModeLetters[static_cast<std::size_t>(mode)]);
+        writeIndicator(console, kModeIndicatorColumn, kModeLetters[static_cast<std::size_t>(mode)]);
     }
     // After the mode indicator, whose blanks in mode 0 reach this cell too.
     if (swapPending(state.swap)) {
-        writeIndicator(console, kSwapColumn, 'P');
+        writeIndicator(console, kSwapIndicatorColumn, 'P');
     }
 
     setCursor(console, kTitleColumn, 1);

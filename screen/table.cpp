@@ -7,22 +7,13 @@
 #include "roster/teams.h"
 #include "screen/cursor.h"
 #include "screen/frame.h"
+#include "screen/layout.h"
 
 namespace rink {
 
 namespace {
 
-constexpr int kFirstTableRow = 3;
-constexpr int kLastTableRow = 23;
-constexpr int kTableRows = kLastTableRow - kFirstTableRow + 1;
-constexpr int kNumberColumn = 1;
-constexpr int kPositionColumn = 4;
-constexpr int kNameColumn = 6;
-constexpr int kNameEndColumn = 28;
 // The grid ends here; the arrow column and the cells right of it are not the table's.
-constexpr int kLastGridColumn = 73;
-constexpr int kYellow = 14;
-constexpr int kLightGrey = 7;
 constexpr int kHandColumn = 1;
 constexpr int kHundred = 100;
 
