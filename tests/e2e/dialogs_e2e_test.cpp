@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/editor_session.h"
 #include "e2e/pty_session.h"
 #include "roster/records.h"
 #include "support/demo_fixture.h"
@@ -13,51 +14,14 @@
 namespace rink::e2e {
 namespace {
 
-constexpr int kSpColumn = 33;  // the SP cell of a skater row
-constexpr int kFirstTableRow = 3;
+constexpr int kSpColumn = 33;              // the SP cell of a skater row
 constexpr std::size_t kFirstSkaterSp = 1;  // ATT.DB byte: team 1, skater 1, SP
-
-// A fresh directory with the demo database in it.
-struct DemoDirectory : test::TempDir {
-    DemoDirectory() { writeDemo(); }
-};
-
-struct ScreenImage {
-    std::vector<std::string> rows;
-    std::vector<int> attributes;
-    bool operator==(const ScreenImage&) const = default;
-};
-
-ScreenImage capture(const PtySession& s) {
-    ScreenImage image;
-    for (int row = 1; row <= 25; ++row) {
-        image.rows.push_back(s.rowText(row));
-        for (int column = 1; column <= 80; ++column) {
-            image.attributes.push_back(s.attributeAt(column, row));
-        }
-    }
-    return image;
-}
 
 class DialogsEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SessionOptions options;
-        options.program = RINKWRT_BINARY;
-        options.args = {dir.path() + "/"};
-        session = std::make_unique<PtySession>(options);
-        ASSERT_TRUE(session->waitForText(25, "[F10 - EXIT]")) << session->transcript();
-        session->waitForQuiet();
-    }
+    void SetUp() override { ASSERT_TRUE(editor.waitForFirstScreen()) << session->transcript(); }
 
-    // Held for a moment, as a hand does, so that the press and the release
-    // reach the program in separate reads.
-    void click(int column, int row) {
-        session->mouseMove(column, row);
-        session->mouseButton(1, true);
-        session->waitForQuiet(100);
-        session->mouseButton(1, false);
-    }
+    void click(int column, int row) { editor.click(column, row); }
 
     // The rest of the window may still be on its way when the prompt shows.
     bool quitWindowShown() {
@@ -66,12 +30,12 @@ protected:
         return shown;
     }
 
-    DemoDirectory dir;
-    std::unique_ptr<PtySession> session;
+    EditorSession editor;
+    std::unique_ptr<PtySession>& session = editor.session;
 };
 
 TEST_F(DialogsEndToEnd, CancelThenYesSavesTheEditAndEnds) {
-    const std::uint8_t oldRaw = test::readFileBytes(dir.file("ATT.DB"))[kFirstSkaterSp];
+    const std::uint8_t oldRaw = editor.att[kFirstSkaterSp];
     // A rating that differs from the stored one whatever the demo holds.
     const int rating = ratingFromRaw(oldRaw) == 95 ? 50 : 95;
     const std::string typed = std::to_string(rating);
@@ -83,7 +47,7 @@ TEST_F(DialogsEndToEnd, CancelThenYesSavesTheEditAndEnds) {
                typed;
     })) << session->screenText();
     session->waitForQuiet();
-    const ScreenImage edited = capture(*session);
+    const ScreenSnapshot edited = snapshot(*session);
 
     session->pressKey(functionKey(10));
     ASSERT_TRUE(quitWindowShown()) << session->screenText();
@@ -91,7 +55,7 @@ TEST_F(DialogsEndToEnd, CancelThenYesSavesTheEditAndEnds) {
     EXPECT_EQ(session->attributeAt(50, 12), 0x08);  // shadow
 
     session->typeChar('c');
-    ASSERT_TRUE(session->waitUntil([&] { return capture(*session) == edited; }))
+    ASSERT_TRUE(session->waitUntil([&] { return snapshot(*session) == edited; }))
         << session->screenText();
 
     session->pressKey(functionKey(10));
@@ -100,11 +64,11 @@ TEST_F(DialogsEndToEnd, CancelThenYesSavesTheEditAndEnds) {
     const ExitStatus status = session->waitForExit();
     EXPECT_TRUE(status.exited);
     EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB"))[kFirstSkaterSp], rawFromRating(rating));
+    EXPECT_EQ(test::readFileBytes(editor.file("ATT.DB"))[kFirstSkaterSp], rawFromRating(rating));
 }
 
 TEST_F(DialogsEndToEnd, HelpOpensOnF4AndAKeyPutsTheScreenBack) {
-    const ScreenImage before = capture(*session);
+    const ScreenSnapshot before = snapshot(*session);
     session->pressKey(functionKey(4));
     ASSERT_TRUE(session->waitForText(6, " SP - speed          PA - passing"))
         << session->screenText();
@@ -114,7 +78,7 @@ TEST_F(DialogsEndToEnd, HelpOpensOnF4AndAKeyPutsTheScreenBack) {
     EXPECT_EQ(session->attributeAt(58, 10), 0x08);  // shadow
 
     session->typeChar('q');
-    ASSERT_TRUE(session->waitUntil([&] { return capture(*session) == before; }))
+    ASSERT_TRUE(session->waitUntil([&] { return snapshot(*session) == before; }))
         << session->screenText();
 
     session->pressKey(functionKey(10));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/editor_session.h"
 #include "e2e/pty_session.h"
 #include "roster/records.h"
 #include "support/demo_fixture.h"
@@ -13,34 +14,11 @@
 namespace rink::e2e {
 namespace {
 
-constexpr int kFirstTableRow = 3;
-
-// A fresh directory with the demo database in it.
-struct DemoDirectory : test::TempDir {
-    DemoDirectory() { writeDemo(); }
-};
-
 class EditEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        att = test::readFileBytes(dir.file("ATT.DB"));
-        key = test::readFileBytes(dir.file("KEY.DB"));
-        SessionOptions options;
-        options.program = RINKWRT_BINARY;
-        options.args = {dir.path() + "/"};
-        session = std::make_unique<PtySession>(options);
-        ASSERT_TRUE(session->waitForText(25, "[F10 - EXIT]")) << session->transcript();
-        session->waitForQuiet();
-    }
+    void SetUp() override { ASSERT_TRUE(editor.waitForFirstScreen()) << session->transcript(); }
 
-    // Held for a moment, so that the press and the release reach the program
-    // in separate reads.
-    void click(int column, int row) {
-        session->mouseMove(column, row);
-        session->mouseButton(1, true);
-        session->waitForQuiet(100);
-        session->mouseButton(1, false);
-    }
+    void click(int column, int row) { editor.click(column, row); }
 
     std::string cells(int column, int row, int count) const {
         std::string s;
@@ -60,10 +38,10 @@ protected:
         EXPECT_EQ(status.code, 0);
     }
 
-    DemoDirectory dir;
-    std::vector<std::uint8_t> att;
-    std::vector<std::uint8_t> key;
-    std::unique_ptr<PtySession> session;
+    EditorSession editor;
+    const std::vector<std::uint8_t>& att = editor.att;
+    const std::vector<std::uint8_t>& key = editor.key;
+    std::unique_ptr<PtySession>& session = editor.session;
 };
 
 TEST_F(EditEndToEnd, ATypedRatingChangesExactlyItsByteOnDisk) {
@@ -82,8 +60,8 @@ TEST_F(EditEndToEnd, ATypedRatingChangesExactlyItsByteOnDisk) {
 
     std::vector<std::uint8_t> want = att;
     want[byte] = static_cast<std::uint8_t>(rawFromRating(rating));
-    EXPECT_TRUE(test::readFileBytes(dir.file("ATT.DB")) == want);
-    EXPECT_TRUE(test::readFileBytes(dir.file("KEY.DB")) == key);
+    EXPECT_TRUE(test::readFileBytes(editor.file("ATT.DB")) == want);
+    EXPECT_TRUE(test::readFileBytes(editor.file("KEY.DB")) == key);
 }
 
 TEST_F(EditEndToEnd, ATypedNameChangesExactlyTheNameBytesOnDisk) {
@@ -101,8 +79,8 @@ TEST_F(EditEndToEnd, ATypedNameChangesExactlyTheNameBytesOnDisk) {
     want[kFirstNameByte + first.size()] = 0;
     std::copy(last.begin(), last.end(), want.begin() + kLastNameByte);
     want[kLastNameByte + last.size()] = 0;
-    EXPECT_TRUE(test::readFileBytes(dir.file("KEY.DB")) == want);
-    EXPECT_TRUE(test::readFileBytes(dir.file("ATT.DB")) == att);
+    EXPECT_TRUE(test::readFileBytes(editor.file("KEY.DB")) == want);
+    EXPECT_TRUE(test::readFileBytes(editor.file("ATT.DB")) == att);
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ public:
         session->waitForQuiet();
     }
 
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
     bool filesUnchanged() const {
         return test::readFileBytes(dir_.file("ATT.DB")) == att &&
                test::readFileBytes(dir_.file("KEY.DB")) == key;
