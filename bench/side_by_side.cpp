@@ -26,11 +26,13 @@
 #include <vector>
 
 #include "e2e/pty_session.h"
+#include "support/demo_fixture.h"
 
 namespace {
 
 using rink::e2e::PtySession;
 using rink::e2e::SessionOptions;
+using rink::test::TempDir;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kIdleSeconds = 5;
@@ -118,31 +120,7 @@ long peakResidentKib(pid_t pid) {
     return -1;
 }
 
-std::filesystem::path makeTempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rinkwrt-side-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        return {};
-    }
-    return pattern;
-}
-
-bool runTool(const char* tool, const std::string& argument) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl(tool, tool, argument.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::optional<Figures> measureEditor(const std::filesystem::path& dir) {
-    std::filesystem::create_directories(dir);
-    if (!runTool(RINKWRT_DEMO, dir.string())) {
-        std::printf("\ncould not write a demo database with %s\n", RINKWRT_DEMO);
-        return std::nullopt;
-    }
     SessionOptions options;
     options.program = RINKWRT_BINARY;
     options.args = {dir.string() + "/"};
@@ -327,21 +305,17 @@ void printTable(const Figures& editor, const std::optional<Figures>& vim) {
 }  // namespace
 
 int main() {
-    const std::filesystem::path dir = makeTempDirectory();
-    if (dir.empty()) {
-        std::printf("cannot make a temporary directory\n");
-        return 1;
-    }
-    const std::optional<Figures> editor = measureEditor(dir / "editor");
+    TempDir editorDir;
+    editorDir.writeDemo();
+    const std::optional<Figures> editor = measureEditor(editorDir.path());
     std::optional<Figures> vim;
     const std::optional<std::string> vimPath = findVim();
     if (!vimPath) {
         std::printf("vim is not installed (apt-get install -y vim): its column stays empty\n");
     } else {
-        std::filesystem::create_directories(dir / "vim");
-        vim = measureVim(*vimPath, dir / "vim");
+        const TempDir vimDir;
+        vim = measureVim(*vimPath, vimDir.path());
     }
-    std::filesystem::remove_all(dir);
     if (!editor) {
         return 1;
     }

@@ -21,11 +21,13 @@
 #include <vector>
 
 #include "e2e/pty_session.h"
+#include "support/demo_fixture.h"
 
 namespace {
 
 using rink::e2e::PtySession;
 using rink::e2e::SessionOptions;
+using rink::test::TempDir;
 
 constexpr int kScrollSamples = 10;
 constexpr int kIdleSeconds = 5;
@@ -121,31 +123,10 @@ int runProbe() {
     return runProbeScroll("--scroll") + runProbeScroll("--scroll-arrows");
 }
 
-std::string makeDemoDatabase() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "rinkwrt-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        return {};
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl(RINKWRT_DEMO, RINKWRT_DEMO, pattern.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return {};
-    }
-    return pattern;
-}
-
 int runEditor() {
-    const std::string dir = makeDemoDatabase();
-    if (dir.empty()) {
-        std::printf("could not write a demo database with %s\n", RINKWRT_DEMO);
-        return 1;
-    }
+    TempDir demo;
+    demo.writeDemo();
+    const std::string& dir = demo.path();
     std::printf("editor on a demo database\n");
     int result = 0;
     {
@@ -173,7 +154,6 @@ int runEditor() {
             result = 1;
         }
     }
-    std::filesystem::remove_all(dir);
     return result;
 }
 
