@@ -52,12 +52,6 @@ void useUtf8Locale() {
     }
 }
 
-// tigetstr answers -1, cast to a pointer, for a name that is not a string capability.
-const char* capability(const char* name) {
-    const char* s = tigetstr(name);
-    return reinterpret_cast<std::intptr_t>(s) == -1 ? nullptr : s;
-}
-
 }  // namespace
 
 TerminalBackend::~TerminalBackend() {
@@ -68,11 +62,7 @@ bool TerminalBackend::mousePresent() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         return false;
     }
-    if (inScreen()) {
-        const char* report = capability("kmous");
-        return report != nullptr && *report != '\0';
-    }
-    return terminalDescriptionHasMouse();
+    return inScreen() ? describesMouse() : terminalDescriptionHasMouse();
 }
 
 void TerminalBackend::beginScreen() {
@@ -110,7 +100,7 @@ void TerminalBackend::beginScreen() {
     std::string restore = painter_.regionReset();
     restore += xtermMouse_ ? kAllMouseReportsOff : "";
     for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
-        if (const char* s = capability(name)) {
+        if (const char* s = stringCapability(name)) {
             restore += withoutPadding(s);
         }
     }
@@ -152,7 +142,7 @@ void TerminalBackend::switchOnMouse() {
     }
     // xterm-style reports open with CSI; other mice (GPM on the Linux
     // console) report drags through the library without further modes.
-    const char* report = capability("kmous");
+    const char* report = stringCapability("kmous");
     xtermMouse_ = report != nullptr && std::strncmp(report, "\033[", 2) == 0;
 }
 

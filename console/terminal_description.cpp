@@ -10,6 +10,32 @@
 
 namespace rink {
 
+// tigetstr answers -1, cast to a pointer, for a name that is not a string capability.
+const char* stringCapability(const char* name) {
+    const char* s = tigetstr(name);
+    return reinterpret_cast<std::intptr_t>(s) == -1 ? nullptr : s;
+}
+
+std::string withoutPadding(std::string_view capability) {
+    std::string out;
+    for (std::size_t i = 0; i < capability.size(); ++i) {
+        if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
+            const std::size_t close = capability.find('>', i);
+            if (close != std::string_view::npos) {
+                i = close;
+                continue;
+            }
+        }
+        out.push_back(capability[i]);
+    }
+    return out;
+}
+
+bool describesMouse() {
+    const char* const report = stringCapability("kmous");
+    return report != nullptr && *report != '\0';
+}
+
 bool terminalDescriptionHasMouse() {
     TERMINAL* const previous = cur_term;
     int error = 0;
@@ -19,9 +45,7 @@ bool terminalDescriptionHasMouse() {
         set_curterm(previous);
         return false;
     }
-    const char* const report = tigetstr("kmous");
-    const bool hasMouse =
-        report != nullptr && reinterpret_cast<std::intptr_t>(report) != -1 && *report != '\0';
+    const bool hasMouse = describesMouse();
     TERMINAL* const looked = set_curterm(previous);
     del_curterm(looked);
     return hasMouse;

@@ -1,10 +1,23 @@
 #pragma once
-// Looks up the terminal description that $TERM names, without starting a
-// screen and without writing anything to the terminal.
+// Reading the terminal description: its string capabilities and whether it
+// reports a mouse.
+#include <string>
+#include <string_view>
 
 namespace rink {
 
-// True when the description has a mouse-report key ("kmous").
+// A string capability of the description in force; nullptr when it lacks it
+// (or when the name is not a string capability).
+const char* stringCapability(const char* name);
+
+// A capability string without its "$<n>" delays: raw writes carry no padding.
+std::string withoutPadding(std::string_view capability);
+
+// True when the description in force has a mouse-report key ("kmous").
+bool describesMouse();
+
+// The same for the description that $TERM names, looked up without starting
+// a screen and without writing anything to the terminal.
 bool terminalDescriptionHasMouse();
 
 }  // namespace rink

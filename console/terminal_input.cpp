@@ -6,6 +6,7 @@
 #include <array>
 
 #include "console/cp437.h"
+#include "console/key_codes.h"
 
 namespace rink {
 
@@ -23,8 +24,6 @@ constexpr std::array<ExtendedKey, 20> kExtendedKeys = {{
     {KEY_END, 79},  {KEY_DOWN, 80}, {KEY_NPAGE, 81}, {KEY_IC, 82},   {KEY_DC, 83},
 }};
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint32_t kDelete = 127;
 
 InputEvent keyEvent(std::uint8_t code, std::uint8_t scan = 0) {
@@ -50,23 +49,23 @@ std::optional<InputEvent> keyEventFromTerminal(bool isKeyCode, std::uint32_t ch)
     if (isKeyCode) {
         for (const ExtendedKey& k : kExtendedKeys) {
             if (static_cast<std::uint32_t>(k.terminalKey) == ch) {
-                return keyEvent(0, k.scan);
+                return keyEvent(kExtendedKey, k.scan);
             }
         }
         if (ch == static_cast<std::uint32_t>(KEY_ENTER)) {
-            return keyEvent(kEnter);
+            return keyEvent(kEnterKey);
         }
         if (ch == static_cast<std::uint32_t>(KEY_BACKSPACE)) {
-            return keyEvent(kBackspace);
+            return keyEvent(kBackspaceKey);
         }
         return std::nullopt;
     }
     // Terminals send Enter as CR or LF and Backspace as DEL or BS.
     if (ch == '\r' || ch == '\n') {
-        return keyEvent(kEnter);
+        return keyEvent(kEnterKey);
     }
-    if (ch == kDelete || ch == kBackspace) {
-        return keyEvent(kBackspace);
+    if (ch == kDelete || ch == kBackspaceKey) {
+        return keyEvent(kBackspaceKey);
     }
     if (ch < 0x20) {
         return keyEvent(static_cast<std::uint8_t>(ch));

@@ -11,17 +11,11 @@
 #include <cstring>
 
 #include "console/cp437.h"
-#include "console/terminal_restore.h"
+#include "console/terminal_description.h"
 
 namespace rink {
 
 namespace {
-
-// tigetstr answers -1, cast to a pointer, for a name that is not a string capability.
-const char* stringCapability(const char* name) {
-    const char* s = tigetstr(name);
-    return reinterpret_cast<std::intptr_t>(s) == -1 ? nullptr : s;
-}
 
 // A capability with its parameters filled in and its padding taken out; empty if the
 // terminal lacks it.

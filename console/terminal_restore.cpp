@@ -102,19 +102,4 @@ void disarmTerminalRestore() {
     gRestore.armed = false;
 }
 
-std::string withoutPadding(std::string_view capability) {
-    std::string out;
-    for (std::size_t i = 0; i < capability.size(); ++i) {
-        if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
-            const std::size_t close = capability.find('>', i);
-            if (close != std::string_view::npos) {
-                i = close;
-                continue;
-            }
-        }
-        out.push_back(capability[i]);
-    }
-    return out;
-}
-
 }  // namespace rink

@@ -2,7 +2,6 @@
 // Puts the user's terminal back when a signal ends the process in the middle
 // of the full-screen session: main screen, cursor, mouse and keyboard modes,
 // and the terminal's line settings.
-#include <string>
 #include <string_view>
 
 namespace rink {
@@ -19,9 +18,5 @@ void setTerminalRestoreBytes(std::string_view bytes);
 
 // Puts the previous signal actions back once the session has ended normally.
 void disarmTerminalRestore();
-
-// A terminal description string without its "$<n>" delays: the handler writes
-// the bytes raw, without the library's padding.
-std::string withoutPadding(std::string_view capability);
 
 }  // namespace rink

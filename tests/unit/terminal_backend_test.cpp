@@ -11,8 +11,8 @@
 
 #include "console/plain_text.h"
 #include "console/terminal_colours.h"
+#include "console/terminal_description.h"
 #include "console/terminal_input.h"
-#include "console/terminal_restore.h"
 
 namespace rink {
 namespace {
