@@ -23,16 +23,19 @@ bool writeKeyRecord(FileOps& ops, int handle, const KeyRecord& slot) {
     return writeRecord(ops, handle, full);
 }
 
-// The team blocks in file order; the trailer is the game's and stays as it is.
+// The team blocks in file order, each team's skaters then its goalies; the
+// trailer is the game's and stays as it is.
 bool writeTeamBlocks(const RosterDatabase& db, FileOps& ops, int handle) {
+    int skater = 0;
+    int goalie = 0;
     for (int t = 1; t <= kTeamCount; ++t) {
         for (int p = 1; p <= skaterCount(t); ++p) {
-            if (!writeRecord(ops, handle, db.skater(skaterBaseOf(t) + p))) {
+            if (!writeRecord(ops, handle, db.skater(++skater))) {
                 return false;
             }
         }
         for (int p = 1; p <= goalieCount(t); ++p) {
-            if (!writeRecord(ops, handle, db.goalie(goalieBaseOf(t) + p))) {
+            if (!writeRecord(ops, handle, db.goalie(++goalie))) {
                 return false;
             }
         }
