@@ -13,7 +13,6 @@ namespace rink {
 
 namespace {
 
-constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kCancelledExit = 1;  // a CommandKey that no command uses
 
 constexpr std::string_view kQuitPrompt = " Save changes? (Y/N/C)";

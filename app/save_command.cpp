@@ -8,7 +8,6 @@ namespace rink {
 
 namespace {
 
-constexpr std::uint8_t kBell = 7;
 constexpr int kWriteErrorColumn = 56;  // "Write error!" covers columns 56..67
 
 }  // namespace

@@ -12,8 +12,6 @@
 namespace rink {
 namespace {
 
-constexpr std::uint8_t kBell = 7;
-
 void clearScreen(Console& console) {
     setWindow(console, 1, 1, kScreenColumns, kScreenRows);
     clearWindow(console);

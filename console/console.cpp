@@ -6,7 +6,6 @@ namespace rink {
 
 namespace {
 
-constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kBlankAttr = 0x00;
 
 bool cursorInWindow(const Console& c) {

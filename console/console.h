@@ -14,6 +14,9 @@
 
 namespace rink {
 
+// Written at the cursor, it sounds the bell and shows nothing.
+inline constexpr std::uint8_t kBell = 7;
+
 struct TextWindow {
     int x1 = 1, y1 = 1, x2 = kScreenColumns, y2 = kScreenRows;  // 1-based, inclusive
 };
