@@ -56,19 +56,12 @@ int typedValue(const std::string& text) {
     return value;
 }
 
-void writeNumber(Console& console, int number) {
-    if (number < 10) {
-        writeChar(console, ' ');
-    }
-    writeText(console, std::to_string(number));
-}
-
 void drawNumberCell(EditorState& state, int row, int colour) {
     const KeyRecord& key = state.db.key(keySlotOf(state.view, playerOnRow(state.view, row)));
     mouseHide(state.console);
     setCursor(state.console, 1, row);
     setTextColour(state.console, colour);
-    writeNumber(state.console, key.bytes[kNumberByte]);
+    writeJerseyNumber(state.console, key.bytes[kNumberByte]);
     mouseShow(state.console);
 }
 

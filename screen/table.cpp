@@ -28,12 +28,6 @@ void writeNameField(Console& console, const KeyRecord& key, std::size_t first) {
     }
 }
 
-void writeNumber(Console& console, int value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%2d", value);
-    writeText(console, text);
-}
-
 }  // namespace
 
 std::string ratingText(int k, int raw) {
@@ -53,6 +47,12 @@ std::string ratingText(int k, int raw) {
     char text[12];
     std::snprintf(text, sizeof text, "%2d", value);
     return std::string(text, 2);
+}
+
+void writeJerseyNumber(Console& console, int number) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%2d", number);
+    writeText(console, text);
 }
 
 void drawPlayerName(Console& console, const KeyRecord& key) {
@@ -75,7 +75,7 @@ void drawPlayerIdentity(EditorState& state, int keyIndex) {
     const KeyRecord& key = state.db.key(keyIndex);
     const int row = console.cursor.row;
     setCursor(console, kNumberColumn, row);
-    writeNumber(console, key.bytes[kNumberByte]);
+    writeJerseyNumber(console, key.bytes[kNumberByte]);
     setCursor(console, kPositionColumn, row);
     writeGlyph(console, key.bytes[kPositionByte]);
     setCursor(console, kNameColumn, row);

@@ -10,6 +10,8 @@ namespace rink {
 // The two-character text of raw byte b in rating column k.
 std::string ratingText(int k, int raw);
 
+// A jersey number right-aligned in two cells (three from 100 on).
+void writeJerseyNumber(Console& console, int number);
 void drawPlayerName(Console& console, const KeyRecord& key);
 void drawPlayerIdentity(EditorState& state, int keyIndex);
 void drawSkaterCell(EditorState& state, int k, int skater);
