@@ -258,10 +258,9 @@ std::uint8_t readCommandKey(EditorState& state) {
     }
     // The line editor takes the typed character as its first key.
     state.commandKey = code;
+    // The edit leaves the pointer cell of its last poll in the loop's sample,
+    // so that a click which ended it acts in the rest of this pass.
     editName(state);
-    // A click that ended the edit acts in the rest of this pass, where it happened.
-    state.sample.column = state.editorSample.column;
-    state.sample.row = state.editorSample.row;
     return kNoKey;
 }
 
