@@ -44,7 +44,6 @@ constexpr int kHandFirstColumn = 30;
 constexpr int kHandLastColumn = 31;
 constexpr int kRatingFirstColumn = 33;
 constexpr int kRatingLastColumn = 74;
-constexpr int kGoalieRatingLastColumn = 62;
 
 bool between(int value, int low, int high) {
     return value >= low && value <= high;
@@ -153,16 +152,16 @@ void nextTeam(EditorState& state) {
     highlightSelected(state);
 }
 
+// Each loop parks the cursor and takes the press when it ends, and a goalie
+// loop started under the empty columns 63..74 does nothing else.
 void editRatings(EditorState& state) {
     const int column = state.sample.column;
     const int row = state.sample.row;
     if (isSkaterPlace(state.view, playerOnRow(state.view, row))) {
         editSkaterRatings(state, column, row);
-    } else if (column <= kGoalieRatingLastColumn) {
+    } else {
         editGoalieRatings(state, column, row);
     }
-    hideCursor(state.console);
-    state.sample.leftPressed = 0;
 }
 
 // One pass over every command in its fixed order; true when it found
@@ -200,8 +199,7 @@ bool runPass(EditorState& state) {
         cyclePosition(state, sample.row, PressOrder::right);
     }
     if (leftPressIn(sample, kNumberFirstColumn, kNumberLastColumn)) {
-        editJerseyNumbers(state, sample.row);
-        sample.leftPressed = 0;
+        editJerseyNumbers(state, sample.row);  // takes the press when it ends
     }
     if (leftPressIn(sample, kHandFirstColumn, kHandLastColumn)) {
         toggleHand(state, sample.row);
