@@ -29,22 +29,22 @@ constexpr char kOutOfMemory[] = "Out of memory: cannot open a window.\n";
     std::exit(1);
 }
 
-// The bytes of the outer rectangle, row by row, between the screen and the
-// buffer at the same offsets.
-void saveRect(const Console& console, PopupWindow& w) {
+// The bytes of the outer rectangle, row by row, at the same offsets in the
+// screen and in the buffer.
+void copyRect(const PopupWindow& w, const std::uint8_t* from, std::uint8_t* to) {
     const auto rowBytes = static_cast<std::size_t>((w.x2 - w.x1 + 1) * 2);
     for (int row = w.y1; row <= w.y2; ++row) {
         const std::size_t at = VideoBuffer::offsetOf(w.x1, row);
-        std::copy_n(console.video.bytes.data() + at, rowBytes, w.saveBuffer.get() + at);
+        std::copy_n(from + at, rowBytes, to + at);
     }
 }
 
+void saveRect(const Console& console, PopupWindow& w) {
+    copyRect(w, console.video.bytes.data(), w.saveBuffer.get());
+}
+
 void restoreRect(Console& console, const PopupWindow& w) {
-    const auto rowBytes = static_cast<std::size_t>((w.x2 - w.x1 + 1) * 2);
-    for (int row = w.y1; row <= w.y2; ++row) {
-        const std::size_t at = VideoBuffer::offsetOf(w.x1, row);
-        std::copy_n(w.saveBuffer.get() + at, rowBytes, console.video.bytes.data() + at);
-    }
+    copyRect(w, w.saveBuffer.get(), console.video.bytes.data());
 }
 
 void putAt(Console& console, int column, int row, std::uint8_t ch) {
