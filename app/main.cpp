@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "console/terminal_backend.h"
+#include "terminal/backend.h"
 #include "roster/file_ops.h"
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 namespace rink {
 
 struct InputEvent {
-    enum class Kind : std::uint8_t { key, mousePress, mouseRelease, mouseMove };
+    enum class Kind : std::uint8_t { key, mousePress, mouseRelease, mouseMove, wheel };
     Kind kind = Kind::key;
     // key: the DOS key code; an extended key has code 0 and its scan code.
     std::uint8_t code = 0;
@@ -20,6 +20,8 @@ struct InputEvent {
     std::uint8_t button = 0;
     int column = 1;
     int row = 1;
+    // wheel: notches turned, negative away from the user (up), positive towards (down).
+    int notches = 0;
 };
 
 struct CursorState {

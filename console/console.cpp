@@ -167,6 +167,9 @@ bool pumpInput(Console& c) {
             case InputEvent::Kind::mouseMove:
                 applyMouseEvent(c, e);
                 break;
+            case InputEvent::Kind::wheel:
+                // Not used by the editor yet.
+                break;
         }
     }
     return arrived;

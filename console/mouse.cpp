@@ -60,6 +60,7 @@ void applyMouseEvent(Console& console, const InputEvent& e) {
             moveClamped(m, e.column, e.row);
             break;
         case InputEvent::Kind::key:
+        case InputEvent::Kind::wheel:
             break;
     }
 }

@@ -54,6 +54,13 @@ ScriptedBackend& ScriptedBackend::move(int column, int row) {
     return *this;
 }
 
+ScriptedBackend& ScriptedBackend::wheel(int column, int row, int notches) {
+    InputEvent e = mouseEvent(InputEvent::Kind::wheel, column, row, 0);
+    e.notches = notches;
+    script_.emplace_back(e);
+    return *this;
+}
+
 ScriptedBackend& ScriptedBackend::click(int column, int row, int button) {
     return press(column, row, button).release(column, row, button);
 }

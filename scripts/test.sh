@@ -67,13 +67,13 @@ list_sources() {
 }
 
 echo "== style"
-sources=$(list_sources "app console roster screen edit tools tests fuzz bench" '*.cpp' '*.h')
+sources=$(list_sources "app console terminal roster screen edit tools tests fuzz bench" '*.cpp' '*.h')
 # shellcheck disable=SC2086
 clang-format --dry-run -Werror $sources
 
 echo "== lint"
-lint_sources=$(list_sources "app console roster screen edit tools" \
-    'app/*.cpp' 'console/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp')
+lint_sources=$(list_sources "app console terminal roster screen edit tools" \
+    'app/*.cpp' 'console/*.cpp' 'terminal/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp')
 # shellcheck disable=SC2086
 lint_out=$(printf '%s\n' $lint_sources | xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>&1 || true)
 if grep -qE '(warning|error):' <<<"$lint_out"; then

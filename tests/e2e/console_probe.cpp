@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "console/mouse.h"
-#include "console/terminal_backend.h"
+#include "terminal/backend.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "console/plain_text.h"
-#include "console/terminal_colours.h"
-#include "console/terminal_description.h"
-#include "console/terminal_input.h"
+#include "terminal/colours.h"
+#include "terminal/description.h"
+#include "terminal/input.h"
 
 namespace rink {
 namespace {

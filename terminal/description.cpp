@@ -1,4 +1,4 @@
-#include "console/terminal_description.h"
+#include "terminal/description.h"
 
 // term.h defines a macro for every capability name; it is kept to this file.
 #define NCURSES_NOMACROS

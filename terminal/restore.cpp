@@ -1,4 +1,4 @@
-#include "console/terminal_restore.h"
+#include "terminal/restore.h"
 
 #include <termios.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "console/terminal_backend.h"
+#include "terminal/backend.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -18,9 +18,9 @@
 
 #include "console/cp437.h"
 #include "console/plain_text.h"
-#include "console/terminal_description.h"
-#include "console/terminal_input.h"
-#include "console/terminal_restore.h"
+#include "terminal/description.h"
+#include "terminal/input.h"
+#include "terminal/restore.h"
 
 namespace rink {
 

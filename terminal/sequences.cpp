@@ -1,4 +1,4 @@
-#include "console/terminal_sequences.h"
+#include "terminal/sequences.h"
 
 namespace rink {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/terminal_colours.h"
+#include "terminal/colours.h"
 #include "console/video_buffer.h"
 
 namespace rink {

@@ -1,4 +1,4 @@
-#include "console/terminal_input.h"
+#include "terminal/input.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>

@@ -1,4 +1,4 @@
-#include "console/terminal_painter.h"
+#include "terminal/painter.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
-#include "console/terminal_description.h"
+#include "terminal/description.h"
 
 namespace rink {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_colours.h"
+#include "terminal/colours.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>

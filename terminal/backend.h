@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "console/backend.h"
-#include "console/terminal_colours.h"
-#include "console/terminal_painter.h"
-#include "console/terminal_sequences.h"
+#include "terminal/colours.h"
+#include "terminal/painter.h"
+#include "terminal/sequences.h"
 #include "console/video_buffer.h"
 
 struct screen;  // the terminal library's SCREEN
