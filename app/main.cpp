@@ -1,8 +1,8 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "terminal/backend.h"
 #include "roster/file_ops.h"
+#include "terminal/backend.h"
 
 int main(int argc, char** argv) {
     rink::TerminalBackend backend;

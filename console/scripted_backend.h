@@ -29,7 +29,7 @@ public:
     ScriptedBackend& press(int column, int row, int button = 0);
     ScriptedBackend& release(int column, int row, int button = 0);
     ScriptedBackend& move(int column, int row);
-    ScriptedBackend& wheel(int column, int row, int notches);  // negative: up
+    ScriptedBackend& wheel(int column, int row, int notches);     // negative: up
     ScriptedBackend& click(int column, int row, int button = 0);  // press then release
     ScriptedBackend& advance(int ms);                             // virtual time passes
 

@@ -20,8 +20,11 @@ done
 
 if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Two set-ups started together take turns instead of failing on apt's lock.
+    exec 9>/tmp/rinkwright-deps.lock
+    flock 9
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 else
     echo "Missing packages. Run this once, then start again:" >&2
     echo "  sudo apt-get install -y ${missing[*]}" >&2

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "console/backend.h"
+#include "console/video_buffer.h"
 #include "terminal/colours.h"
 #include "terminal/painter.h"
 #include "terminal/sequences.h"
-#include "console/video_buffer.h"
 
 struct screen;  // the terminal library's SCREEN
 

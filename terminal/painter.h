@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "terminal/colours.h"
 #include "console/video_buffer.h"
+#include "terminal/colours.h"
 
 namespace rink {
 
