@@ -109,5 +109,68 @@ TEST_F(SaveCommand, SaveAfterFailureSucceeds) {
     EXPECT_FALSE(state.flags.modified);
 }
 
+// File primitives that count the calls made while no signal hold was on.
+struct HoldWatcher : FileOps {
+    HoldWatcher(FileOps& inner, const ScriptedBackend& b) : real(inner), backend(b) {}
+    void see() {
+        ++calls;
+        if (backend.signalHolds() != 1) {
+            ++outsideHold;
+        }
+    }
+    int dosOpen(const std::string& path, OpenMode mode) override {
+        see();
+        return real.dosOpen(path, mode);
+    }
+    bool dosClose(int handle) override {
+        see();
+        return real.dosClose(handle);
+    }
+    int dosRead(int handle, std::uint8_t* buffer, int count) override {
+        see();
+        return real.dosRead(handle, buffer, count);
+    }
+    bool dosWrite(int handle, const std::uint8_t* bytes, int count) override {
+        see();
+        return real.dosWrite(handle, bytes, count);
+    }
+    bool dosFlush(int handle) override {
+        see();
+        return real.dosFlush(handle);
+    }
+    FileOps& real;
+    const ScriptedBackend& backend;
+    int calls = 0;
+    int outsideHold = 0;
+};
+
+struct SaveUnderHold : SaveCommand {
+    SaveUnderHold() { state.fileOps = &watcher; }
+    HoldWatcher watcher{ops, backend};
+};
+
+// Every operation a save makes on the files, the probe and a failing one
+// included, runs while the ending signals are held, and none are held after.
+TEST_F(SaveUnderHold, EveryFileOperationRunsUnderTheSignalHold) {
+    struct Fault {
+        int test::FaultyFileOps::*which;
+        int at;
+    };
+    for (const Fault f :
+         {Fault{&test::FaultyFileOps::failOpen, 0}, Fault{&test::FaultyFileOps::failOpen, 2},
+          Fault{&test::FaultyFileOps::failWrite, 300}, Fault{&test::FaultyFileOps::failFlush, 2},
+          Fault{&test::FaultyFileOps::failClose, 3}}) {
+        ops.failOpen = ops.failWrite = ops.failFlush = ops.failClose = 0;
+        ops.opens = ops.writes = ops.flushes = ops.closes = 0;
+        ops.*f.which = f.at;
+        watcher.calls = watcher.outsideHold = 0;
+        saveDatabase(state);
+        EXPECT_GT(watcher.calls, 0);
+        EXPECT_EQ(watcher.outsideHold, 0) << f.at;
+        EXPECT_EQ(backend.signalHolds(), 0);
+        EXPECT_EQ(state.flags.writeErrorShown, f.at != 0);
+    }
+}
+
 }  // namespace
 }  // namespace rink
