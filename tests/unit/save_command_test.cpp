@@ -112,31 +112,35 @@ TEST_F(SaveCommand, SaveAfterFailureSucceeds) {
 // File primitives that count the calls made while no signal hold was on.
 struct HoldWatcher : FileOps {
     HoldWatcher(FileOps& inner, const ScriptedBackend& b) : real(inner), backend(b) {}
-    void see() {
+    FileOps& see() {
         ++calls;
         if (backend.signalHolds() != 1) {
             ++outsideHold;
         }
+        return real;
     }
     int dosOpen(const std::string& path, OpenMode mode) override {
-        see();
-        return real.dosOpen(path, mode);
+        return see().dosOpen(path, mode);
     }
-    bool dosClose(int handle) override {
-        see();
-        return real.dosClose(handle);
+    int openNoFollow(const std::string& path, OpenMode mode) override {
+        return see().openNoFollow(path, mode);
     }
+    int createNew(const std::string& path) override { return see().createNew(path); }
+    bool dosClose(int handle) override { return see().dosClose(handle); }
     int dosRead(int handle, std::uint8_t* buffer, int count) override {
-        see();
-        return real.dosRead(handle, buffer, count);
+        return see().dosRead(handle, buffer, count);
     }
     bool dosWrite(int handle, const std::uint8_t* bytes, int count) override {
-        see();
-        return real.dosWrite(handle, bytes, count);
+        return see().dosWrite(handle, bytes, count);
     }
-    bool dosFlush(int handle) override {
-        see();
-        return real.dosFlush(handle);
+    bool dosFlush(int handle) override { return see().dosFlush(handle); }
+    bool identify(int handle, FileIdentity& identity) override {
+        return see().identify(handle, identity);
+    }
+    bool isLink(const std::string& path) override { return see().isLink(path); }
+    bool removeFile(const std::string& path) override { return see().removeFile(path); }
+    bool flushDirectory(const std::string& directory) override {
+        return see().flushDirectory(directory);
     }
     FileOps& real;
     const ScriptedBackend& backend;
