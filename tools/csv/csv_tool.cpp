@@ -104,25 +104,31 @@ public:
           keyBak_(resolveDataFile(dataDir, "KEY.BAK")) {}
 
     int dosOpen(const std::string& path, OpenMode mode) override {
-        if (mode != OpenMode::readOnly) {
-            return -1;
-        }
-        if (path == attDb_) {
-            return inner_.dosOpen(attBak_, mode);
-        }
-        if (path == keyDb_) {
-            return inner_.dosOpen(keyBak_, mode);
-        }
-        return -1;
+        return mode == OpenMode::readOnly ? inner_.dosOpen(backupOf(path), mode) : -1;
     }
+    int openNoFollow(const std::string& path, OpenMode mode) override {
+        return mode == OpenMode::readOnly ? inner_.openNoFollow(backupOf(path), mode) : -1;
+    }
+    int createNew(const std::string&) override { return -1; }
     bool dosClose(int handle) override { return inner_.dosClose(handle); }
     int dosRead(int handle, std::uint8_t* buffer, int count) override {
         return inner_.dosRead(handle, buffer, count);
     }
     bool dosWrite(int, const std::uint8_t*, int) override { return false; }
     bool dosFlush(int) override { return false; }
+    bool identify(int handle, FileIdentity& identity) override {
+        return inner_.identify(handle, identity);
+    }
+    bool isLink(const std::string& path) override { return inner_.isLink(backupOf(path)); }
+    bool removeFile(const std::string&) override { return false; }
+    bool flushDirectory(const std::string&) override { return false; }
 
 private:
+    // Any other path becomes one that names no file.
+    std::string backupOf(const std::string& path) const {
+        return path == attDb_ ? attBak_ : path == keyDb_ ? keyBak_ : std::string();
+    }
+
     FileOps& inner_;
     std::string attDb_;
     std::string keyDb_;
