@@ -343,8 +343,10 @@ void TerminalBackend::bell() {
 
 void TerminalBackend::writePlain(std::string_view cp437Text) {
     const std::string text = terminalTextFromCp437(cp437Text);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        plainTextLost_ = true;
+    }
 }
 
 }  // namespace rink

@@ -36,6 +36,7 @@ public:
     void present(const VideoBuffer& video, CursorState cursor,
                  std::span<const ScrollHint> scrolls) override;
     void writePlain(std::string_view cp437Text) override;
+    bool plainTextLost() const override { return plainTextLost_; }
     void bell() override;
     bool readInput(InputEvent& event) override;
     void waitForInput(int timeoutMs) override;
@@ -59,6 +60,7 @@ private:
     ColourDepth depth_ = ColourDepth::none;
     bool xtermMouse_ = false;
     bool tooSmall_ = false;
+    bool plainTextLost_ = false;
     VideoBuffer target_{};  // the screen the console last handed over
     CursorState cursor_{kScreenColumns + 1, kScreenRows};
     TerminalPainter painter_;
