@@ -9,6 +9,7 @@
 #include "roster/database.h"
 #include "roster/file_ops.h"
 #include "roster/load.h"
+#include "roster/save.h"
 
 namespace rink {
 
@@ -40,6 +41,7 @@ struct EditorState {
     ArrowRepeat repeat;
     std::string dataDir;
     DataFiles files;
+    SaveSession saves;
     FileOps* fileOps;
 };
 

@@ -56,6 +56,33 @@ void loadDemoInto(RosterDatabase& db, unsigned seed) {
     }
 }
 
+void takeFilesOnDiskAsLoaded(DataFiles& files, FileOps& ops) {
+    for (auto [path, state] :
+         {std::pair{&files.attPath, &files.att}, {&files.keyPath, &files.key}}) {
+        const int handle = ops.dosOpen(*path, OpenMode::readOnly);
+        if (handle < 0 || !ops.identify(handle, state->identity)) {
+            throw std::runtime_error("cannot identify " + *path);
+        }
+        state->loaded.assign(state->identity.size, 0);
+        const int n =
+            ops.dosRead(handle, state->loaded.data(), static_cast<int>(state->identity.size));
+        ops.dosClose(handle);
+        if (n != static_cast<int>(state->identity.size)) {
+            throw std::runtime_error("cannot read " + *path);
+        }
+        state->link = ops.isLink(*path);
+    }
+}
+
+DataFiles filesIn(const TempDir& dir) {
+    DataFiles files;
+    files.attPath = dir.file("ATT.DB");
+    files.keyPath = dir.file("KEY.DB");
+    files.dataDir = dir.path() + "/";
+    takeFilesOnDiskAsLoaded(files);
+    return files;
+}
+
 std::vector<std::uint8_t> readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -53,7 +53,8 @@ TEST_F(SaveCommand, SuccessClearsModifiedAndDrawsNothing) {
     EXPECT_FALSE(state.flags.writeErrorShown);
     EXPECT_EQ(cellsChanged(), 0);
     EXPECT_EQ(backend.bells(), 0);
-    EXPECT_EQ(ops.writes, kTeamPlayers + kKeyRecordsInFile);
+    // Every record, the two backups of a first save and the journal.
+    EXPECT_EQ(ops.writes, kTeamPlayers + kKeyRecordsInFile + 3);
 }
 
 // The message stands at columns 56..67 of row 25, white on black, whatever

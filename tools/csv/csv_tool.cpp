@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "roster/journal.h"
 #include "roster/load.h"
 #include "roster/save.h"
 #include "tools/csv/roster_export.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: rinkwrt-csv export DIR [-o FILE]\n"
-    "       rinkwrt-csv import DIR FILE [--dry-run]\n"
+    "       rinkwrt-csv import DIR FILE [--dry-run] [--no-backup]\n"
     "       rinkwrt-csv --help\n"
     "\n"
     "export  writes the 630 team players of ATT.DB and KEY.DB in DIR as CSV\n"
@@ -39,6 +40,21 @@ std::string dataDirOf(const std::string& dir) {
 
 bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ostream& err,
           FileOps& ops) {
+    // As the editor does at start-up: a save cut short is finished first.
+    switch (recoverInterruptedSave(dataDirOf(dir), ops)) {
+        case Recovery::none:
+        case Recovery::discarded:
+            break;
+        case Recovery::finished:
+            err << kProgram << dir << ": an interrupted save was finished first\n";
+            break;
+        case Recovery::foreign:
+            err << kProgram << dir << ": RINKWRT.JNL does not match the files; left as it is\n";
+            break;
+        case Recovery::failed:
+            err << kProgram << dir << ": RINKWRT.JNL holds a save that could not be finished\n";
+            return false;
+    }
     std::string_view failure;
     switch (loadDatabase(db, files, dataDirOf(dir), ops)) {
         case LoadResult::loaded:
@@ -136,9 +152,12 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
               FileOps& ops) {
     std::vector<std::string> operands;
     bool dryRun = false;
+    SaveSession session;
     for (const std::string& a : args) {
         if (a == "--dry-run") {
             dryRun = true;
+        } else if (a == "--no-backup") {
+            session.makeBackups = false;
         } else if (a.starts_with('-') && a != "-") {
             return badUsage(err, "unknown option \"" + a + "\"");
         } else {
@@ -185,11 +204,22 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << std::flush;
         return kCsvExitOk;
     }
-    // The editor's own save: both files in place, KEY.DB checked for writing first.
-    if (!writeDatabase(*next, files, ops)) {
-        err << kProgram << "Write error! ATT.DB and KEY.DB in " << dir
-            << " could not be written in full\n";
-        return kCsvExitFailed;
+    // The editor's own save: the backups, then both files in place.
+    switch (writeDatabase(*next, files, session, ops)) {
+        case SaveResult::saved:
+            break;
+        case SaveResult::writeFailed:
+            err << kProgram << "Write error! ATT.DB and KEY.DB in " << dir
+                << " could not be written in full\n";
+            return kCsvExitFailed;
+        case SaveResult::changedOnDisk:
+            err << kProgram << "ATT.DB or KEY.DB in " << dir
+                << " changed while it was read; nothing written\n";
+            return kCsvExitFailed;
+        case SaveResult::backupFailed:
+            err << kProgram << "ATT.BAK and KEY.BAK could not be written in " << dir
+                << "; nothing written (--no-backup imports without them)\n";
+            return kCsvExitFailed;
     }
     return kCsvExitOk;
 }
