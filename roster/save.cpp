@@ -92,28 +92,35 @@ Check openChecked(FileOps& ops, const std::string& path, const FileState& state,
     return now == state.identity ? Check::same : Check::changed;
 }
 
-// One backup in place of an older one. A backup that could not be written
-// whole is removed: a torn copy would mislead whoever restores it.
-bool writeBackup(FileOps& ops, const std::string& path, const Bytes& bytes) {
-    if (!ops.removeFile(path)) {
+// One backup in place of an older one. It is written whole under a name of
+// its own first and only then renamed over the older one, so that whatever
+// cuts it short, the backup's name holds a whole copy, old or new: a torn
+// one would mislead whoever restores it.
+bool writeBackup(FileOps& ops, const std::string& dataDir, std::string_view name,
+                 const Bytes& bytes) {
+    const std::string path = resolveDataFile(dataDir, name);
+    std::string partName(name);
+    partName.back() = '~';  // ATT.BA~: a name DOS takes, and no game file
+    const std::string part = resolveDataFile(dataDir, partName);
+    if (!ops.removeFile(part)) {
         return false;
     }
-    OpenHandle backup(ops, ops.createNew(path));
+    OpenHandle backup(ops, ops.createNew(part));
     if (!backup.isOpen()) {
         return false;
     }
     const bool written = ops.dosWrite(backup.get(), bytes.data(), static_cast<int>(bytes.size())) &&
                          ops.dosFlush(backup.get());
-    if (!backup.close() || !written) {
-        ops.removeFile(path);
+    if (!backup.close() || !written || !ops.renameFile(part, path)) {
+        ops.removeFile(part);
         return false;
     }
     return true;
 }
 
 bool writeBackups(FileOps& ops, const DataFiles& files) {
-    return writeBackup(ops, resolveDataFile(files.dataDir, kAttBackupName), files.att.loaded) &&
-           writeBackup(ops, resolveDataFile(files.dataDir, kKeyBackupName), files.key.loaded) &&
+    return writeBackup(ops, files.dataDir, kAttBackupName, files.att.loaded) &&
+           writeBackup(ops, files.dataDir, kKeyBackupName, files.key.loaded) &&
            ops.flushDirectory(files.dataDir);
 }
 

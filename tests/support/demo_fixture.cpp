@@ -1,6 +1,8 @@
 #include "support/demo_fixture.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -71,6 +73,13 @@ void takeFilesOnDiskAsLoaded(DataFiles& files, FileOps& ops) {
             throw std::runtime_error("cannot read " + *path);
         }
         state->link = ops.isLink(*path);
+    }
+}
+
+void ageFile(const std::string& path) {
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        throw std::runtime_error("cannot set the time of " + path);
     }
 }
 

@@ -23,6 +23,10 @@ void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 // the next save writes over them without taking them for another program's.
 void takeFilesOnDiskAsLoaded(DataFiles& files, FileOps& ops = posixFileOps());
 
+// Sets a file's modification time far into the past, so that any later
+// write gives it another one, however coarse the file system's clock.
+void ageFile(const std::string& path);
+
 class TempDir;
 // ATT.DB and KEY.DB in the directory, as loading would have found them.
 DataFiles filesIn(const TempDir& dir);

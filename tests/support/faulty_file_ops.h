@@ -33,6 +33,7 @@ public:
     int failIdentify = 0;
     int failRemove = 0;
     int failDirFlush = 0;
+    int failRename = 0;
     // The call of any kind to fail, counted from 1; 0: none. A link test that
     // fails answers "no link".
     int failCall = 0;
@@ -42,7 +43,7 @@ public:
     bool tracing = false;
 
     int opens = 0, creates = 0, reads = 0, writes = 0, flushes = 0, closes = 0;
-    int identifies = 0, linkTests = 0, removes = 0, dirFlushes = 0;
+    int identifies = 0, linkTests = 0, removes = 0, dirFlushes = 0, renames = 0;
     int calls = 0;
     bool stopped = false;                                  // a call came after the stop point
     std::vector<std::pair<std::string, OpenMode>> opened;  // successful opens, in order
@@ -122,6 +123,12 @@ public:
         }
         removed.push_back(path);
         return true;
+    }
+    bool renameFile(const std::string& from, const std::string& to) override {
+        if (!step("rename", from)) {
+            return false;
+        }
+        return ++renames != failRename && real_.renameFile(from, to);
     }
     bool flushDirectory(const std::string& directory) override {
         if (!step("flush directory", directory)) {

@@ -79,7 +79,7 @@ std::vector<Stage> stagesOf(const std::vector<std::string>& trace) {
     Stage stage = Stage::check;
     for (const std::string& call : trace) {
         const bool journal = call.find("RINKWRT.JNL") != std::string::npos;
-        if (call.find(".BAK") != std::string::npos) {
+        if (call.find(".BA") != std::string::npos) {  // ATT.BAK, or ATT.BA~ on its way there
             stage = Stage::backups;
         } else if (journal && stage < Stage::journal) {
             stage = Stage::journal;
@@ -183,7 +183,7 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
 }
 
 // A second F1 after a backup that failed saves without the backups, and so
-// do the later saves of the run; the files as loaded stay where they were.
+// do the later saves of the run; an older backup stays as it was.
 TEST(SaveFaults, SecondSaveGoesWithoutBackups) {
     FaultRig rig;
     EditorState& state = rig.state();
@@ -196,12 +196,11 @@ TEST(SaveFaults, SecondSaveGoesWithoutBackups) {
     saveDatabase(state);
     EXPECT_EQ(rig.message(), "Backup error!");
     EXPECT_EQ(rig.file(kAtt), rig.oldAtt);
-    EXPECT_FALSE(rig.has(kAttBackup));  // the older one was removed before
     for (int save = 0; save < 2; ++save) {
         saveDatabase(state);
         EXPECT_FALSE(state.flags.writeErrorShown);
         EXPECT_FALSE(state.flags.modified);
-        EXPECT_FALSE(rig.has(kAttBackup));
+        EXPECT_EQ(rig.file(kAttBackup), (Bytes{1, 2, 3}));
         EXPECT_FALSE(rig.has(kKeyBackup));
     }
     EXPECT_EQ(ops.creates, 3);  // the failed backup and one journal per save
