@@ -4,6 +4,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ constexpr mmask_t kMouseEvents =
 constexpr const char* kDragReportsOn = "\033[?1002h";
 constexpr const char* kDragReportsOff = "\033[?1002l";
 constexpr const char* kAllMouseReportsOff = "\033[?1002l\033[?1006l\033[?1000l";
+constexpr const char* kXtermMouseReportsOn = "\033[?1000h\033[?1002h\033[?1006h";
 
 constexpr int kPlainWaitMs = 1000;
 
@@ -105,15 +107,30 @@ void TerminalBackend::beginScreen() {
         }
     }
     setTerminalRestoreBytes(restore);
+    enterBytes_.clear();
+    for (const char* name : {"smcup", "smkx"}) {
+        if (const char* s = stringCapability(name)) {
+            enterBytes_ += withoutPadding(s);
+        }
+    }
+    if (xtermMouse_) {
+        enterBytes_ += kXtermMouseReportsOn;
+    }
 
-    // A resize may only interrupt the wait: the library's own handler flags it
-    // and the next read returns KEY_RESIZE.
-    sigset_t resize;
-    sigemptyset(&resize);
-    sigaddset(&resize, SIGWINCH);
-    sigprocmask(SIG_BLOCK, &resize, &outsideMask_);
+    // A resize, a stop and a continue may only interrupt the wait, so that
+    // none lands between the last look for it and the sleep: the library's
+    // own handler flags a resize and the next read returns KEY_RESIZE; a
+    // continue is found right after the wait.
+    sigset_t waitOnly;
+    sigemptyset(&waitOnly);
+    for (const int sig : {SIGWINCH, SIGTSTP, SIGCONT}) {
+        sigaddset(&waitOnly, sig);
+    }
+    sigprocmask(SIG_BLOCK, &waitOnly, &outsideMask_);
     waitMask_ = outsideMask_;
-    sigdelset(&waitMask_, SIGWINCH);
+    for (const int sig : {SIGWINCH, SIGTSTP, SIGCONT}) {
+        sigdelset(&waitMask_, sig);
+    }
 
     // Nothing is drawn yet: the first present paints the screen that the
     // program has drawn by then, once, instead of a blank one before it.
@@ -184,10 +201,21 @@ bool TerminalBackend::fitsScreen() const {
     return LINES >= kScreenRows && COLS >= kScreenColumns;
 }
 
+// After a stop the terminal shows the shell's screen in the shell's modes.
+void TerminalBackend::resumeIfContinued() {
+    if (!inScreen() || !takeContinued()) {
+        return;
+    }
+    sendRaw(enterBytes_.c_str());
+    painter_.forgetAll();
+    repaint();
+}
+
 void TerminalBackend::present(const VideoBuffer& video, CursorState cursor,
                               std::span<const ScrollHint> scrolls) {
     target_ = video;
     cursor_ = cursor;
+    resumeIfContinued();
     if (!inScreen() || tooSmall_) {
         return;
     }
@@ -300,23 +328,31 @@ void TerminalBackend::waitForInput(int timeoutMs) {
         nanosleep(&pause, nullptr);
         return;
     }
+    resumeIfContinued();
     drainInput();
     if (!queue_.empty()) {
         return;
     }
-    pollfd input{STDIN_FILENO, POLLIN, 0};
     timespec limit{};
     timespec* limitPtr = nullptr;
     if (timeoutMs >= 0) {
         limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
         limitPtr = &limit;
     }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(STDIN_FILENO, &readable);
     // Interrupted by a resize: the caller's next read sees KEY_RESIZE.
-    const int ready = ppoll(&input, 1, limitPtr, &waitMask_);
-    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        // The terminal has gone away: end as a hang-up does.
-        raise(SIGHUP);
+    const int ready = pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, limitPtr, &waitMask_);
+    if (ready > 0) {
+        // A terminal that has gone away reads as ready for ever: end as a
+        // hang-up does instead of waking again at once.
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            raise(SIGHUP);
+        }
     }
+    resumeIfContinued();
 }
 
 std::int64_t TerminalBackend::monotonicMs() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "console/backend.h"
@@ -52,6 +53,7 @@ private:
     bool startOver();
     void repaint();
     void drawScreen();
+    void resumeIfContinued();
 
     struct screen* screen_ = nullptr;
     ColourDepth depth_ = ColourDepth::none;
@@ -59,6 +61,7 @@ private:
     bool tooSmall_ = false;
     VideoBuffer target_{};  // the screen the console last handed over
     CursorState cursor_{kScreenColumns + 1, kScreenRows};
+    std::string enterBytes_;  // the full-screen modes, sent again after a stop
     TerminalPainter painter_;
     std::deque<InputEvent> queue_;
     UnknownSequenceFilter sequenceFilter_;
