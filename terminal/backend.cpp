@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/key_codes.h"
 #include "console/plain_text.h"
 #include "terminal/description.h"
 #include "terminal/input.h"
@@ -43,7 +44,19 @@ constexpr const char* kXtermMouseReportsOn = "\033[?1000h\033[?1002h\033[?1006h"
 
 constexpr int kPlainWaitMs = 1000;
 
-constexpr const char* kSizeNotice = "Rinkwright needs a terminal of at least 80 x 25.";
+// What is needed, what there is, and the way out.
+std::string sizeNotice(int columns, int rows) {
+    return "Rinkwright needs a terminal of at least " + std::to_string(kScreenColumns) + " x " +
+           std::to_string(kScreenRows) + ".\r\nThis one is " + std::to_string(columns) + " x " +
+           std::to_string(rows) + ".\r\nMake it larger, or press F10 to leave.";
+}
+
+// Behind the size notice nothing acts that the user cannot see: only F10
+// gets through, and releases, so that no button stays held.
+bool passesSizeNotice(const InputEvent& event) {
+    return event.kind == InputEvent::Kind::mouseRelease ||
+           (event.kind == InputEvent::Kind::key && event.code == 0 && event.scan == kF10Scan);
+}
 
 // Only the character set matters to the screen; number formats and the
 // like stay as the program found them.
@@ -247,7 +260,7 @@ bool TerminalBackend::startOver() {
     painter_.forget();
     tooSmall_ = !fitsScreen();
     if (tooSmall_) {
-        painter_.notice(kSizeNotice);
+        painter_.notice(sizeNotice(COLS, LINES).c_str());
         painter_.flush();
     }
     return !tooSmall_;
@@ -308,15 +321,19 @@ void TerminalBackend::takeCode(const TerminalCode& code) {
 }
 
 bool TerminalBackend::readInput(InputEvent& event) {
-    if (queue_.empty()) {
-        drainInput();
+    for (;;) {
+        if (queue_.empty()) {
+            drainInput();
+        }
+        if (queue_.empty()) {
+            return false;
+        }
+        event = queue_.front();
+        queue_.pop_front();
+        if (!tooSmall_ || passesSizeNotice(event)) {
+            return true;
+        }
     }
-    if (queue_.empty()) {
-        return false;
-    }
-    event = queue_.front();
-    queue_.pop_front();
-    return true;
 }
 
 void TerminalBackend::waitForInput(int timeoutMs) {
