@@ -30,6 +30,13 @@ std::string_view failureText(SaveResult result) {
     return "Write error!";
 }
 
+// A hang-up or a terminating signal in the middle would leave the journal
+// to finish at the next start; held, the save ends first.
+SaveResult writeWhole(EditorState& state) {
+    const EndingSignalHold hold(*state.console.backend);
+    return writeDatabase(state.db, state.files, state.saves, *state.fileOps);
+}
+
 }  // namespace
 
 void showStatusMessage(EditorState& state, std::string_view text) {
@@ -56,7 +63,7 @@ void showStatusMessage(EditorState& state, std::string_view text) {
 
 void saveDatabase(EditorState& state) {
     state.flags.writeErrorShown = false;
-    const SaveResult result = writeDatabase(state.db, state.files, state.saves, *state.fileOps);
+    const SaveResult result = writeWhole(state);
     if (result == SaveResult::saved) {
         state.flags.modified = false;
         return;

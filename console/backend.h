@@ -50,6 +50,8 @@ public:
     // Lines printed outside the full-screen session, as code-page-437 text
     // with '\n' line ends and 7 for the bell.
     virtual void writePlain(std::string_view cp437Text) = 0;
+    // True once plain text could not be written out (a full disk, a closed pipe).
+    virtual bool plainTextLost() const { return false; }
 
     virtual void bell() = 0;
 
@@ -61,6 +63,26 @@ public:
 
     // Milliseconds of a monotonic clock.
     virtual std::int64_t monotonicMs() = 0;
+
+    // Signals sent to end the program wait while a hold is on, and act once
+    // the last hold is off. Holds nest. Taken through EndingSignalHold.
+    virtual void holdEndingSignals() = 0;
+    virtual void releaseEndingSignals() = 0;
+};
+
+// For as long as it lives, a signal sent to end the program waits: what is
+// written under it is never cut off half way.
+class EndingSignalHold {
+public:
+    explicit EndingSignalHold(Backend& backend) : backend_(backend) {
+        backend_.holdEndingSignals();
+    }
+    ~EndingSignalHold() { backend_.releaseEndingSignals(); }
+    EndingSignalHold(const EndingSignalHold&) = delete;
+    EndingSignalHold& operator=(const EndingSignalHold&) = delete;
+
+private:
+    Backend& backend_;
 };
 
 }  // namespace rink

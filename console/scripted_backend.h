@@ -32,6 +32,9 @@ public:
     ScriptedBackend& wheel(int column, int row, int notches);     // negative: up
     ScriptedBackend& click(int column, int row, int button = 0);  // press then release
     ScriptedBackend& advance(int ms);                             // virtual time passes
+    // The next read finds nothing, though no time passes: the rest of the
+    // script arrives a moment later, in the middle of what the program does.
+    ScriptedBackend& gap();
 
     bool scriptEmpty() const { return script_.empty(); }
     std::int64_t now() const { return nowMs_; }
@@ -56,12 +59,17 @@ public:
     bool readInput(InputEvent& event) override;
     void waitForInput(int timeoutMs) override;
     std::int64_t monotonicMs() override { return nowMs_; }
+    void holdEndingSignals() override { ++holds_; }
+    void releaseEndingSignals() override { --holds_; }
+    // The holds on now.
+    int signalHolds() const { return holds_; }
 
 private:
     struct Advance {
         int ms;
     };
-    using Step = std::variant<InputEvent, Advance>;
+    struct Gap {};
+    using Step = std::variant<InputEvent, Advance, Gap>;
 
     bool hasMouse_;
     bool screen_ = false;
@@ -71,6 +79,7 @@ private:
     int waits_ = 0;
     int bells_ = 0;
     int presents_ = 0;
+    int holds_ = 0;
     VideoBuffer shown_{};
     CursorState shownCursor_{};
     std::string plain_;

@@ -118,7 +118,8 @@ TEST(Backups, CsvImportMakesThemToo) {
         std::ostringstream out;
         std::ostringstream err;
         const std::string csv = dir.file("roster.csv");
-        ASSERT_EQ(runCsvTool({"export", dir.path(), "-o", csv}, out, err, posixFileOps()), 0);
+        const std::string text = "team,player,number\n1,1,99\n";
+        test::writeFileBytes(csv, Bytes(text.begin(), text.end()));
         std::vector<std::string> args = {"import", dir.path(), csv};
         if (noBackup) {
             args.emplace_back("--no-backup");

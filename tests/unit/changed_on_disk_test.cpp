@@ -105,8 +105,8 @@ std::vector<ChangeCase> changeCases() {
              std::ostringstream out;
              std::ostringstream err;
              const std::string csv = e.dir.file("roster.csv");
-             ASSERT_EQ(runCsvTool({"export", e.dir.path(), "-o", csv}, out, err, posixFileOps()),
-                       0);
+             test::writeFileBytes(csv, {'t', 'e', 'a', 'm',  ',', 'p', 'l', 'a', 'y', 'e', 'r',
+                                        ',', 'S', 'P', '\n', '1', ',', '2', ',', '9', '5', '\n'});
              ASSERT_EQ(
                  runCsvTool({"import", e.dir.path(), csv, "--no-backup"}, out, err, posixFileOps()),
                  0)

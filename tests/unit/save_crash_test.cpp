@@ -48,9 +48,11 @@ const Scenario kScenarios[] = {
     {"swap across teams",
      [](EditorState& s) {
          select(s, 2, 3);
-         markPlayer(s);
+         EditSession mark = editSessionOf(s);
+         markPlayer(mark);
          select(s, 17, 20);
-         completeSwap(s);
+         EditSession complete = editSessionOf(s);
+         completeSwap(complete);
          ASSERT_TRUE(s.flags.modified);
      }},
 };

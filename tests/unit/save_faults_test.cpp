@@ -123,7 +123,8 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
             SCOPED_TRACE(trace[call - 1] + " (call " + std::to_string(call) + ")" +
                          (modified ? ", modified" : ", not modified"));
             rig.startAgain();
-            drawHeaderAndStatus(state);
+            drawHeaderAndStatus(screenOf(state));
+            ASSERT_NE(rig.fixture.text(25, 56, 67), "Write error!");
             const RosterDatabase before = state.db;
             state.flags.modified = modified;
 
