@@ -10,6 +10,7 @@
 #include "roster/database.h"
 #include "roster/file_ops.h"
 #include "roster/load.h"
+#include "roster/save.h"
 #include "screen/roster_screen.h"
 
 namespace rink {
@@ -35,6 +36,7 @@ struct EditorState {
     ArrowRepeat repeat;
     std::string dataDir;
     DataFiles files;
+    SaveSession saves;
     FileOps* fileOps;
 };
 
