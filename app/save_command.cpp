@@ -1,5 +1,8 @@
 #include "app/save_command.h"
 
+#include <string>
+#include <string_view>
+
 #include "roster/save.h"
 #include "screen/cursor.h"
 #include "screen/layout.h"
@@ -7,8 +10,6 @@
 namespace rink {
 
 namespace {
-
-constexpr int kWriteErrorColumn = 56;  // "Write error!" covers columns 56..67
 
 // A hang-up or a kill in the middle would leave one file new and the other old.
 bool writeWhole(EditorState& state) {
@@ -18,28 +19,34 @@ bool writeWhole(EditorState& state) {
 
 }  // namespace
 
-void saveDatabase(EditorState& state) {
-    state.flags.writeErrorShown = false;
-    if (writeWhole(state)) {
-        state.flags.modified = false;
-        return;
-    }
-    Console& console = state.console;
+// The message belongs on the status row even when a dialog has narrowed the
+// window, and on black whatever background the caller had set.
+void showStatusMessage(Console& console, std::string_view text) {
+    std::string shown(text);
+    shown.resize(static_cast<std::size_t>(kStatusMessageWidth), ' ');
     setTextColour(console, kWhite);
-    writeChar(console, kBell);
-    // The message belongs on the status row even when a dialog has narrowed
-    // the window, and on black whatever background the caller had set.
     const TextWindow window = console.window;
     const int background = (console.attribute >> 4) & 7;
     setWindow(console, 1, 1, kScreenColumns, kScreenRows);
     setBackground(console, kBlack);
-    setCursor(console, kWriteErrorColumn, kStatusRow);
-    writeText(console, "Write error!");
+    setCursor(console, kStatusMessageColumn, kStatusRow);
+    writeText(console, shown);
     setBackground(console, background);
     console.window = window;
-    state.flags.writeErrorShown = true;
     setTextColour(console, kLightGrey);
     hideCursor(console);
+}
+
+void saveDatabase(EditorState& state) {
+    state.flags.writeErrorShown = false;
+    if (writeWhole(state)) {
+        state.flags.modified = false;
+        markSaved(state.history, state.db);
+        return;
+    }
+    writeChar(state.console, kBell);
+    showStatusMessage(state.console, "Write error!");
+    state.flags.writeErrorShown = true;
 }
 
 }  // namespace rink

@@ -66,6 +66,9 @@ void drawFirstScreen(EditorState& state) {
     state.view = ViewState{};
     state.flags.writeErrorShown = false;
     state.repeat = ArrowRepeat{};
+    // What was loaded is what `modified` compares with until the first save.
+    state.history = History{};
+    markSaved(state.history, state.db);
     drawScreenFrame(screenOf(state));
     drawTable(screenOf(state), state.view.keyBase + 1);
     mouseShow(state.console);

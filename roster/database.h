@@ -46,6 +46,7 @@ struct EditorFlags {
     bool modified = false;
     AdvanceMode advanceMode = AdvanceMode::none;
     bool writeErrorShown = false;
+    bool savedShown = false;  // "Saved" stands where "Write error!" goes, until the next key
 };
 
 struct PendingSwap {
