@@ -87,8 +87,10 @@ private:
 };
 
 // Keys that do something somewhere: digits and letters for the editors,
-// Enter, Backspace, Esc, the answers of the dialogs, and ";<=>" that act as F1..F4.
-constexpr std::string_view kUsefulKeys = "0123456789012345AbZ y nYNcC\r\r\b\x1b;<=>";
+// Enter, Backspace, Esc, the answers of the dialogs, ";<=>" that act as F1..F4,
+// and undo, redo, find, find next and quit.
+constexpr std::string_view kUsefulKeys =
+    "0123456789012345AbZ y nYNcC\r\r\b\x1b;<=>\x1a\x1a\x19\x06\x07\x11";
 // F1 F2 F3 F4 F10, Up PgUp Down PgDn, Left Right Ins Del.
 constexpr std::array<std::uint8_t, 13> kUsefulScans = {59, 60, 61, 62, 68, 72, 73,
                                                        80, 81, 75, 77, 82, 83};
@@ -176,9 +178,13 @@ void buildScript(Reader& in, ScriptedBackend& script) {
                 break;
             }
             case 13:
-            case 14:
                 advance(in.next() % 60);
                 break;
+            case 14: {
+                const Cell c = anyCell(in);
+                script.wheel(c.column, c.row, in.next() % 7 - 3);
+                break;
+            }
             default:
                 advance(in.next() * 8);
                 break;
