@@ -69,33 +69,39 @@ bool recordChange(History& history, const RosterDatabase& db, Change change) {
     return true;
 }
 
-int undoChange(History& history, RosterDatabase& db) {
-    if (history.done.empty()) {
+namespace {
+
+// Takes the last change of `from`, puts its bytes back (undo) or forward
+// (redo), and keeps it on `to` for the other direction.
+int moveChange(std::vector<Change>& from, std::vector<Change>& to, RosterDatabase& db, bool back) {
+    if (from.empty()) {
         return 0;
     }
-    Change change = std::move(history.done.back());
-    history.done.pop_back();
-    // In reverse order, so that a record named twice ends as it first was.
-    for (auto c = change.records.rbegin(); c != change.records.rend(); ++c) {
-        putBytes(db, *c, c->before);
+    Change change = std::move(from.back());
+    from.pop_back();
+    if (back) {
+        // In reverse order, so that a record named twice ends as it first was.
+        for (auto c = change.records.rbegin(); c != change.records.rend(); ++c) {
+            putBytes(db, *c, c->before);
+        }
+    } else {
+        for (const RecordChange& c : change.records) {
+            putBytes(db, c, c.after);
+        }
     }
     const int keySlot = change.keySlot;
-    history.undone.push_back(std::move(change));
+    to.push_back(std::move(change));
     return keySlot;
 }
 
+}  // namespace
+
+int undoChange(History& history, RosterDatabase& db) {
+    return moveChange(history.done, history.undone, db, true);
+}
+
 int redoChange(History& history, RosterDatabase& db) {
-    if (history.undone.empty()) {
-        return 0;
-    }
-    Change change = std::move(history.undone.back());
-    history.undone.pop_back();
-    for (const RecordChange& c : change.records) {
-        putBytes(db, c, c.after);
-    }
-    const int keySlot = change.keySlot;
-    history.done.push_back(std::move(change));
-    return keySlot;
+    return moveChange(history.undone, history.done, db, false);
 }
 
 void markSaved(History& history, const RosterDatabase& db) {
