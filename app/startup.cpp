@@ -131,7 +131,7 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
             writeKeysAndMouse(console);
         }
         flushPlainText(console);
-        return 0;
+        return console.backend->plainTextLost() ? 1 : 0;
     }
     state.dataDir = dataDirFrom(argc, argv);
 
