@@ -114,6 +114,32 @@ TEST(EditingEndToEnd, CtrlQAsksWithChangesAndCancelCarriesOn) {
     EXPECT_TRUE(editor.filesUnchanged());
 }
 
+// Each notch of the wheel scrolls the table as one Up or Down does.
+TEST(EditingEndToEnd, WheelNotchesScrollExactlyAsUpAndDown) {
+    EditorSession byWheel;
+    EditorSession byKeys;
+    ASSERT_TRUE(byWheel.waitForFirstScreen()) << byWheel.session->transcript();
+    ASSERT_TRUE(byKeys.waitForFirstScreen()) << byKeys.session->transcript();
+    const ScreenSnapshot first = snapshot(*byWheel.session);
+
+    PtySession& w = *byWheel.session;
+    w.mouseMove(40, 12);
+    for (const int button : {5, 5, 5, 4}) {  // three notches towards the user, one away
+        w.mouseButton(button, true);
+        w.mouseButton(button, false);
+        w.waitForQuiet(100);
+    }
+    w.waitForQuiet();
+    PtySession& k = *byKeys.session;
+    for (const VTermKey key : {VTERM_KEY_DOWN, VTERM_KEY_DOWN, VTERM_KEY_DOWN, VTERM_KEY_UP}) {
+        k.pressKey(key);
+        k.waitForQuiet(100);
+    }
+    k.waitForQuiet();
+    EXPECT_NE(firstDifference(snapshot(w), first, w.columns()), "") << "the wheel scrolled";
+    EXPECT_EQ(firstDifference(snapshot(w), snapshot(k), w.columns()), "");
+}
+
 // About 18 team changes a second after the first half second: about the
 // tenth team after one second, where the repeat once raced to the last. The
 // bound is wide, since a loaded machine delays the passes and the release.
