@@ -42,7 +42,7 @@ constexpr std::uint8_t kFirstNameKey = 65;
 
 constexpr int kFirstRepeatDelayMs = 500;
 // While an arrow is held the loop must come round often enough to see every
-// hundredth of the clock.
+// tick of the repeat's clock.
 constexpr int kHeldArrowWaitMs = 10;
 constexpr int kNoTimeout = -1;
 

@@ -13,7 +13,7 @@ namespace rink {
 
 namespace {
 
-// The grid ends here; the arrow column and the cells right of it are not the table's.
+// The hand column shows L or R instead of a rating.
 constexpr int kHandColumn = 1;
 constexpr int kHundred = 100;
 
