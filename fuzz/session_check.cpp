@@ -12,6 +12,7 @@
 #include "app/save_command.h"
 #include "app/startup.h"
 #include "console/scripted_backend.h"
+#include "edit/history.h"
 #include "roster/load.h"
 #include "screen/layout.h"
 #include "tests/support/memory_file_ops.h"
@@ -372,6 +373,31 @@ std::string savedAsInMemory(const Original& o, const RosterDatabase& db, const B
     return {};
 }
 
+bool sameDatabase(const RosterDatabase& a, const RosterDatabase& b) {
+    History h;
+    markSaved(h, a);
+    return !differsFromSaved(h, b);
+}
+
+// Every change went into the history: all undone, the database is the loaded
+// one byte for byte; redone as far as it stood, it is the last one again.
+std::string undoneAndRedone(const Original& o, EditorState& state) {
+    const RosterDatabase last = state.db;
+    const std::size_t done = state.history.done.size();
+    while (undoChange(state.history, state.db) != 0) {
+    }
+    if (!sameDatabase(o.db, state.db)) {
+        return "undoing every change does not give the loaded database";
+    }
+    for (std::size_t i = 0; i < done; ++i) {
+        redoChange(state.history, state.db);
+    }
+    if (!sameDatabase(last, state.db)) {
+        return "redoing the changes does not give the last database";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string checkSession(const std::uint8_t* data, std::size_t size) {
@@ -411,6 +437,9 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
         return "view out of bounds at the end: " + problem;
     }
     backend.watch(nullptr);
+    if (state->flags.modified != differsFromSaved(state->history, state->db)) {
+        return "modified does not say whether the database differs from the saved one";
+    }
 
     saveDatabase(*state);
     if (state->flags.modified || state->flags.writeErrorShown) {
@@ -424,7 +453,10 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
     if (std::string problem = fileProblem(o, att, key); !problem.empty()) {
         return problem;
     }
-    return savedAsInMemory(o, state->db, att, key);
+    if (std::string problem = savedAsInMemory(o, state->db, att, key); !problem.empty()) {
+        return problem;
+    }
+    return undoneAndRedone(o, *state);
 }
 
 }  // namespace rink::fuzz
