@@ -11,6 +11,7 @@
 #include "roster/database.h"
 #include "roster/file_ops.h"
 #include "roster/load.h"
+#include "roster/save.h"
 #include "screen/roster_screen.h"
 
 namespace rink {
@@ -38,6 +39,7 @@ struct EditorState {
     std::string lastSearch;  // what the last find looked for, for Ctrl-G
     std::string dataDir;
     DataFiles files;
+    SaveSession saves;
     FileOps* fileOps;
 };
 

@@ -208,10 +208,9 @@ bool runPass(EditorState& state) {
     if (keyWaiting) {
         state.commandKey = readCommandKey(state);
         // "Write error!" or "Saved" stays until the next key.
-        if (state.flags.writeErrorShown || state.flags.savedShown) {
+        if (state.flags.writeErrorShown) {
             drawHeaderAndStatus(screenOf(state));
             state.flags.writeErrorShown = false;
-            state.flags.savedShown = false;
         }
     } else {
         state.commandKey = kNoKey;
@@ -288,8 +287,7 @@ bool runPass(EditorState& state) {
     if (state.commandKey == kSaveKey) {
         saveDatabase(state);
         if (!state.flags.writeErrorShown) {
-            showStatusMessage(console, "Saved");
-            state.flags.savedShown = true;
+            showStatusMessage(state, "Saved");
         }
     }
     if (state.commandKey == kHelpKey) {

@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
 #include <string>
+#include <vector>
 
 #include "app/main_loop.h"
 #include "console/console.h"
 #include "console/mouse.h"
+#include "roster/journal.h"
 #include "roster/load.h"
 #include "screen/frame.h"
 #include "screen/layout.h"
@@ -80,15 +82,62 @@ void writeKeysAndMouse(Console& console) {
     }
 }
 
-std::string dataDirFrom(int argc, const char* const* argv) {
-    if (argc < 2 || argv[1] == nullptr) {
+constexpr std::string_view kNoBackupOption = "--no-backup";
+
+struct CommandLine {
+    std::vector<std::string_view> operands;  // the arguments but the option
+    bool noBackup = false;
+};
+
+// --no-backup may stand anywhere; a directory of that name is given as
+// ./--no-backup.
+CommandLine commandLineOf(int argc, const char* const* argv) {
+    CommandLine line;
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+        if (argv[i] == kNoBackupOption) {
+            line.noBackup = true;
+        } else {
+            line.operands.emplace_back(argv[i]);
+        }
+    }
+    return line;
+}
+
+std::string dataDirFrom(const std::vector<std::string_view>& operands) {
+    if (operands.empty()) {
         return {};
     }
-    std::string dir = argv[1];
+    std::string dir(operands.front());
     if (dir.empty() || dir.back() != '/') {
         dir += '/';
     }
     return dir;
+}
+
+// A save that an interruption cut short is finished before the files are
+// loaded, so the editor never shows (or saves back) a half-written pair.
+// False when the start-up must end.
+bool finishInterruptedSave(EditorState& state) {
+    Console& console = state.console;
+    switch (recoverInterruptedSave(state.dataDir, *state.fileOps)) {
+        case Recovery::none:
+        case Recovery::discarded:
+            return true;
+        case Recovery::finished:
+            writeLine(console, "An interrupted save was finished: ATT.DB and KEY.DB are as saved.");
+            break;
+        case Recovery::foreign:
+            writeLine(console,
+                      "RINKWRT.JNL does not match ATT.DB and KEY.DB; it is left as it is.");
+            break;
+        case Recovery::failed:
+            writeFailure(console,
+                         "RINKWRT.JNL holds an interrupted save that could not be finished");
+            return false;
+    }
+    // The line stays on the terminal under the full screen.
+    flushPlainText(console);
+    return true;
 }
 
 // The lines of a failed start-up stay on the user's terminal.
@@ -124,7 +173,8 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
 
     // The usual questions of a command-line program are answered before any
     // driver or file is touched; a directory of that name is given as ./--help.
-    const std::string_view first = argc > 1 && argv[1] != nullptr ? argv[1] : "";
+    const CommandLine line = commandLineOf(argc, argv);
+    const std::string_view first = line.operands.empty() ? "" : line.operands.front();
     if (first == "--help" || first == "--version") {
         writeUsage(console, program);
         if (first == "--help") {
@@ -133,7 +183,8 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         flushPlainText(console);
         return console.backend->plainTextLost() ? 1 : 0;
     }
-    state.dataDir = dataDirFrom(argc, argv);
+    state.dataDir = dataDirFrom(line.operands);
+    state.saves.makeBackups = !line.noBackup;
 
     if (mouseReset(console) == 0) {
         writeFailure(console, "Mouse driver not installed.");
@@ -143,6 +194,9 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     state.view.top = 1;
     state.swap = PendingSwap{};
 
+    if (!finishInterruptedSave(state)) {
+        return failStartup(console);
+    }
     switch (loadDatabase(state.db, state.files, state.dataDir, *state.fileOps)) {
         case LoadResult::loaded:
             break;

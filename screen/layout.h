@@ -21,9 +21,6 @@ inline constexpr int kModeIndicatorColumn = 70;
 inline constexpr int kSwapIndicatorColumn = 72;
 // Unsaved changes: the last of the five blanks that close the status text.
 inline constexpr int kUnsavedIndicatorColumn = 73;
-// "Write error!" and "Saved" stand over the legend's end, columns 56..67.
-inline constexpr int kStatusMessageColumn = 56;
-inline constexpr int kStatusMessageWidth = 12;
 
 // Rating column k (1..15) takes screen columns 27 + 3k and 28 + 3k; the
 // divider right of it belongs to it for a click, and so does column 74.
