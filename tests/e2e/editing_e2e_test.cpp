@@ -93,6 +93,21 @@ TEST(EditingEndToEnd, CtrlQLeavesAtOnceWithoutChanges) {
     expectTerminalRestored(s);
 }
 
+// Where F10 is the terminal's own, Ctrl-Q must leave from behind the size
+// notice too.
+TEST(EditingEndToEnd, CtrlQLeavesFromBehindTheSizeNotice) {
+    EditorSession editor;
+    PtySession& s = *editor.session;
+    ASSERT_TRUE(editor.waitForFirstScreen()) << s.transcript();
+    s.resize(20, 60);
+    ASSERT_TRUE(s.waitForText(1, "Rinkwright needs a terminal")) << s.screenText();
+    pressCtrl(s, 'q');
+    const ExitStatus status = s.waitForExit();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_TRUE(editor.filesUnchanged());
+}
+
 TEST(EditingEndToEnd, CtrlQAsksWithChangesAndCancelCarriesOn) {
     EditorSession editor;
     PtySession& s = *editor.session;
