@@ -306,7 +306,9 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 << "; nothing written (--no-backup imports without them)\n";
             return kCsvExitFailed;
     }
-    out << "Imported: " << changed << " changed; ATT.DB and KEY.DB written.\n";
+    out << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
+        << (session.makeBackups ? ", as they were before in ATT.BAK and KEY.BAK.\n"
+                                : "; no backups made.\n");
     return written(out, err, kCsvExitOk);
 }
 
