@@ -66,6 +66,7 @@ void saveDatabase(EditorState& state) {
     const SaveResult result = writeWhole(state);
     if (result == SaveResult::saved) {
         state.flags.modified = false;
+        markSaved(state.history, state.db);
         return;
     }
     setTextColour(state.console, kWhite);

@@ -45,6 +45,43 @@ void writeUsage(Console& console, std::string_view program) {
     writeLine(console, "Examples: RINKWRT D:\\HOCKEY, RINKWRT D:\\HOCKEY\\DREAM.LP");
 }
 
+// The keys and the mouse actions, as the README's tables give them.
+constexpr std::string_view kKeysAndMouse[] = {
+    "",
+    "Keys:",
+    "  F1 or ;          save both files",
+    "  F2 or <          mark the selected player for a swap; on another player of",
+    "                   the same kind, exchange the two",
+    "  Esc              cancel a pending swap",
+    "  F3 or =          advance mode: none, horizontal (H), vertical (V)",
+    "  F4 or >          help: the rating codes",
+    "  F10 or Ctrl-Q    leave (asks \"Save changes? (Y/N/C)\" when there are",
+    "                   unsaved changes)",
+    "  Ctrl-Z, Ctrl-Y   undo, redo the last change",
+    "  Ctrl-F           find a player by a part of his name; Ctrl-G finds the next",
+    "  Up, Down         scroll the table by one row",
+    "  PgUp, PgDn       previous, next team",
+    "  a letter         type a new name for the selected player (first name, one",
+    "                   space, last name; Enter stores it)",
+    "",
+    "Mouse:",
+    "  name (columns 6..28), left          select the player",
+    "  number (columns 1..2), left         type a jersey number (two digits: 07)",
+    "  position (column 4), left / right   step D, C, R, L, G forward / back",
+    "  hand (SH, GH), left                 switch between L and R",
+    "  a rating, left                      type the rating (two digits, 00 is 100);",
+    "                                      with an advance mode the edit goes on",
+    "  triangles (column 75), left, held   previous, next team",
+    "  arrows (column 75), left, held      scroll the table",
+    "  wheel                               scroll the table by one row a notch",
+};
+
+void writeKeysAndMouse(Console& console) {
+    for (const std::string_view line : kKeysAndMouse) {
+        writeLine(console, line);
+    }
+}
+
 constexpr std::string_view kNoBackupOption = "--no-backup";
 
 struct CommandLine {
@@ -115,6 +152,9 @@ void drawFirstScreen(EditorState& state) {
     state.view = ViewState{};
     state.flags.writeErrorShown = false;
     state.repeat = ArrowRepeat{};
+    // What was loaded is what `modified` compares with until the first save.
+    state.history = History{};
+    markSaved(state.history, state.db);
     drawScreenFrame(screenOf(state));
     drawTable(screenOf(state), state.view.keyBase + 1);
     mouseShow(state.console);
@@ -137,6 +177,9 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     const std::string_view first = line.operands.empty() ? "" : line.operands.front();
     if (first == "--help" || first == "--version") {
         writeUsage(console, program);
+        if (first == "--help") {
+            writeKeysAndMouse(console);
+        }
         flushPlainText(console);
         return console.backend->plainTextLost() ? 1 : 0;
     }
