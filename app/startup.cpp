@@ -47,9 +47,17 @@ std::string dataDirFrom(int argc, const char* const* argv) {
         return {};
     }
     std::string dir = argv[1];
+#ifdef _WIN32
+    // Either separator ends a directory; a bare drive ("D:") means its root,
+    // not the drive's current directory.
+    if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) {
+        dir += '\\';
+    }
+#else
     if (dir.empty() || dir.back() != '/') {
         dir += '/';
     }
+#endif
     return dir;
 }
 

@@ -23,7 +23,8 @@ public:
     virtual bool dosFlush(int handle) = 0;
 };
 
-// The primitives over POSIX.
-FileOps& posixFileOps();
+// The primitives over the system built for: POSIX descriptors, or Win32
+// handles on Windows.
+FileOps& systemFileOps();
 
 }  // namespace rink

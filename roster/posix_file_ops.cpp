@@ -85,7 +85,7 @@ public:
 
 }  // namespace
 
-FileOps& posixFileOps() {
+FileOps& systemFileOps() {
     static PosixFileOps ops;
     return ops;
 }

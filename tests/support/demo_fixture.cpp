@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 #include "roster/teams.h"
@@ -75,11 +76,26 @@ void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 }
 
 TempDir::TempDir() {
+#ifdef _WIN32
+    // No mkdtemp there: a random name that create_directory must make anew.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("rinkwrt-" + std::to_string(random()));
+        if (std::filesystem::create_directory(dir)) {
+            path_ = dir.string();
+        }
+    }
+    if (path_.empty()) {
+        throw std::runtime_error("cannot make a temporary directory");
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "rinkwrt-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary directory");
     }
     path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {

@@ -26,7 +26,7 @@ struct CsvRun {
     std::string err;
 };
 
-CsvRun csv(const std::vector<std::string>& args, FileOps& ops = posixFileOps()) {
+CsvRun csv(const std::vector<std::string>& args, FileOps& ops = systemFileOps()) {
     std::ostringstream out;
     std::ostringstream err;
     CsvRun r;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "roster/load.h"
 #include "support/demo_fixture.h"
+#include "support/program_run.h"
 #include "tools/demo/demo_database.h"
 
 namespace rink {
@@ -15,9 +15,9 @@ namespace {
 
 using test::TempDir;
 
-int runDemoTool(const std::string& arguments) {
-    const int status = std::system((std::string(RINKWRT_DEMO) + " " + arguments).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int runDemoTool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), RINKWRT_DEMO);
+    return test::runProgram(arguments).exitCode;
 }
 
 std::size_t nameLength(const KeyRecord& key, std::size_t first, std::size_t last) {
@@ -33,7 +33,7 @@ std::size_t nameLength(const KeyRecord& key, std::size_t first, std::size_t last
 TEST(DemoTool, WritesFilesThatLoadByteForByte) {
     for (unsigned seed : {1u, 7u}) {
         TempDir dir;
-        ASSERT_EQ(runDemoTool(dir.path() + " --seed " + std::to_string(seed)), 0);
+        ASSERT_EQ(runDemoTool({dir.path(), "--seed", std::to_string(seed)}), 0);
         EXPECT_EQ(std::filesystem::file_size(dir.file("ATT.DB")), 12480u);
         EXPECT_EQ(std::filesystem::file_size(dir.file("KEY.DB")), 35048u);
         EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes(seed));
@@ -42,7 +42,7 @@ TEST(DemoTool, WritesFilesThatLoadByteForByte) {
         RosterDatabase loaded;
         RosterDatabase expected;
         DataFiles files;
-        ASSERT_EQ(loadDatabase(loaded, files, dir.path() + "/", posixFileOps()),
+        ASSERT_EQ(loadDatabase(loaded, files, dir.path() + "/", systemFileOps()),
                   LoadResult::loaded);
         test::loadDemoInto(expected, seed);
         for (int k = 0; k <= kKeyCapacity; ++k) {
@@ -62,10 +62,10 @@ TEST(DemoTool, WritesFilesThatLoadByteForByte) {
 
 TEST(DemoTool, RefusesAMissingDirectoryAndBadArguments) {
     TempDir dir;
-    EXPECT_NE(runDemoTool(dir.file("missing") + " 2>/dev/null"), 0);
+    EXPECT_NE(runDemoTool({dir.file("missing")}), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
-    EXPECT_NE(runDemoTool(dir.path() + " --seed x 2>/dev/null"), 0);
-    EXPECT_NE(runDemoTool("2>/dev/null"), 0);
+    EXPECT_NE(runDemoTool({dir.path(), "--seed", "x"}), 0);
+    EXPECT_NE(runDemoTool({}), 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -34,7 +34,7 @@ struct DiskDatabase {
     explicit DiskDatabase(EditorState& state) {
         dir.writeDemo();
         state.dataDir = dir.path() + "/";
-        EXPECT_EQ(loadDatabase(state.db, state.files, state.dataDir, posixFileOps()),
+        EXPECT_EQ(loadDatabase(state.db, state.files, state.dataDir, systemFileOps()),
                   LoadResult::loaded);
         attBefore = test::readFileBytes(dir.file("ATT.DB"));
         keyBefore = test::readFileBytes(dir.file("KEY.DB"));
@@ -59,10 +59,14 @@ struct DiskDatabase {
     // A path that opens but is no regular file: the save cannot write ATT.DB.
     void breakAtt() const {
         std::filesystem::remove(dir.file("ATT.DB"));
+#ifdef _WIN32
+        std::filesystem::create_directory(dir.file("ATT.DB"));
+#else
         std::filesystem::create_symlink("/dev/full", dir.file("ATT.DB"));
+#endif
     }
     void mendAtt() const {
-        std::filesystem::remove(dir.file("ATT.DB"));
+        std::filesystem::remove_all(dir.file("ATT.DB"));
         test::writeFileBytes(dir.file("ATT.DB"), attBefore);
     }
 
@@ -106,7 +110,7 @@ protected:
     }
 
     ScriptedBackend backend;
-    EditorState state{backend, posixFileOps()};
+    EditorState state{backend, systemFileOps()};
     Console& console = state.console;
     DiskDatabase disk{state};
     VideoBuffer before;

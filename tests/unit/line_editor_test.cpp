@@ -17,7 +17,7 @@ constexpr std::uint8_t kWhiteOnBlack = 0x0F;
 
 struct LineEditorTest : ::testing::Test {
     ScriptedBackend backend;
-    EditorState state{backend, posixFileOps()};
+    EditorState state{backend, systemFileOps()};
 
     // The field's row shows dots in light grey, so untouched cells are visible.
     void SetUp() override {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <filesystem>
 
@@ -46,7 +48,7 @@ struct SaveFixture {
         key.resize(keySize);
         test::writeFileBytes(dir.file("ATT.DB"), att);
         test::writeFileBytes(dir.file("KEY.DB"), key);
-        EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", posixFileOps()), LoadResult::loaded);
+        EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", systemFileOps()), LoadResult::loaded);
         savedAtt = att;
         savedKey = key;
     }
@@ -109,7 +111,7 @@ TEST(Save, ShortAttKeepsItsLengthAndTrailer) {
         Bytes onDisk = f.oldAtt;
         onDisk.resize(size);
         test::writeFileBytes(f.dir.file("ATT.DB"), onDisk);
-        ASSERT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+        ASSERT_TRUE(writeDatabase(f.db, f.files, systemFileOps()));
 
         Bytes expected = onDisk;  // the trailer as the disk held it
         std::copy_n(f.savedAtt.begin(), kTeamBlocksBytes, expected.begin());
@@ -119,7 +121,7 @@ TEST(Save, ShortAttKeepsItsLengthAndTrailer) {
 
 TEST(Save, ShortKeyGrowsWithZeros) {
     SaveFixture f(12480, 34997);
-    ASSERT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+    ASSERT_TRUE(writeDatabase(f.db, f.files, systemFileOps()));
     Bytes expected = f.savedKey;
     expected.resize(35048, 0);
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), expected);
@@ -149,7 +151,7 @@ TEST(Save, OneChangedByteChangesOneByteOnDisk) {
                           : c.table == Table::goalie ? f.db.goalie(c.slot).bytes[c.byte]
                                                      : f.db.key(c.slot).bytes[c.byte];
         b = static_cast<std::uint8_t>(b ^ 0x5A);
-        ASSERT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+        ASSERT_TRUE(writeDatabase(f.db, f.files, systemFileOps()));
 
         Bytes expected = std::string(c.file) == "ATT.DB" ? f.savedAtt : f.savedKey;
         expected[c.offset] ^= 0x5A;
@@ -191,7 +193,7 @@ TEST_P(SaveFaults, FilesShowHowFarTheSaveGot) {
     EXPECT_LE(ops.mostOpenAtOnce, 1u);
     EXPECT_TRUE(sameRecords(f.db, before));
 
-    ASSERT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+    ASSERT_TRUE(writeDatabase(f.db, f.files, systemFileOps()));
     EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), f.attAfter(kAttWrites));
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.keyAfter(kKeyRecordsInFile));
 }
@@ -223,12 +225,12 @@ TEST(SaveOnDisk, AttMissingWritesNothing) {
     SaveFixture f;
     f.putOtherSeedOnDisk();
     std::filesystem::rename(f.dir.file("ATT.DB"), f.dir.file("away"));
-    EXPECT_FALSE(writeDatabase(f.db, f.files, posixFileOps()));
+    EXPECT_FALSE(writeDatabase(f.db, f.files, systemFileOps()));
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("ATT.DB")));  // never created
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.oldKey);
 
     std::filesystem::rename(f.dir.file("away"), f.dir.file("ATT.DB"));
-    EXPECT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+    EXPECT_TRUE(writeDatabase(f.db, f.files, systemFileOps()));
     EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), f.attAfter(kAttWrites));
 }
 
@@ -240,17 +242,18 @@ TEST(SaveOnDisk, KeyUnopenableWritesNeitherFile) {
         if (asDirectory) {
             std::filesystem::create_directory(f.dir.file("KEY.DB"));
         }
-        EXPECT_FALSE(writeDatabase(f.db, f.files, posixFileOps()));
+        EXPECT_FALSE(writeDatabase(f.db, f.files, systemFileOps()));
         EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), f.oldAtt);
         EXPECT_EQ(std::filesystem::is_directory(f.dir.file("KEY.DB")), asDirectory);
 
         std::filesystem::remove(f.dir.file("KEY.DB"));
         std::filesystem::rename(f.dir.file("away"), f.dir.file("KEY.DB"));
-        EXPECT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+        EXPECT_TRUE(writeDatabase(f.db, f.files, systemFileOps()));
         EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.keyAfter(kKeyRecordsInFile));
     }
 }
 
+#ifndef _WIN32
 // A link to /dev/full refuses every write, even for root. The open already
 // refuses it, since it is no regular file; KEY.DB stays untouched.
 TEST(SaveOnDisk, AttLinkedToDevFullWritesNothing) {
@@ -258,7 +261,7 @@ TEST(SaveOnDisk, AttLinkedToDevFullWritesNothing) {
     f.putOtherSeedOnDisk();
     std::filesystem::rename(f.dir.file("ATT.DB"), f.dir.file("away"));
     std::filesystem::create_symlink("/dev/full", f.dir.file("ATT.DB"));
-    EXPECT_FALSE(writeDatabase(f.db, f.files, posixFileOps()));
+    EXPECT_FALSE(writeDatabase(f.db, f.files, systemFileOps()));
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.oldKey);
 }
 
@@ -276,7 +279,7 @@ TEST(SaveOnDisk, WriteRefusedByFileSystem) {
     rlimit limited = old;
     limited.rlim_cur = 1010;  // the record at bytes 1004..1023 crosses it
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool saved = writeDatabase(f.db, f.files, posixFileOps());
+    const bool saved = writeDatabase(f.db, f.files, systemFileOps());
     setrlimit(RLIMIT_FSIZE, &old);
     sigaction(SIGXFSZ, &previous, nullptr);
 
@@ -287,6 +290,7 @@ TEST(SaveOnDisk, WriteRefusedByFileSystem) {
     EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), expected);
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.oldKey);
 }
+#endif
 
 }  // namespace
 }  // namespace rink

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "roster/file_names.h"
 #include "roster/load.h"
 #include "roster/save.h"
 #include "tools/csv/roster_export.h"
@@ -34,6 +35,11 @@ int badUsage(std::ostream& err, std::string_view what) {
 
 // The directory as the editor takes it: the files are DIR/ATT.DB and DIR/KEY.DB.
 std::string dataDirOf(const std::string& dir) {
+#ifdef _WIN32
+    if (!dir.empty() && dir.back() == '\\') {
+        return dir;
+    }
+#endif
     return dir.empty() || dir.back() == '/' ? dir : dir + '/';
 }
 
@@ -62,7 +68,7 @@ bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ost
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ignored;
-    return std::filesystem::equivalent(a, b, ignored);
+    return std::filesystem::equivalent(pathFromUtf8(a), pathFromUtf8(b), ignored);
 }
 
 int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -103,7 +109,7 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
         return kCsvExitOk;
     }
-    std::ofstream file(*outputPath, std::ios::binary | std::ios::trunc);
+    std::ofstream file(pathFromUtf8(*outputPath), std::ios::binary | std::ios::trunc);
     file << csv;
     file.close();
     if (!file) {
@@ -151,7 +157,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const std::string& dir = operands[0];
     const std::string& csvPath = operands[1];
 
-    std::ifstream in(csvPath, std::ios::binary);
+    std::ifstream in(pathFromUtf8(csvPath), std::ios::binary);
     if (!in) {
         err << kProgram << "cannot read " << csvPath << '\n';
         return kCsvExitFailed;
