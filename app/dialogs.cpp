@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::uint8_t kCancelledExit = 1;  // a CommandKey that no command uses
 
+constexpr PopupLook kQuitWindow{25, 10, 50, 13, 15, 4, "QUIT"};  // white on red
+constexpr PopupLook kHelpWindow{10, 5, 58, 20, 15, 5, "HELP"};   // white on magenta
+
 constexpr std::string_view kQuitPrompt = " Save changes? (Y/N/C)";
 
 // Thirteen lines for a thirteen-row inside, so that it never scrolls.
@@ -44,23 +47,10 @@ void discardWaitingKeys(Console& console) {
     }
 }
 
-// Puts the roster screen back and swallows the presses made over the window,
-// so that none of them acts on the table afterwards.
-void closeDialog(EditorState& state, PopupWindow& window) {
-    popupClose(state.console, window);
-    hideCursor(state.console);
-    mouseShow(state.console);
-    mousePoll(state.console, state.sample);
-}
-
-}  // namespace
-
-void quitDialog(EditorState& state) {
+// The quit question; the answer C, or a failed save, leaves CommandKey at 1.
+void askQuit(EditorState& state) {
     Console& console = state.console;
-    mouseHide(console);
-    PopupWindow window;
-    popupInit(console, window, 25, 10, 50, 13, 15, 4, "QUIT");
-    popupOpen(console, window);
+    const OpenPopup popup(console, kQuitWindow);
     writeChar(console, kBell);
     writeText(console, kQuitPrompt);
     hideCursor(console);
@@ -84,17 +74,12 @@ void quitDialog(EditorState& state) {
             break;
         }
     }
-    closeDialog(state, window);
 }
 
-void helpDialog(EditorState& state) {
-    Console& console = state.console;
-    mouseHide(console);
+void showHelp(Console& console) {
     // Keys typed ahead must not close the window the moment it opens.
     discardWaitingKeys(console);
-    PopupWindow window;
-    popupInit(console, window, 10, 5, 58, 20, 15, 5, "HELP");
-    popupOpen(console, window);
+    const OpenPopup popup(console, kHelpWindow);
     for (std::size_t i = 0; i < kHelpLines.size(); ++i) {
         writeText(console, kHelpLines[i]);
         if (i + 1 < kHelpLines.size()) {
@@ -109,7 +94,28 @@ void helpDialog(EditorState& state) {
     }
     // The closing key with both codes, and whatever came after it.
     discardWaitingKeys(console);
-    closeDialog(state, window);
+}
+
+// A dialog with the pointer hidden while its window is open; afterwards the
+// presses made over the window are swallowed, so that none acts on the table.
+template <typename Dialog>
+void runDialog(EditorState& state, Dialog dialog) {
+    {
+        const PointerHidden hidden(state.console);
+        dialog();  // the window closes when the dialog returns
+        hideCursor(state.console);
+    }
+    mousePoll(state.console, state.sample);
+}
+
+}  // namespace
+
+void quitDialog(EditorState& state) {
+    runDialog(state, [&] { askQuit(state); });
+}
+
+void helpDialog(EditorState& state) {
+    runDialog(state, [&] { showHelp(state.console); });
 }
 
 }  // namespace rink

@@ -1,5 +1,5 @@
 #pragma once
-#include "screen/editor_state.h"
+#include "app/editor_state.h"
 
 namespace rink {
 

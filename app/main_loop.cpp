@@ -36,15 +36,6 @@ constexpr int kFirstRepeatDelayMs = 500;
 constexpr int kHeldArrowWaitMs = 10;
 constexpr int kNoTimeout = -1;
 
-constexpr int kAdvanceModes = 3;
-
-constexpr int kNumberFirstColumn = 1;
-constexpr int kNumberLastColumn = 2;
-constexpr int kHandFirstColumn = 30;
-constexpr int kHandLastColumn = 31;
-constexpr int kRatingFirstColumn = 33;
-constexpr int kRatingLastColumn = 74;
-
 bool between(int value, int low, int high) {
     return value >= low && value <= high;
 }
@@ -93,18 +84,30 @@ void runArrowRepeat(EditorState& state, bool held) {
 void selectPlayerOnRow(EditorState& state, int row) {
     Console& console = state.console;
     ViewState& view = state.view;
-    mouseHide(console);
-    setCursor(console, kNameColumn, screenRowOf(view, view.selected));
-    drawPlayerName(console, state.db.key(keySlotOf(view, view.selected)));
-    mouseShow(console);
+    {
+        const PointerHidden hidden(console);
+        setCursor(console, kNameColumn, screenRowOf(view, view.selected));
+        drawPlayerName(console, state.db.key(keySlotOf(view, view.selected)));
+    }
     view.selected = playerOnRow(view, row);
-    highlightSelected(state);
+    highlightSelected(screenOf(state));
+}
+
+AdvanceMode nextMode(AdvanceMode mode) {
+    switch (mode) {
+        case AdvanceMode::none:
+            return AdvanceMode::horizontal;
+        case AdvanceMode::horizontal:
+            return AdvanceMode::vertical;
+        case AdvanceMode::vertical:
+            break;
+    }
+    return AdvanceMode::none;
 }
 
 void nextAdvanceMode(EditorState& state) {
-    int& mode = state.flags.advanceMode;
-    mode = (mode + 1) % kAdvanceModes;
-    drawHeaderAndStatus(state);
+    state.flags.advanceMode = nextMode(state.flags.advanceMode);
+    drawHeaderAndStatus(screenOf(state));
     hideCursor(state.console);
 }
 
@@ -114,8 +117,8 @@ void scrollBack(EditorState& state) {
     if (view.top + kTableRows - 1 < view.selected) {
         view.selected = view.top + kTableRows - 1;
     }
-    scrollViewBack(state);
-    highlightSelected(state);
+    scrollViewBack(screenOf(state));
+    highlightSelected(screenOf(state));
 }
 
 void scrollForward(EditorState& state) {
@@ -124,8 +127,8 @@ void scrollForward(EditorState& state) {
     if (view.selected < view.top) {
         view.selected = view.top;
     }
-    scrollViewForward(state);
-    highlightSelected(state);
+    scrollViewForward(screenOf(state));
+    highlightSelected(screenOf(state));
 }
 
 void previousTeam(EditorState& state) {
@@ -136,8 +139,8 @@ void previousTeam(EditorState& state) {
     view.goalieBase -= goalieCount(view.team);
     view.top = 1;
     view.selected = 1;
-    drawTable(state, view.keyBase + 1);
-    highlightSelected(state);
+    drawTable(screenOf(state), view.keyBase + 1);
+    highlightSelected(screenOf(state));
 }
 
 void nextTeam(EditorState& state) {
@@ -147,9 +150,9 @@ void nextTeam(EditorState& state) {
     view.goalieBase += goalieCount(view.team);
     ++view.team;
     view.top = 1;
-    drawTable(state, view.keyBase + 1);
+    drawTable(screenOf(state), view.keyBase + 1);
     view.selected = 1;
-    highlightSelected(state);
+    highlightSelected(screenOf(state));
 }
 
 // Each loop parks the cursor and takes the press when it ends, and a goalie
@@ -157,10 +160,11 @@ void nextTeam(EditorState& state) {
 void editRatings(EditorState& state) {
     const int column = state.sample.column;
     const int row = state.sample.row;
+    EditSession session = editSessionOf(state);
     if (isSkaterPlace(state.view, playerOnRow(state.view, row))) {
-        editSkaterRatings(state, column, row);
+        editSkaterRatings(session, column, row);
     } else {
-        editGoalieRatings(state, column, row);
+        editGoalieRatings(session, column, row);
     }
 }
 
@@ -178,7 +182,7 @@ bool runPass(EditorState& state) {
     if (keyWaiting) {
         state.commandKey = readCommandKey(state);
         if (state.flags.writeErrorShown) {
-            drawHeaderAndStatus(state);
+            drawHeaderAndStatus(screenOf(state));
             state.flags.writeErrorShown = false;
         }
     } else {
@@ -193,16 +197,20 @@ bool runPass(EditorState& state) {
         selectPlayerOnRow(state, sample.row);
     }
     if (leftPressIn(sample, kPositionColumn, kPositionColumn)) {
-        cyclePosition(state, sample.row, PressOrder::left);
+        EditSession session = editSessionOf(state);
+        cyclePosition(session, sample.row, PressOrder::left);
     }
     if (sample.rightPressed == 1 && sample.column == kPositionColumn) {
-        cyclePosition(state, sample.row, PressOrder::right);
+        EditSession session = editSessionOf(state);
+        cyclePosition(session, sample.row, PressOrder::right);
     }
-    if (leftPressIn(sample, kNumberFirstColumn, kNumberLastColumn)) {
-        editJerseyNumbers(state, sample.row);  // takes the press when it ends
+    if (leftPressIn(sample, kNumberColumn, kNumberLastColumn)) {
+        EditSession session = editSessionOf(state);
+        editJerseyNumbers(session, sample.row);  // takes the press when it ends
     }
     if (leftPressIn(sample, kHandFirstColumn, kHandLastColumn)) {
-        toggleHand(state, sample.row);
+        EditSession session = editSessionOf(state);
+        toggleHand(session, sample.row);
     }
     if (commanded(state, kUpKey, kScrollBackRow) && state.view.top > 1) {
         scrollBack(state);
@@ -214,10 +222,11 @@ bool runPass(EditorState& state) {
         cancelSwap(state);
     }
     if (state.commandKey == kSwapKey) {
+        EditSession session = editSessionOf(state);
         if (swapPending(state.swap)) {
-            completeSwap(state);
+            completeSwap(session);
         } else {
-            markPlayer(state);
+            markPlayer(session);
         }
     }
     if (commanded(state, kPageUpKey, kTeamBackRow) && state.view.team > 1) {
@@ -226,7 +235,7 @@ bool runPass(EditorState& state) {
     if (commanded(state, kPageDownKey, kTeamForwardRow) && state.view.team < kTeamCount) {
         nextTeam(state);
     }
-    if (leftPressIn(sample, kRatingFirstColumn, kRatingLastColumn)) {
+    if (leftPressIn(sample, kFirstRatingClickColumn, kSkaterLastClickColumn)) {
         editRatings(state);
     }
     if (state.commandKey == kSaveKey) {
@@ -258,7 +267,8 @@ std::uint8_t readCommandKey(EditorState& state) {
     state.commandKey = code;
     // The edit leaves the pointer cell of its last poll in the loop's sample,
     // so that a click which ended it acts in the rest of this pass.
-    editName(state);
+    EditSession session = editSessionOf(state);
+    editName(session);
     return kNoKey;
 }
 

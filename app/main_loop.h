@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/editor_state.h"
+#include "app/editor_state.h"
 
 namespace rink {
 

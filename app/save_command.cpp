@@ -10,11 +10,17 @@ namespace {
 
 constexpr int kWriteErrorColumn = 56;  // "Write error!" covers columns 56..67
 
+// A hang-up or a kill in the middle would leave one file new and the other old.
+bool writeWhole(EditorState& state) {
+    const EndingSignalHold hold(*state.console.backend);
+    return writeDatabase(state.db, state.files, *state.fileOps);
+}
+
 }  // namespace
 
 void saveDatabase(EditorState& state) {
     state.flags.writeErrorShown = false;
-    if (writeDatabase(state.db, state.files, *state.fileOps)) {
+    if (writeWhole(state)) {
         state.flags.modified = false;
         return;
     }

@@ -7,6 +7,7 @@
 #include "console/mouse.h"
 #include "roster/load.h"
 #include "screen/frame.h"
+#include "screen/layout.h"
 #include "screen/table.h"
 
 namespace rink {
@@ -73,10 +74,10 @@ void drawFirstScreen(EditorState& state) {
     state.view = ViewState{};
     state.flags.writeErrorShown = false;
     state.repeat = ArrowRepeat{};
-    drawScreenFrame(state);
-    drawTable(state, state.view.keyBase + 1);
+    drawScreenFrame(screenOf(state));
+    drawTable(screenOf(state), state.view.keyBase + 1);
     mouseShow(state.console);
-    highlightSelected(state);
+    highlightSelected(screenOf(state));
 }
 
 int runEditor(EditorState& state, int argc, const char* const* argv) {
@@ -87,7 +88,7 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     clearScreen(console);
     printBanner(console);
     setTextColour(console, 7);
-    state.flags.advanceMode = 0;
+    state.flags.advanceMode = AdvanceMode::none;
 
     // The usual questions of a command-line program are answered before any
     // driver or file is touched; a directory of that name is given as ./--help.
@@ -103,7 +104,7 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         writeFailure(console, "Mouse driver not installed.");
         return failStartup(console);
     }
-    mouseSetRange(console, 0, 592, 16, 183);
+    mouseSetRange(console, kPointerXMin, kPointerXMax, kPointerYMin, kPointerYMax);
     state.view.top = 1;
     state.swap = PendingSwap{};
 

@@ -61,6 +61,26 @@ public:
 
     // Milliseconds of a monotonic clock.
     virtual std::int64_t monotonicMs() = 0;
+
+    // Signals sent to end the program wait while a hold is on, and act once
+    // the last hold is off. Holds nest. Taken through EndingSignalHold.
+    virtual void holdEndingSignals() = 0;
+    virtual void releaseEndingSignals() = 0;
+};
+
+// For as long as it lives, a signal sent to end the program waits: what is
+// written under it is never cut off half way.
+class EndingSignalHold {
+public:
+    explicit EndingSignalHold(Backend& backend) : backend_(backend) {
+        backend_.holdEndingSignals();
+    }
+    ~EndingSignalHold() { backend_.releaseEndingSignals(); }
+    EndingSignalHold(const EndingSignalHold&) = delete;
+    EndingSignalHold& operator=(const EndingSignalHold&) = delete;
+
+private:
+    Backend& backend_;
 };
 
 }  // namespace rink

@@ -37,6 +37,19 @@ void mousePoll(Console& console, std::int16_t& column, std::int16_t& row, std::i
 void mouseSetRange(Console& console, int xMin, int xMax, int yMin, int yMax);
 bool leftButtonDown(Console& console);
 bool mouseVisible(const Console& console);
+
+// Hides the pointer for the guard's life: every draw where the pointer can
+// stand, so that no path can leave it hidden.
+class PointerHidden {
+public:
+    explicit PointerHidden(Console& console) : console_(console) { mouseHide(console_); }
+    ~PointerHidden() { mouseShow(console_); }
+    PointerHidden(const PointerHidden&) = delete;
+    PointerHidden& operator=(const PointerHidden&) = delete;
+
+private:
+    Console& console_;
+};
 // True when a press has come in that no poll has read yet.
 bool pressPending(const Console& console);
 

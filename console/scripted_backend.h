@@ -56,6 +56,10 @@ public:
     bool readInput(InputEvent& event) override;
     void waitForInput(int timeoutMs) override;
     std::int64_t monotonicMs() override { return nowMs_; }
+    void holdEndingSignals() override { ++holds_; }
+    void releaseEndingSignals() override { --holds_; }
+    // The holds on now.
+    int signalHolds() const { return holds_; }
 
 private:
     struct Advance {
@@ -71,6 +75,7 @@ private:
     int waits_ = 0;
     int bells_ = 0;
     int presents_ = 0;
+    int holds_ = 0;
     VideoBuffer shown_{};
     CursorState shownCursor_{};
     std::string plain_;

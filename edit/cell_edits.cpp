@@ -14,9 +14,6 @@ namespace rink {
 namespace {
 
 constexpr int kNumberWidth = 2;
-constexpr int kNameWidth = 23;
-constexpr int kHandLetterColumn = 31;
-constexpr int kFirstRatingColumn = 33;
 
 struct PositionStep {
     std::uint8_t letter;
@@ -38,15 +35,21 @@ struct RatingLoop {
     bool skaters;
     int lastColumn;  // the click range and the column limit of horizontal advance
 };
-constexpr RatingLoop kSkaterLoop{true, 74};
-constexpr RatingLoop kGoalieLoop{false, 62};
+constexpr RatingLoop kSkaterLoop{true, kSkaterLastClickColumn};
+constexpr RatingLoop kGoalieLoop{false, kGoalieLastClickColumn};
 
-std::uint8_t& handByte(EditorState& state, int player) {
-    const ViewState& v = state.view;
+std::uint8_t& handByte(EditSession& s, int player) {
+    const ViewState& v = s.view;
     if (isSkaterPlace(v, player)) {
-        return state.db.skater(skaterSlotOf(v, player)).bytes[kHandByte];
+        return s.db.skater(skaterSlotOf(v, player)).bytes[kHandByte];
     }
-    return state.db.goalie(goalieSlotOf(v, player)).bytes[kHandByte];
+    return s.db.goalie(goalieSlotOf(v, player)).bytes[kHandByte];
+}
+
+// The main loop's press flags hold what the line editor's last poll saw.
+void takePresses(EditSession& s, const FieldResult& field) {
+    s.sample.leftPressed = field.pointer.leftPressed;
+    s.sample.rightPressed = field.pointer.rightPressed;
 }
 
 // Two digits as typed; a cancelled run's text is never stored, so its value does not matter.
@@ -56,178 +59,185 @@ int typedValue(const std::string& text) {
     return value;
 }
 
-void drawNumberCell(EditorState& state, int row, int colour) {
-    const KeyRecord& key = state.db.key(keySlotOf(state.view, playerOnRow(state.view, row)));
-    mouseHide(state.console);
-    setCursor(state.console, 1, row);
-    setTextColour(state.console, colour);
-    writeJerseyNumber(state.console, key.bytes[kNumberByte]);
-    mouseShow(state.console);
+void drawNumberCell(EditSession& s, int row, int colour) {
+    const KeyRecord& key = s.db.key(keySlotOf(s.view, playerOnRow(s.view, row)));
+    const PointerHidden hidden(s.console);
+    setCursor(s.console, kNumberColumn, row);
+    setTextColour(s.console, colour);
+    writeJerseyNumber(s.console, key.bytes[kNumberByte]);
 }
 
-bool ownKind(const EditorState& state, const RatingLoop& loop, int row) {
-    return isSkaterPlace(state.view, playerOnRow(state.view, row)) == loop.skaters;
+bool ownKind(const EditSession& s, const RatingLoop& loop, int row) {
+    return isSkaterPlace(s.view, playerOnRow(s.view, row)) == loop.skaters;
 }
 
-void drawRatingCell(EditorState& state, const RatingLoop& loop, int k, int cellColumn, int row,
+void drawRatingCell(EditSession& s, const RatingLoop& loop, int k, int cellColumn, int row,
                     int colour) {
-    const int player = playerOnRow(state.view, row);
-    mouseHide(state.console);
-    setCursor(state.console, cellColumn, row);
-    setTextColour(state.console, colour);
+    const int player = playerOnRow(s.view, row);
+    const PointerHidden hidden(s.console);
+    setCursor(s.console, cellColumn, row);
+    setTextColour(s.console, colour);
     if (loop.skaters) {
-        drawSkaterCell(state, k, player);
+        drawSkaterCell(s.screen(), k, player);
     } else {
-        drawGoalieCell(state, k, player - skaterCount(state.view.team));
+        drawGoalieCell(s.screen(), k, player - skaterCount(s.view.team));
     }
-    mouseShow(state.console);
 }
 
-void storeRating(EditorState& state, const RatingLoop& loop, int k, int row, int value) {
-    const ViewState& v = state.view;
+void storeRating(EditSession& s, const RatingLoop& loop, int k, int row, int value) {
+    const ViewState& v = s.view;
     const int player = playerOnRow(v, row);
     const auto raw = static_cast<std::uint8_t>(rawFromRating(value));
     if (loop.skaters) {
-        state.db.skater(skaterSlotOf(v, player)).bytes[kSkaterColumns[k].byte] = raw;
+        s.db.skater(skaterSlotOf(v, player)).bytes[kSkaterColumns[k].byte] = raw;
     } else {
-        state.db.goalie(goalieSlotOf(v, player)).bytes[kGoalieColumns[k].byte] = raw;
+        s.db.goalie(goalieSlotOf(v, player)).bytes[kGoalieColumns[k].byte] = raw;
     }
-    state.flags.modified = true;
+    s.flags.modified = true;
 }
 
-void editRatings(EditorState& state, const RatingLoop& loop, int column, int row) {
-    EditorFlags& flags = state.flags;
+bool inClickRange(const RatingLoop& loop, int column) {
+    return column >= kFirstRatingClickColumn && column <= loop.lastColumn;
+}
+
+void editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
+    const AdvanceMode advance = s.flags.advanceMode;
     // Also the goalie rows' empty columns 63..74: nothing to edit there.
-    bool finished = column < kFirstRatingColumn || column > loop.lastColumn;
+    bool finished = !inClickRange(loop, column);
     while (!finished) {
         finished = true;
-        const int k = (column - kFirstRatingColumn) / 3 + 2;
+        const int k = ratingColumnAt(column);
         const int cellColumn = ratingColumnStart(k);
 
-        drawRatingCell(state, loop, k, cellColumn, row, kWhite);
-        setCursor(state.console, cellColumn, row);
-        const int value = typedValue(editField(state, kNumberWidth, true));
-        if (!flags.cancelled) {
-            storeRating(state, loop, k, row, value);
+        drawRatingCell(s, loop, k, cellColumn, row, kWhite);
+        setCursor(s.console, cellColumn, row);
+        const FieldResult field = editField(s.console, kNumberWidth, true, s.firstKey);
+        takePresses(s, field);
+        bool cancelled = field.end != FieldEnd::accepted;
+        if (!cancelled) {
+            storeRating(s, loop, k, row, typedValue(field.text));
         }
-        drawRatingCell(state, loop, k, cellColumn, row, kLightGrey);
+        drawRatingCell(s, loop, k, cellColumn, row, kLightGrey);
 
-        const MouseSample& sample = state.sample;
-        const EditorSample& at = state.editorSample;
-        if (sample.leftPressed != 0 && at.column >= kFirstRatingColumn &&
-            at.column <= loop.lastColumn) {
+        const MouseSample& at = field.pointer;
+        if (at.leftPressed != 0 && inClickRange(loop, at.column)) {
             // A click on another rating moves the edit there; on a row of the
             // other kind it only ends the loop.
-            flags.cancelled = false;
+            cancelled = false;
             column = at.column;
             row = at.row;
-            if (ownKind(state, loop, row)) {
+            if (ownKind(s, loop, row)) {
                 finished = false;
             }
-        } else if (flags.advanceMode == 1) {
-            column += 3;
+        } else if (advance == AdvanceMode::horizontal) {
+            column += kRatingCellStep;
         } else {
             ++row;
         }
 
-        const bool advances = flags.advanceMode != 0 && column <= loop.lastColumn &&
-                              row <= kLastTableRow && !flags.cancelled && ownKind(state, loop, row);
+        const bool advances = advance != AdvanceMode::none && column <= loop.lastColumn &&
+                              row <= kLastTableRow && !cancelled && ownKind(s, loop, row);
         finished = finished && !advances;
     }
-    hideCursor(state.console);
-    state.sample.leftPressed = 0;
+    hideCursor(s.console);
+    s.sample.leftPressed = 0;
 }
 
 }  // namespace
 
-void cyclePosition(EditorState& state, int row, PressOrder order) {
-    state.flags.modified = true;
-    KeyRecord& key = state.db.key(keySlotOf(state.view, playerOnRow(state.view, row)));
+void cyclePosition(EditSession& s, int row, PressOrder order) {
+    s.flags.modified = true;
+    KeyRecord& key = s.db.key(keySlotOf(s.view, playerOnRow(s.view, row)));
     std::uint8_t& letter = key.bytes[kPositionByte];
     const auto* step = std::find_if(kPositionCycle.begin(), kPositionCycle.end(),
-                                    [&](const PositionStep& s) { return s.letter == letter; });
+                                    [&](const PositionStep& p) { return p.letter == letter; });
     if (step != kPositionCycle.end()) {
         letter = order == PressOrder::left ? step->afterLeft : step->afterRight;
     }
-    mouseHide(state.console);
-    setCursor(state.console, kPositionColumn, row);
-    writeGlyph(state.console, letter);
-    mouseShow(state.console);
-    hideCursor(state.console);
-}
-
-void toggleHand(EditorState& state, int row) {
-    mouseHide(state.console);
-    std::uint8_t& hand = handByte(state, playerOnRow(state.view, row));
-    if (hand == 0 || hand == 1) {
-        hand = hand == 1 ? 0 : 1;
-        setCursor(state.console, kHandLetterColumn, row);
-        writeChar(state.console, hand == 1 ? 'L' : 'R');
+    {
+        const PointerHidden hidden(s.console);
+        setCursor(s.console, kPositionColumn, row);
+        writeGlyph(s.console, letter);
     }
-    state.flags.modified = true;
-    mouseShow(state.console);
-    hideCursor(state.console);
+    hideCursor(s.console);
 }
 
-void editJerseyNumbers(EditorState& state, int row) {
-    EditorFlags& flags = state.flags;
+void toggleHand(EditSession& s, int row) {
+    constexpr auto kRight = static_cast<std::uint8_t>(Hand::right);
+    constexpr auto kLeft = static_cast<std::uint8_t>(Hand::left);
+    {
+        const PointerHidden hidden(s.console);
+        std::uint8_t& hand = handByte(s, playerOnRow(s.view, row));
+        if (hand == kRight || hand == kLeft) {
+            hand = hand == kLeft ? kRight : kLeft;
+            setCursor(s.console, kHandLetterColumn, row);
+            writeChar(s.console, hand == kLeft ? 'L' : 'R');
+        }
+        s.flags.modified = true;
+    }
+    hideCursor(s.console);
+}
+
+void editJerseyNumbers(EditSession& s, int row) {
     bool finished = true;
+    bool cancelled = false;
     do {
         finished = true;
-        drawNumberCell(state, row, kWhite);
-        setCursor(state.console, 1, row);
-        const int value = typedValue(editField(state, kNumberWidth, true));
-        if (!flags.cancelled) {
-            state.db.key(keySlotOf(state.view, playerOnRow(state.view, row))).bytes[kNumberByte] =
-                static_cast<std::uint8_t>(value);
-            flags.modified = true;
+        drawNumberCell(s, row, kWhite);
+        setCursor(s.console, kNumberColumn, row);
+        const FieldResult field = editField(s.console, kNumberWidth, true, s.firstKey);
+        takePresses(s, field);
+        cancelled = field.end != FieldEnd::accepted;
+        if (!cancelled) {
+            s.db.key(keySlotOf(s.view, playerOnRow(s.view, row))).bytes[kNumberByte] =
+                static_cast<std::uint8_t>(typedValue(field.text));
+            s.flags.modified = true;
         }
-        drawNumberCell(state, row, kLightGrey);
-        hideCursor(state.console);
+        drawNumberCell(s, row, kLightGrey);
+        hideCursor(s.console);
 
-        const EditorSample& at = state.editorSample;
-        if (state.sample.leftPressed != 0 && (at.column == 1 || at.column == 2)) {
+        const MouseSample& at = field.pointer;
+        if (at.leftPressed != 0 && at.column >= kNumberColumn && at.column <= kNumberLastColumn) {
             // The digits typed so far were not stored; the clicked number is next.
             finished = false;
-            flags.cancelled = false;
+            cancelled = false;
             row = at.row;
-        } else if (flags.advanceMode == 2) {
+        } else if (s.flags.advanceMode == AdvanceMode::vertical) {
             ++row;
             finished = false;
         }
-    } while (!finished && row <= kLastTableRow && !flags.cancelled);
-    state.sample.leftPressed = 0;
+    } while (!finished && row <= kLastTableRow && !cancelled);
+    s.sample.leftPressed = 0;
 }
 
-void editSkaterRatings(EditorState& state, int column, int row) {
-    editRatings(state, kSkaterLoop, column, row);
+void editSkaterRatings(EditSession& session, int column, int row) {
+    editRatings(session, kSkaterLoop, column, row);
 }
 
-void editGoalieRatings(EditorState& state, int column, int row) {
-    editRatings(state, kGoalieLoop, column, row);
+void editGoalieRatings(EditSession& session, int column, int row) {
+    editRatings(session, kGoalieLoop, column, row);
 }
 
-void editName(EditorState& state) {
-    const ViewState& v = state.view;
+void editName(EditSession& s) {
+    const ViewState& v = s.view;
     const int row = screenRowOf(v, v.selected);
-    mouseHide(state.console);
-    setCursor(state.console, kNameColumn, row);
-    setTextColour(state.console, kWhite);
-    writeChar(state.console, ' ');
-    mouseShow(state.console);
-    setCursor(state.console, kNameColumn, row);
-
-    const std::string text = editField(state, kNameWidth, false);
-    if (!state.flags.cancelled) {
-        storeName(state.db.key(keySlotOf(v, v.selected)), text);
-        state.flags.modified = true;
+    {
+        const PointerHidden hidden(s.console);
+        setCursor(s.console, kNameColumn, row);
+        setTextColour(s.console, kWhite);
+        writeChar(s.console, ' ');
     }
-    highlightSelected(state);
+    setCursor(s.console, kNameColumn, row);
+
+    const FieldResult field = editField(s.console, kNameWidth, false, s.firstKey);
+    if (field.end == FieldEnd::accepted) {
+        storeName(s.db.key(keySlotOf(v, v.selected)), field.text);
+        s.flags.modified = true;
+    }
+    highlightSelected(s.screen());
 
     // The rest of the main loop's pass acts on where the edit's last poll found the pointer.
-    state.commandKey = 0;
-    state.sample.column = state.editorSample.column;
-    state.sample.row = state.editorSample.row;
+    s.sample = field.pointer;
 }
 
 void storeName(KeyRecord& key, std::string_view text) {

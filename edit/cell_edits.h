@@ -1,18 +1,19 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
-#include "screen/editor_state.h"
+#include "edit/edit_session.h"
 
 namespace rink {
 
 enum class PressOrder : std::uint8_t { left, right };
 
-void cyclePosition(EditorState& state, int row, PressOrder order);
-void toggleHand(EditorState& state, int row);
-void editJerseyNumbers(EditorState& state, int row);
-void editSkaterRatings(EditorState& state, int column, int row);
-void editGoalieRatings(EditorState& state, int column, int row);
-void editName(EditorState& state);
+void cyclePosition(EditSession& session, int row, PressOrder order);
+void toggleHand(EditSession& session, int row);
+void editJerseyNumbers(EditSession& session, int row);
+void editSkaterRatings(EditSession& session, int column, int row);
+void editGoalieRatings(EditSession& session, int column, int row);
+void editName(EditSession& session);
 void storeName(KeyRecord& key, std::string_view text);
 
 }  // namespace rink

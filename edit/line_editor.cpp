@@ -1,6 +1,7 @@
 #include "edit/line_editor.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "console/key_codes.h"
 #include "screen/cursor.h"
@@ -92,9 +93,8 @@ void typeKey(Field& f, int key) {
         if (key == kSpace) {
             f.spaceTyped = true;
         }
-        mouseHide(f.console);
+        const PointerHidden hidden(f.console);
         writeChar(f.console, static_cast<std::uint8_t>(key));
-        mouseShow(f.console);
         return;
     }
     if (f.text.size() >= static_cast<std::size_t>(f.maxLength)) {
@@ -105,10 +105,9 @@ void typeKey(Field& f, int key) {
     }
     const int column = f.column();
     f.text.insert(p - 1, 1, ch);
-    mouseHide(f.console);
+    const PointerHidden hidden(f.console);
     f.rewrite(false);
     setCursor(f.console, column + 1, f.row);
-    mouseShow(f.console);
 }
 
 // Removes the character at position p (from 1) and leaves the cursor at `column`.
@@ -117,10 +116,9 @@ void removeAt(Field& f, std::size_t p, int column) {
         f.spaceTyped = false;
     }
     f.text.erase(p - 1, 1);
-    mouseHide(f.console);
+    const PointerHidden hidden(f.console);
     f.rewrite(true);
     setCursor(f.console, column, f.row);
-    mouseShow(f.console);
 }
 
 void extendedKey(Field& f, int second) {
@@ -157,8 +155,7 @@ bool inputWaiting(Console& console) {
 
 }  // namespace
 
-std::string editField(EditorState& state, int maxLength, bool numeric) {
-    Console& console = state.console;
+FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_t firstKey) {
     Field f{console,
             maxLength,
             numeric,
@@ -166,17 +163,18 @@ std::string editField(EditorState& state, int maxLength, bool numeric) {
             console.cursor.column + maxLength,
             console.cursor.row,
             {}};
+    FieldResult result;
     bool cancelled = false;
-    int pendingKey = state.commandKey == 0 ? kNoKey : state.commandKey;
+    int pendingKey = firstKey == 0 ? kNoKey : firstKey;
 
     for (;;) {
         if ((pendingKey == kNoKey || pendingKey == kEnter) && keyAvailable(console)) {
             pendingKey = readKey(console);
         }
 
-        mousePoll(console, state.editorSample.column, state.editorSample.row,
-                  state.sample.leftPressed, state.sample.rightPressed);
-        if (state.sample.leftPressed != 0 || state.sample.rightPressed != 0) {
+        mousePoll(console, result.pointer);
+        const bool clicked = result.pointer.leftPressed != 0 || result.pointer.rightPressed != 0;
+        if (clicked) {
             cancelled = true;  // the caller acts on the click; this pass still runs out
         }
 
@@ -212,6 +210,9 @@ std::string editField(EditorState& state, int maxLength, bool numeric) {
         const bool accepted =
             pendingKey == kEnter && (numeric ? f.text.size() == 2 : !f.text.empty());
         if (cancelled || accepted) {
+            result.end = clicked     ? FieldEnd::clicked
+                         : cancelled ? FieldEnd::cancelled
+                                     : FieldEnd::accepted;
             break;
         }
 
@@ -221,8 +222,8 @@ std::string editField(EditorState& state, int maxLength, bool numeric) {
         }
     }
 
-    state.flags.cancelled = cancelled;
-    return f.text;
+    result.text = std::move(f.text);
+    return result;
 }
 
 }  // namespace rink

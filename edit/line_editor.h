@@ -1,13 +1,27 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
-#include "screen/editor_state.h"
+#include "console/console.h"
+#include "console/mouse.h"
 
 namespace rink {
 
+enum class FieldEnd : std::uint8_t {
+    accepted,   // Enter on a text, or the second digit of a number
+    cancelled,  // Esc, or Enter on an empty field
+    clicked,    // a press of either button; `pointer` holds it
+};
+
+struct FieldResult {
+    std::string text;  // also when cancelled; callers then ignore it
+    FieldEnd end = FieldEnd::cancelled;
+    // The last poll: the pointer cell and the presses it found.
+    MouseSample pointer;
+};
+
 // Edits one field in place from the cursor; see the run's rules in the source.
-// Reads firstKey from state.commandKey, sets state.flags.cancelled and
-// state.editorSample, and leaves the press flags in state.sample.
-std::string editField(EditorState& state, int maxLength, bool numeric);
+// A non-zero firstKey is taken as the first key typed.
+FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_t firstKey);
 
 }  // namespace rink

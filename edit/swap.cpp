@@ -17,9 +17,9 @@ bool isGoalieKind(const KeyRecord& key) {
 }
 
 // True when the selected player's letter and his place in the team agree on his kind.
-bool kindMatchesPlace(const EditorState& state) {
-    const ViewState& v = state.view;
-    return isGoalieKind(state.db.key(keySlotOf(v, v.selected))) != isSkaterPlace(v, v.selected);
+bool kindMatchesPlace(const EditSession& s) {
+    const ViewState& v = s.view;
+    return isGoalieKind(s.db.key(keySlotOf(v, v.selected))) != isSkaterPlace(v, v.selected);
 }
 
 // The rating slot of the selected player, by his (agreeing) place.
@@ -36,42 +36,42 @@ void copyRecord(Record<N>& to, const Record<M>& from) {
 
 }  // namespace
 
-void markPlayer(EditorState& state) {
-    const ViewState& v = state.view;
-    if (!kindMatchesPlace(state)) {
+void markPlayer(EditSession& s) {
+    const ViewState& v = s.view;
+    if (!kindMatchesPlace(s)) {
         return;
     }
-    PendingSwap& swap = state.swap;
+    PendingSwap& swap = s.swap;
     const int keySlot = keySlotOf(v, v.selected);
     const int ratingSlot = selectedRatingSlot(v);
-    swap.keyCopy = state.db.key(keySlot);
+    swap.keyCopy = s.db.key(keySlot);
     swap.ratingCopy = SkaterRecord{};
     if (isSkaterPlace(v, v.selected)) {
-        swap.ratingCopy = state.db.skater(ratingSlot);
+        swap.ratingCopy = s.db.skater(ratingSlot);
     } else {
-        copyRecord(swap.ratingCopy, state.db.goalie(ratingSlot));
+        copyRecord(swap.ratingCopy, s.db.goalie(ratingSlot));
     }
     swap.keyIndex = keySlot;
     swap.ratingIndex = ratingSlot;
 
-    setCursor(state.console, kSwapIndicatorColumn, kStatusRow);
-    setTextColour(state.console, kLightGrey);
-    setBackground(state.console, kBlack);
-    writeChar(state.console, 'P');
-    hideCursor(state.console);
+    setCursor(s.console, kSwapIndicatorColumn, kStatusRow);
+    setTextColour(s.console, kLightGrey);
+    setBackground(s.console, kBlack);
+    writeChar(s.console, 'P');
+    hideCursor(s.console);
 }
 
-void completeSwap(EditorState& state) {
-    const ViewState& v = state.view;
-    PendingSwap& swap = state.swap;
+void completeSwap(EditSession& s) {
+    const ViewState& v = s.view;
+    PendingSwap& swap = s.swap;
     const int keySlot = keySlotOf(v, v.selected);
-    KeyRecord& selectedKey = state.db.key(keySlot);
+    KeyRecord& selectedKey = s.db.key(keySlot);
     if (keySlot == swap.keyIndex || isGoalieKind(selectedKey) != isGoalieKind(swap.keyCopy) ||
-        !kindMatchesPlace(state)) {
+        !kindMatchesPlace(s)) {
         return;
     }
 
-    KeyRecord& markedKey = state.db.key(swap.keyIndex);
+    KeyRecord& markedKey = s.db.key(swap.keyIndex);
     for (std::uint8_t b : kSwapByteTable) {
         markedKey.bytes[b] = selectedKey.bytes[b];
         selectedKey.bytes[b] = swap.keyCopy.bytes[b];
@@ -79,19 +79,19 @@ void completeSwap(EditorState& state) {
 
     const int ratingSlot = selectedRatingSlot(v);
     if (isSkaterPlace(v, v.selected)) {
-        SkaterRecord& selected = state.db.skater(ratingSlot);
-        state.db.skater(swap.ratingIndex) = selected;
+        SkaterRecord& selected = s.db.skater(ratingSlot);
+        s.db.skater(swap.ratingIndex) = selected;
         selected = swap.ratingCopy;
     } else {
-        GoalieRecord& selected = state.db.goalie(ratingSlot);
-        state.db.goalie(swap.ratingIndex) = selected;
+        GoalieRecord& selected = s.db.goalie(ratingSlot);
+        s.db.goalie(swap.ratingIndex) = selected;
         copyRecord(selected, swap.ratingCopy);
     }
 
     swap = PendingSwap{};
-    drawTable(state, v.keyBase + v.top);
-    highlightSelected(state);
-    state.flags.modified = true;
+    drawTable(s.screen(), v.keyBase + v.top);
+    highlightSelected(s.screen());
+    s.flags.modified = true;
 }
 
 }  // namespace rink

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/editor_state.h"
+#include "edit/edit_session.h"
 
 namespace rink {
 
@@ -23,7 +23,7 @@ inline constexpr std::array<std::uint8_t, 45> kSwapByteTable = [] {
 // Both act on the selected player. A row whose position letter says the other
 // kind than its place in the team is neither marked nor swapped: its letter
 // would point the swap at another player's rating record.
-void markPlayer(EditorState& state);
-void completeSwap(EditorState& state);
+void markPlayer(EditSession& session);
+void completeSwap(EditSession& session);
 
 }  // namespace rink

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "console/scripted_backend.h"
 #include "roster/load.h"
+#include "screen/layout.h"
 #include "tests/support/memory_file_ops.h"
 #include "tools/demo/demo_database.h"
 
@@ -382,7 +383,7 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
     state->files = o.files;
     state->dataDir = kDataDir;
     mouseReset(state->console);
-    mouseSetRange(state->console, 0, 592, 16, 183);
+    mouseSetRange(state->console, kPointerXMin, kPointerXMax, kPointerYMin, kPointerYMax);
     beginFullScreen(state->console);
     drawFirstScreen(*state);
 

@@ -39,11 +39,13 @@ struct ViewState {
     int selected = 1;
 };
 
+// Where a number or rating edit goes on after a cell: nowhere, right, or down.
+enum class AdvanceMode : std::uint8_t { none, horizontal, vertical };
+
 struct EditorFlags {
     bool modified = false;
-    int advanceMode = 0;  // 0 none, 1 horizontal ("H"), 2 vertical ("V")
+    AdvanceMode advanceMode = AdvanceMode::none;
     bool writeErrorShown = false;
-    bool cancelled = false;
 };
 
 struct PendingSwap {
@@ -69,12 +71,6 @@ constexpr int skaterSlotOf(const ViewState& v, int p) {
 }
 constexpr int goalieSlotOf(const ViewState& v, int p) {
     return v.goalieBase + p - skaterCount(v.team);
-}
-constexpr int screenRowOf(const ViewState& v, int p) {
-    return p - v.top + 3;
-}
-constexpr int playerOnRow(const ViewState& v, int row) {
-    return v.top + row - 3;
 }
 
 }  // namespace rink

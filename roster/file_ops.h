@@ -1,7 +1,11 @@
 #pragma once
-// The four file primitives through which loading and saving reach the
-// database files, plus the flush that makes a save durable. An interface, so
-// that tests can make any single operation fail.
+// The file primitives through which loading, saving, the journal and the
+// backups reach the disk. An interface, so that tests can make any single
+// operation fail, or stop a save after any operation as a crash would.
+//
+// Handles are small non-negative integers, -1 on failure. Only the journal
+// and the backups are ever created or removed: ATT.DB and KEY.DB are opened,
+// read, written over and closed, never created, shortened or removed.
 #include <cstdint>
 #include <string>
 
@@ -9,18 +13,59 @@ namespace rink {
 
 enum class OpenMode : std::uint8_t { readOnly = 0, writeOnly = 1 };
 
+// What tells one file from another and a file from its earlier self: the
+// platform's identity of the file (device and inode, or the volume and file
+// index), its length and its modification time.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;  // nanoseconds since the epoch
+
+    bool sameFile(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class FileOps {
 public:
     virtual ~FileOps() = default;
-    // An open never creates a file and never shortens one. -1 on failure.
+
+    // Opens an existing regular file, following symbolic links, with the
+    // file position at byte 0. Never creates a file and never shortens one;
+    // anything but a regular file (a directory, a FIFO, a device) fails.
     virtual int dosOpen(const std::string& path, OpenMode mode) = 0;
+    // As dosOpen, but fails when the last part of the path is a symbolic
+    // link (or, on Windows, any reparse point), so that a link put in a
+    // file's place is never followed.
+    virtual int openNoFollow(const std::string& path, OpenMode mode) = 0;
+    // Creates a new regular file for writing only, empty, readable by
+    // everyone the user's umask allows. Fails when anything of that name
+    // exists, a symbolic link included (dangling or not): a created file is
+    // always one that no one else could have prepared.
+    virtual int createNew(const std::string& path) = 0;
+    // False when the close reported an error; the handle is gone either way.
     virtual bool dosClose(int handle) = 0;
-    // Bytes delivered (0 at the end of the file), or -1 on an error.
+    // Bytes delivered (0 at the end of the file), or -1 on an error. Fills
+    // the buffer unless the file ends first.
     virtual int dosRead(int handle, std::uint8_t* buffer, int count) = 0;
     // True exactly when all count bytes were written.
     virtual bool dosWrite(int handle, const std::uint8_t* bytes, int count) = 0;
-    // True when the written data is on the disk.
+    // True when the handle's written data is on the disk.
     virtual bool dosFlush(int handle) = 0;
+    // The identity of the file behind an open handle, as it is now.
+    virtual bool identify(int handle, FileIdentity& identity) = 0;
+    // True when the path itself (its last part) is a symbolic link.
+    virtual bool isLink(const std::string& path) = 0;
+    // Removes the name of a regular file (never follows a link: a link is
+    // removed as a name). True when no entry of that name is left, also
+    // when there was none.
+    virtual bool removeFile(const std::string& path) = 0;
+    // Makes the creations and removals of names in a directory durable.
+    // "" means the current directory. True on a platform whose file system
+    // makes them durable by itself.
+    virtual bool flushDirectory(const std::string& directory) = 0;
 };
 
 // The primitives over the system built for: POSIX descriptors, or Win32

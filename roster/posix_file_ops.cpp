@@ -10,26 +10,51 @@
 namespace rink {
 namespace {
 
+int accessOf(OpenMode mode) {
+    return mode == OpenMode::readOnly ? O_RDONLY : O_WRONLY;
+}
+
+// Never O_TRUNC: the files are the user's and keep their length. O_NONBLOCK
+// keeps a FIFO from holding the open; anything but a regular file is refused
+// below, so the flag never matters for I/O.
+int openRegular(const std::string& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int flushDescriptor(int fd) {
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
 class PosixFileOps final : public FileOps {
 public:
     int dosOpen(const std::string& path, OpenMode mode) override {
-        // Never O_CREAT or O_TRUNC: the files are the user's and keep their
-        // length. O_NONBLOCK keeps a FIFO from holding the open; anything but
-        // a regular file is refused below, so the flag never matters for I/O.
-        const int access = mode == OpenMode::readOnly ? O_RDONLY : O_WRONLY;
-        int fd;
-        do {
-            fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) {
-            return -1;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
+        return openRegular(path, accessOf(mode));
+    }
+
+    int openNoFollow(const std::string& path, OpenMode mode) override {
+        return openRegular(path, accessOf(mode) | O_NOFOLLOW);
+    }
+
+    int createNew(const std::string& path) override {
+        // O_EXCL with O_CREAT fails on any existing name, a dangling link
+        // included, so the new file is always one this call made.
+        return openRegular(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
     }
 
     bool dosClose(int handle) override {
@@ -74,12 +99,43 @@ public:
         return true;
     }
 
-    bool dosFlush(int handle) override {
-        int rc;
+    bool dosFlush(int handle) override { return flushDescriptor(handle) == 0; }
+
+    bool identify(int handle, FileIdentity& identity) override {
+        struct stat st {};
+        if (::fstat(handle, &st) != 0) {
+            return false;
+        }
+        identity.device = static_cast<std::uint64_t>(st.st_dev);
+        identity.inode = static_cast<std::uint64_t>(st.st_ino);
+        identity.size = static_cast<std::uint64_t>(st.st_size);
+        identity.modifiedNs =
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        return true;
+    }
+
+    bool isLink(const std::string& path) override {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+
+    bool removeFile(const std::string& path) override {
+        // unlink never follows a link and refuses a directory.
+        return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    }
+
+    bool flushDirectory(const std::string& directory) override {
+        const std::string path = directory.empty() ? "." : directory;
+        int fd;
         do {
-            rc = ::fsync(handle);
-        } while (rc != 0 && errno == EINTR);
-        return rc == 0;
+            fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            return false;
+        }
+        const bool flushed = flushDescriptor(fd) == 0;
+        ::close(fd);
+        return flushed;
     }
 };
 

@@ -28,6 +28,9 @@ inline constexpr std::size_t kLastNameByte = 19;
 inline constexpr std::size_t kLastNameEnd = 33;  // last byte the last name's NUL may take
 inline constexpr std::size_t kHandByte = 0;      // in both rating records
 
+// The hand byte's two meanings; any other value is kept as it is.
+enum class Hand : std::uint8_t { right = 0, left = 1 };
+
 // A rating column: its heading and the record byte it shows.
 struct RatingColumn {
     std::string_view code;
@@ -35,8 +38,7 @@ struct RatingColumn {
 };
 
 // Index 1..15 (skaters) and 1..11 (goalies); entry 0 is unused so that k
-// counts from 1 as the screen's columns do. Column k takes screen columns
-// 27 + 3k and 28 + 3k.
+// counts from 1 as the screen's columns do.
 inline constexpr std::array<RatingColumn, 16> kSkaterColumns = {{
     {"", 0},
     {"SH", 0},
@@ -71,10 +73,6 @@ inline constexpr std::array<RatingColumn, 12> kGoalieColumns = {{
 }};
 inline constexpr int kSkaterColumnCount = 15;
 inline constexpr int kGoalieColumnCount = 11;
-
-constexpr int ratingColumnStart(int k) {
-    return 27 + 3 * k;
-}
 
 // The rating scale: raw 0..15 stand for 25, 30, ..., 100.
 constexpr int ratingFromRaw(int raw) {

@@ -30,29 +30,38 @@ std::wstring widePath(const std::string& path) {
     return out;
 }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr std::int64_t kTicksFrom1601To1970 = 116'444'736'000'000'000;
+
+DWORD accessOf(OpenMode mode) {
+    return mode == OpenMode::readOnly ? GENERIC_READ : GENERIC_WRITE;
+}
+
+std::uint64_t joined(DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// A file system that keeps no flush for directories (FAT, a network share)
+// says so with these; NTFS logs the changes of its names itself.
+bool refusedByFileSystem(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION ||
+           error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER;
+}
+
 class Win32FileOps final : public FileOps {
 public:
     int dosOpen(const std::string& path, OpenMode mode) override {
-        const std::wstring wide = widePath(path);
-        // A NUL inside the name would open a shorter one.
-        if (wide.empty() || wide.find(L'\0') != std::wstring::npos) {
-            return -1;
-        }
-        const DWORD access = mode == OpenMode::readOnly ? GENERIC_READ : GENERIC_WRITE;
-        // OPEN_EXISTING: never creates a file and never shortens one. Others
-        // may keep the file open as on POSIX (an emulator running the game).
-        HANDLE h = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            return -1;
-        }
-        // Devices (CON, NUL, COM1) and pipes open by name too: only a disk
-        // file is a database file.
-        if (GetFileType(h) != FILE_TYPE_DISK) {
-            CloseHandle(h);
-            return -1;
-        }
-        return store(h);
+        return openRegular(path, accessOf(mode), OPEN_EXISTING, 0);
+    }
+
+    int openNoFollow(const std::string& path, OpenMode mode) override {
+        // The reparse point itself is opened, and then refused below.
+        return openRegular(path, accessOf(mode), OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    }
+
+    int createNew(const std::string& path) override {
+        // CREATE_NEW fails on any existing name, a link included.
+        return openRegular(path, GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
     }
 
     bool dosClose(int handle) override {
@@ -103,7 +112,93 @@ public:
         return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h) != 0;
     }
 
+    bool identify(int handle, FileIdentity& identity) override {
+        HANDLE h = find(handle);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (h == INVALID_HANDLE_VALUE || GetFileInformationByHandle(h, &info) == 0) {
+            return false;
+        }
+        identity.device = info.dwVolumeSerialNumber;
+        identity.inode = joined(info.nFileIndexHigh, info.nFileIndexLow);
+        identity.size = joined(info.nFileSizeHigh, info.nFileSizeLow);
+        // 100-nanosecond steps since 1601.
+        const auto ticks = static_cast<std::int64_t>(
+            joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+        identity.modifiedNs = (ticks - kTicksFrom1601To1970) * 100;
+        return true;
+    }
+
+    bool isLink(const std::string& path) override {
+        const std::wstring wide = widePath(path);
+        if (wide.empty()) {
+            return false;
+        }
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    }
+
+    bool removeFile(const std::string& path) override {
+        // DeleteFileW removes a link as a name and refuses a directory.
+        const std::wstring wide = widePath(path);
+        if (wide.empty()) {
+            return false;
+        }
+        if (DeleteFileW(wide.c_str()) != 0) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+
+    bool flushDirectory(const std::string& directory) override {
+        const std::wstring wide = widePath(directory.empty() ? std::string(".") : directory);
+        if (wide.empty()) {
+            return false;
+        }
+        // A directory opens only with the backup flag; its flush needs write access.
+        HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            // A directory that is gone is no such refusal.
+            return refusedByFileSystem(GetLastError());
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool flushed = GetFileInformationByHandle(h, &info) != 0 &&
+                             (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                             (FlushFileBuffers(h) != 0 || refusedByFileSystem(GetLastError()));
+        CloseHandle(h);
+        return flushed;
+    }
+
 private:
+    // Only a disk file that is no directory, and with the reparse-point flag
+    // no reparse point (a link opened as itself): devices (CON, NUL, COM1)
+    // and pipes open by name too. Others may keep the file open, as on POSIX
+    // (an emulator running the game).
+    int openRegular(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+        const std::wstring wide = widePath(path);
+        // A NUL inside the name would open a shorter one.
+        if (wide.empty() || wide.find(L'\0') != std::wstring::npos) {
+            return -1;
+        }
+        HANDLE h = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
+                               FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            return -1;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        const DWORD refused =
+            FILE_ATTRIBUTE_DIRECTORY |
+            ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+        if (GetFileType(h) != FILE_TYPE_DISK || GetFileInformationByHandle(h, &info) == 0 ||
+            (info.dwFileAttributes & refused) != 0) {
+            CloseHandle(h);
+            return -1;
+        }
+        return store(h);
+    }
+
     // The interface counts handles as small numbers; the table maps them to
     // the system's.
     int store(HANDLE h) {

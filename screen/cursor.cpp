@@ -1,9 +1,12 @@
 #include "screen/cursor.h"
+
+#include "screen/layout.h"
+
 namespace rink {
 void setCursor(Console& console, int column, int row) {
     gotoCell(console, column, row);
 }
 void hideCursor(Console& console) {
-    setCursor(console, 81, 25);
+    setCursor(console, kHiddenCursorColumn, kHiddenCursorRow);
 }
 }  // namespace rink

@@ -77,8 +77,10 @@ constexpr std::string_view view(const RowText& row) {
 
 constexpr int kTitleColumn = 11;
 
-// The advance-mode indicator by mode; mode 0 blanks both indicator cells.
-constexpr std::array<char, 3> kModeLetters = {' ', 'H', 'V'};
+// The advance-mode indicator by mode; no advance blanks both indicator cells.
+constexpr char modeLetter(AdvanceMode mode) {
+    return mode == AdvanceMode::horizontal ? 'H' : 'V';
+}
 
 // An indicator letter is a small dark box in the blue status line.
 void writeIndicator(Console& console, int column, char letter) {
@@ -96,9 +98,9 @@ const std::string_view kEmptyRowText = view(kEmptyRowBytes);
 const std::string_view kGoalieHeaderText = view(kGoalieHeaderBytes);
 const std::string_view kStatusText = view(kStatusBytes);
 
-void drawHeaderAndStatus(EditorState& state) {
-    Console& console = state.console;
-    mouseHide(console);
+void drawHeaderAndStatus(const RosterScreen& screen) {
+    Console& console = screen.console;
+    const PointerHidden hidden(console);
     setBackground(console, kBlue);
 
     setCursor(console, 1, 1);
@@ -116,34 +118,33 @@ void drawHeaderAndStatus(EditorState& state) {
         writeChar(console, arrow.glyph);
     }
 
-    const int mode = state.flags.advanceMode;
-    if (mode == 0) {
+    const AdvanceMode mode = screen.flags.advanceMode;
+    if (mode == AdvanceMode::none) {
         setCursor(console, kModeIndicatorColumn, kStatusRow);
         writeText(console, "   ");
-    } else if (mode > 0 && mode < static_cast<int>(kModeLetters.size())) {
-        writeIndicator(console, kModeIndicatorColumn, kModeLetters[static_cast<std::size_t>(mode)]);
+    } else {
+        writeIndicator(console, kModeIndicatorColumn, modeLetter(mode));
     }
-    // After the mode indicator, whose blanks in mode 0 reach this cell too.
-    if (swapPending(state.swap)) {
+    // After the mode indicator, whose blanks without advance reach this cell too.
+    if (swapPending(screen.swap)) {
         writeIndicator(console, kSwapIndicatorColumn, 'P');
     }
 
     setCursor(console, kTitleColumn, 1);
     writeChar(console, '(');
-    writeText(console, teamName(state.view.team));
+    writeText(console, teamName(screen.view.team));
     writeChar(console, ')');
     while (console.cursor.column <= kNameEndColumn) {
         writeChar(console, ' ');
     }
 
     setBackground(console, kBlack);
-    mouseShow(console);
     hideCursor(console);
 }
 
-void drawScreenFrame(EditorState& state) {
-    Console& console = state.console;
-    drawHeaderAndStatus(state);
+void drawScreenFrame(const RosterScreen& screen) {
+    Console& console = screen.console;
+    drawHeaderAndStatus(screen);
     setCursor(console, 1, 2);
     writeText(console, kSeparatorText);
     lineEnd(console);

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/editor_state.h"
+#include "screen/layout.h"
+#include "screen/roster_screen.h"
 
 namespace rink {
 
@@ -15,13 +16,6 @@ extern const std::string_view kSeparatorText;
 extern const std::string_view kEmptyRowText;
 extern const std::string_view kGoalieHeaderText;
 extern const std::string_view kStatusText;
-
-// The arrow buttons of column 75; the main loop maps the same rows to its commands.
-inline constexpr int kArrowColumn = 75;
-inline constexpr int kTeamBackRow = 9;
-inline constexpr int kTeamForwardRow = 10;
-inline constexpr int kScrollBackRow = 12;
-inline constexpr int kScrollForwardRow = 13;
 
 struct ArrowButton {
     int row;
@@ -34,7 +28,7 @@ inline constexpr std::array<ArrowButton, 4> kArrowButtons = {{
     {kScrollForwardRow, 25},  // down arrow
 }};
 
-void drawHeaderAndStatus(EditorState& state);
-void drawScreenFrame(EditorState& state);
+void drawHeaderAndStatus(const RosterScreen& screen);
+void drawScreenFrame(const RosterScreen& screen);
 
 }  // namespace rink

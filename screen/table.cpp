@@ -35,10 +35,10 @@ std::string ratingText(int k, int raw) {
     if (value == kHundred) {
         value = 0;
     }
-    if (k == kHandColumn && value == ratingFromRaw(1)) {
+    if (k == kHandColumn && value == ratingFromRaw(static_cast<int>(Hand::left))) {
         return " L";
     }
-    if (k == kHandColumn && value == ratingFromRaw(0)) {
+    if (k == kHandColumn && value == ratingFromRaw(static_cast<int>(Hand::right))) {
         return " R";
     }
     if (value == 0) {
@@ -70,9 +70,7 @@ void drawPlayerName(Console& console, const KeyRecord& key) {
     }
 }
 
-void drawPlayerIdentity(EditorState& state, int keyIndex) {
-    Console& console = state.console;
-    const KeyRecord& key = state.db.key(keyIndex);
+void drawPlayerIdentity(Console& console, const KeyRecord& key) {
     const int row = console.cursor.row;
     setCursor(console, kNumberColumn, row);
     writeJerseyNumber(console, key.bytes[kNumberByte]);
@@ -83,37 +81,37 @@ void drawPlayerIdentity(EditorState& state, int keyIndex) {
     setCursor(console, 1, row + 1);
 }
 
-void drawSkaterCell(EditorState& state, int k, int skater) {
-    const SkaterRecord& record = state.db.skater(state.view.skaterBase + skater);
+void drawSkaterCell(const RosterScreen& screen, int k, int skater) {
+    const SkaterRecord& record = screen.db.skater(screen.view.skaterBase + skater);
     const int raw = record.bytes[kSkaterColumns[static_cast<std::size_t>(k)].byte];
-    setCursor(state.console, ratingColumnStart(k), state.console.cursor.row);
-    writeText(state.console, ratingText(k, raw));
+    setCursor(screen.console, ratingColumnStart(k), screen.console.cursor.row);
+    writeText(screen.console, ratingText(k, raw));
 }
 
-void drawGoalieCell(EditorState& state, int k, int goalie) {
-    const GoalieRecord& record = state.db.goalie(state.view.goalieBase + goalie);
+void drawGoalieCell(const RosterScreen& screen, int k, int goalie) {
+    const GoalieRecord& record = screen.db.goalie(screen.view.goalieBase + goalie);
     const int raw = record.bytes[kGoalieColumns[static_cast<std::size_t>(k)].byte];
-    setCursor(state.console, ratingColumnStart(k), state.console.cursor.row);
-    writeText(state.console, ratingText(k, raw));
+    setCursor(screen.console, ratingColumnStart(k), screen.console.cursor.row);
+    writeText(screen.console, ratingText(k, raw));
 }
 
 namespace {
 
-void drawSkaterRow(EditorState& state, int skater) {
+void drawSkaterRow(const RosterScreen& screen, int skater) {
     for (int k = 1; k <= kSkaterColumnCount; ++k) {
-        drawSkaterCell(state, k, skater);
+        drawSkaterCell(screen, k, skater);
     }
 }
 
 // A goalie row has no ratings under the last four headings; blanks there
 // cover whatever a skater row left.
-void drawGoalieRow(EditorState& state, int goalie) {
+void drawGoalieRow(const RosterScreen& screen, int goalie) {
     for (int k = 1; k <= kGoalieColumnCount; ++k) {
-        drawGoalieCell(state, k, goalie);
+        drawGoalieCell(screen, k, goalie);
     }
     for (int k = kGoalieColumnCount + 1; k <= kSkaterColumnCount; ++k) {
-        setCursor(state.console, ratingColumnStart(k), state.console.cursor.row);
-        writeText(state.console, "  ");
+        setCursor(screen.console, ratingColumnStart(k), screen.console.cursor.row);
+        writeText(screen.console, "  ");
     }
 }
 
@@ -123,85 +121,80 @@ void nextRow(Console& console) {
 
 }  // namespace
 
-void drawTable(EditorState& state, int keyIndex) {
-    Console& console = state.console;
-    mouseHide(console);
+void drawTable(const RosterScreen& screen, int keyIndex) {
+    Console& console = screen.console;
+    const PointerHidden hidden(console);
 
     setCursor(console, 1, kFirstTableRow);
     for (int i = 0; i < kTableRows; ++i) {
-        drawPlayerIdentity(state, keyIndex + i);
+        drawPlayerIdentity(console, screen.db.key(keyIndex + i));
     }
-    drawHeaderAndStatus(state);
+    drawHeaderAndStatus(screen);
 
     setCursor(console, 1, kFirstTableRow);
-    const int first = keyIndex - state.view.keyBase;
-    const int skaters = skaterCount(state.view.team);
+    const int first = keyIndex - screen.view.keyBase;
+    const int skaters = skaterCount(screen.view.team);
     const int last = skaters - first > kTableRows - 1 ? first + kTableRows - 1 : skaters;
     for (int p = first; p <= last; ++p) {
-        drawSkaterRow(state, p);
+        drawSkaterRow(screen, p);
         nextRow(console);
     }
     // The goalies always come from the first one: the top row is a skater.
     if (last - first < kTableRows - 1) {
         const int goalieRows = kTableRows - 1 - (last - first);
         for (int g = 1; g <= goalieRows; ++g) {
-            drawGoalieRow(state, g);
+            drawGoalieRow(screen, g);
             nextRow(console);
         }
     }
-
-    mouseShow(console);
 }
 
 namespace {
 
 // The row that a one-line scroll opened: the empty grid first, then the
 // identity and the ratings of the player who now stands there.
-void drawOpenedRow(EditorState& state, int row) {
-    Console& console = state.console;
-    const ViewState& view = state.view;
+void drawOpenedRow(const RosterScreen& screen, int row) {
+    Console& console = screen.console;
+    const ViewState& view = screen.view;
     const int player = playerOnRow(view, row);
     setCursor(console, 1, row);
     writeText(console, kEmptyRowText);
     setCursor(console, 1, row);
-    drawPlayerIdentity(state, keySlotOf(view, player));
+    drawPlayerIdentity(console, screen.db.key(keySlotOf(view, player)));
     setCursor(console, 1, row);
     if (isSkaterPlace(view, player)) {
-        drawSkaterRow(state, player);
+        drawSkaterRow(screen, player);
     } else {
-        drawGoalieRow(state, player - skaterCount(view.team));
+        drawGoalieRow(screen, player - skaterCount(view.team));
     }
 }
 
 }  // namespace
 
-void scrollViewForward(EditorState& state) {
-    Console& console = state.console;
-    mouseHide(console);
+void scrollViewForward(const RosterScreen& screen) {
+    Console& console = screen.console;
+    const PointerHidden hidden(console);
     scrollRectUp(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
-    drawOpenedRow(state, kLastTableRow);
-    mouseShow(console);
+    drawOpenedRow(screen, kLastTableRow);
     hideCursor(console);
 }
 
-void scrollViewBack(EditorState& state) {
-    Console& console = state.console;
-    mouseHide(console);
+void scrollViewBack(const RosterScreen& screen) {
+    Console& console = screen.console;
+    const PointerHidden hidden(console);
     scrollRectDown(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
-    drawOpenedRow(state, kFirstTableRow);  // always a skater: the top row is one
-    mouseShow(console);
+    drawOpenedRow(screen, kFirstTableRow);  // always a skater: the top row is one
     hideCursor(console);
 }
 
-void highlightSelected(EditorState& state) {
-    Console& console = state.console;
-    const ViewState& view = state.view;
-    mouseHide(console);
+void highlightSelected(const RosterScreen& screen) {
+    Console& console = screen.console;
+    const ViewState& view = screen.view;
+    const PointerHidden hidden(console);
     setTextColour(console, kYellow);
     setCursor(console, kNameColumn, screenRowOf(view, view.selected));
-    drawPlayerName(console, state.db.key(keySlotOf(view, view.selected)));
+    drawPlayerName(console, screen.db.key(keySlotOf(view, view.selected)));
     setTextColour(console, kLightGrey);
-    mouseShow(console);
     hideCursor(console);
 }
 

@@ -3,7 +3,7 @@
 // highlight of the selected player.
 #include <string>
 
-#include "screen/editor_state.h"
+#include "screen/roster_screen.h"
 
 namespace rink {
 
@@ -13,12 +13,12 @@ std::string ratingText(int k, int raw);
 // A jersey number right-aligned in two cells (three from 100 on).
 void writeJerseyNumber(Console& console, int number);
 void drawPlayerName(Console& console, const KeyRecord& key);
-void drawPlayerIdentity(EditorState& state, int keyIndex);
-void drawSkaterCell(EditorState& state, int k, int skater);
-void drawGoalieCell(EditorState& state, int k, int goalie);
-void drawTable(EditorState& state, int keyIndex);
-void scrollViewForward(EditorState& state);
-void scrollViewBack(EditorState& state);
-void highlightSelected(EditorState& state);
+void drawPlayerIdentity(Console& console, const KeyRecord& key);
+void drawSkaterCell(const RosterScreen& screen, int k, int skater);
+void drawGoalieCell(const RosterScreen& screen, int k, int goalie);
+void drawTable(const RosterScreen& screen, int keyIndex);
+void scrollViewForward(const RosterScreen& screen);
+void scrollViewBack(const RosterScreen& screen);
+void highlightSelected(const RosterScreen& screen);
 
 }  // namespace rink

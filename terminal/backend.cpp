@@ -325,6 +325,14 @@ std::int64_t TerminalBackend::monotonicMs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+void TerminalBackend::holdEndingSignals() {
+    rink::holdEndingSignals();
+}
+
+void TerminalBackend::releaseEndingSignals() {
+    rink::releaseEndingSignals();
+}
+
 void TerminalBackend::bell() {
     if (inScreen()) {
         painter_.bell();

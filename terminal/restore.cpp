@@ -13,9 +13,49 @@ namespace rink {
 
 namespace {
 
-constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 8> kCaughtSignals = {SIGINT, SIGTERM, SIGHUP, SIGSEGV,
-                                               SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+enum class Ending : unsigned char {
+    exitCode,       // exit with 128 + the signal
+    defaultAction,  // the signal's own end, raised again after the restore
+};
+
+struct CaughtSignal {
+    int sig;
+    Ending ending;
+    bool held;  // sent from outside, so it can wait for a save to finish
+};
+
+// Every signal whose default action ends the process, as far as the system
+// has it. The ones a fault raises in the process itself cannot wait.
+constexpr CaughtSignal kCaughtSignals[] = {
+    {SIGINT, Ending::exitCode, true},         {SIGTERM, Ending::exitCode, true},
+    {SIGHUP, Ending::exitCode, true},         {SIGQUIT, Ending::defaultAction, true},
+    {SIGUSR1, Ending::defaultAction, true},   {SIGUSR2, Ending::defaultAction, true},
+    {SIGALRM, Ending::defaultAction, true},   {SIGVTALRM, Ending::defaultAction, true},
+    {SIGPROF, Ending::defaultAction, true},   {SIGXCPU, Ending::defaultAction, true},
+    {SIGPIPE, Ending::defaultAction, false},  {SIGTRAP, Ending::defaultAction, false},
+    {SIGSYS, Ending::defaultAction, false},
+#ifdef SIGPWR
+    {SIGPWR, Ending::defaultAction, true},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, Ending::defaultAction, true},
+#endif
+#ifdef SIGEMT
+    {SIGEMT, Ending::defaultAction, false},
+#endif
+#ifdef SIGLOST
+    {SIGLOST, Ending::defaultAction, true},
+#endif
+    {SIGSEGV, Ending::defaultAction, false},  {SIGBUS, Ending::defaultAction, false},
+    {SIGFPE, Ending::defaultAction, false},   {SIGILL, Ending::defaultAction, false},
+    {SIGABRT, Ending::defaultAction, false},
+};
+constexpr std::size_t kCaughtCount = std::size(kCaughtSignals);
+
+// Cancels a control sequence the terminal may be in the middle of, when the
+// signal landed inside a write of the screen, so that the restore bytes are
+// read as sequences of their own.
+constexpr char kCancel = '\030';
 
 // A signal handler can reach nothing but static storage, and may only use
 // async-signal-safe calls, so everything it needs is prepared here beforehand.
@@ -25,8 +65,11 @@ struct RestoreData {
     termios modes{};
     volatile std::sig_atomic_t haveModes = 0;
     int ttyFd = -1;
-    std::array<struct sigaction, kCaughtSignals.size()> previous{};
+    std::array<struct sigaction, kCaughtCount> previous{};
+    struct sigaction previousFileSize {};
     bool armed = false;
+    int holds = 0;
+    sigset_t beforeHold{};
 };
 
 RestoreData gRestore;
@@ -51,12 +94,14 @@ extern "C" void restoreTerminalAndEnd(int sig) {
     if (gRestore.haveModes != 0) {
         ::tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.modes);
     }
-    if (std::find(kEndingSignals.begin(), kEndingSignals.end(), sig) != kEndingSignals.end()) {
-        ::_exit(128 + sig);
+    for (const CaughtSignal& caught : kCaughtSignals) {
+        if (caught.sig == sig && caught.ending == Ending::exitCode) {
+            ::_exit(128 + sig);
+        }
     }
-    // A crash keeps its default action (the core dump, the exit status): the
-    // handler is reset to it and the signal, blocked while we run, fires again
-    // as soon as we return.
+    // The signal keeps its default action (the core dump, the exit status):
+    // the handler is reset to it and the signal, blocked while we run, fires
+    // again as soon as we return.
     ::signal(sig, SIG_DFL);
     ::raise(sig);
     errno = savedErrno;
@@ -68,38 +113,70 @@ void armTerminalRestore(int ttyFd) {
     if (gRestore.armed) {
         return;
     }
-    gRestore.size = 0;
+    gRestore.bytes[0] = kCancel;
+    gRestore.size = 1;
     gRestore.ttyFd = ttyFd;
     gRestore.haveModes = ::tcgetattr(ttyFd, &gRestore.modes) == 0 ? 1 : 0;
     struct sigaction action {};
     action.sa_handler = restoreTerminalAndEnd;
     sigemptyset(&action.sa_mask);
-    for (const int sig : kCaughtSignals) {
-        sigaddset(&action.sa_mask, sig);
+    for (const CaughtSignal& caught : kCaughtSignals) {
+        sigaddset(&action.sa_mask, caught.sig);
     }
-    for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
-        ::sigaction(kCaughtSignals[i], &action, &gRestore.previous[i]);
+    for (std::size_t i = 0; i < kCaughtCount; ++i) {
+        ::sigaction(kCaughtSignals[i].sig, &action, &gRestore.previous[i]);
+        // A signal the user's shell had ignored (nohup) stays ignored.
+        if (gRestore.previous[i].sa_handler == SIG_IGN) {
+            ::sigaction(kCaughtSignals[i].sig, &gRestore.previous[i], nullptr);
+        }
     }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &gRestore.previousFileSize);
     gRestore.armed = true;
 }
 
 void setTerminalRestoreBytes(std::string_view bytes) {
-    const std::size_t n = std::min(bytes.size(), gRestore.bytes.size());
-    gRestore.size = 0;
-    std::copy_n(bytes.begin(), n, gRestore.bytes.begin());
-    gRestore.size = static_cast<std::sig_atomic_t>(n);
+    const std::size_t n = std::min(bytes.size(), gRestore.bytes.size() - 1);
+    gRestore.size = 1;
+    std::copy_n(bytes.begin(), n, gRestore.bytes.begin() + 1);
+    gRestore.size = static_cast<std::sig_atomic_t>(n + 1);
 }
 
 void disarmTerminalRestore() {
     if (!gRestore.armed) {
         return;
     }
-    for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
-        ::sigaction(kCaughtSignals[i], &gRestore.previous[i], nullptr);
+    for (std::size_t i = 0; i < kCaughtCount; ++i) {
+        ::sigaction(kCaughtSignals[i].sig, &gRestore.previous[i], nullptr);
     }
+    ::sigaction(SIGXFSZ, &gRestore.previousFileSize, nullptr);
     gRestore.size = 0;
     gRestore.haveModes = 0;
     gRestore.armed = false;
+}
+
+void holdEndingSignals() {
+    if (gRestore.holds++ > 0) {
+        return;
+    }
+    sigset_t held;
+    sigemptyset(&held);
+    for (const CaughtSignal& caught : kCaughtSignals) {
+        if (caught.held) {
+            sigaddset(&held, caught.sig);
+        }
+    }
+    ::sigprocmask(SIG_BLOCK, &held, &gRestore.beforeHold);
+}
+
+void releaseEndingSignals() {
+    if (gRestore.holds == 0 || --gRestore.holds > 0) {
+        return;
+    }
+    // A signal that came meanwhile acts here, before this returns.
+    ::sigprocmask(SIG_SETMASK, &gRestore.beforeHold, nullptr);
 }
 
 }  // namespace rink

@@ -6,10 +6,13 @@
 
 namespace rink {
 
-// Saves the line settings of `ttyFd` and catches the ending signals: SIGINT,
-// SIGTERM and SIGHUP end the process with exit code 128 + the signal; SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL and SIGABRT go on to their default action afterwards.
-// Called before the terminal library sets up, so that it leaves those signals alone.
+// Saves the line settings of `ttyFd` and catches every signal whose default
+// ends the process: SIGINT, SIGTERM and SIGHUP end it with exit code 128 +
+// the signal; the others (SIGQUIT, SIGUSR1, the crashes, ...) go on to their
+// default action afterwards, so that a core dump or the signal's exit status
+// is kept. SIGXFSZ is ignored, so that a file-size limit fails the write
+// instead of ending the program. Called before the terminal library sets up,
+// so that it leaves those signals alone.
 void armTerminalRestore(int ttyFd);
 
 // The bytes that switch the full-screen modes off again, once they are known.
@@ -18,5 +21,11 @@ void setTerminalRestoreBytes(std::string_view bytes);
 
 // Puts the previous signal actions back once the session has ended normally.
 void disarmTerminalRestore();
+
+// Signals sent to end the process wait from holdEndingSignals until the
+// matching releaseEndingSignals and act then. Holds nest; the crash signals,
+// which the process raises itself, are never held.
+void holdEndingSignals();
+void releaseEndingSignals();
 
 }  // namespace rink

@@ -313,6 +313,15 @@ std::int64_t WindowsBackend::monotonicMs() {
     return static_cast<std::int64_t>(GetTickCount64());
 }
 
+// Ctrl-Break and closing the window are this system's ending signals.
+void WindowsBackend::holdEndingSignals() {
+    holdConsoleEvents();
+}
+
+void WindowsBackend::releaseEndingSignals() {
+    releaseConsoleEvents();
+}
+
 void WindowsBackend::bell() {
     if (inScreen()) {
         DWORD written = 0;

@@ -33,6 +33,8 @@ public:
     bool readInput(InputEvent& event) override;
     void waitForInput(int timeoutMs) override;
     std::int64_t monotonicMs() override;
+    void holdEndingSignals() override;
+    void releaseEndingSignals() override;
 
 private:
     bool consoles() const;

@@ -4,14 +4,19 @@ namespace rink {
 
 namespace {
 
-// The handler runs on a thread of its own that the system starts; the lock
-// keeps it from restoring while the session is being armed or disarmed.
+// The handler runs on a thread of its own that the system starts. `lock`
+// keeps it from restoring while the session is being armed or disarmed;
+// `hold` is taken by the program's thread for as long as a hold is on, so
+// that the handler waits for it.
 struct RestoreData {
     SRWLOCK lock = SRWLOCK_INIT;
+    SRWLOCK hold = SRWLOCK_INIT;
+    int holds = 0;  // the program's thread only
     HANDLE input = INVALID_HANDLE_VALUE;
     DWORD inputMode = 0;
     HANDLE previous = INVALID_HANDLE_VALUE;
     bool armed = false;
+    bool installed = false;
 };
 
 RestoreData gRestore;
@@ -27,16 +32,28 @@ BOOL WINAPI restoreConsoleAndEnd(DWORD event) {
         default:
             return FALSE;
     }
+    // Whatever is being written under a hold is finished first.
+    AcquireSRWLockExclusive(&gRestore.hold);
     AcquireSRWLockExclusive(&gRestore.lock);
-    if (!gRestore.armed) {
-        ReleaseSRWLockExclusive(&gRestore.lock);
-        return FALSE;
+    if (gRestore.armed) {
+        SetConsoleActiveScreenBuffer(gRestore.previous);
+        // Quick edit and insert mode are only set back with the extended flags.
+        SetConsoleMode(gRestore.input, gRestore.inputMode | ENABLE_EXTENDED_FLAGS);
+        // The exit code of a console program that Ctrl-C ended.
+        ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     }
-    SetConsoleActiveScreenBuffer(gRestore.previous);
-    // Quick edit and insert mode are only set back with the extended flags.
-    SetConsoleMode(gRestore.input, gRestore.inputMode | ENABLE_EXTENDED_FLAGS);
-    // The exit code of a console program that Ctrl-C ended.
-    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    ReleaseSRWLockExclusive(&gRestore.lock);
+    ReleaseSRWLockExclusive(&gRestore.hold);
+    // The system's own action: the process ends.
+    return FALSE;
+}
+
+// Once installed the handler stays: outside a session and a hold it leaves
+// every event to the system.
+void install() {
+    if (!gRestore.installed) {
+        gRestore.installed = SetConsoleCtrlHandler(restoreConsoleAndEnd, TRUE) != 0;
+    }
 }
 
 }  // namespace
@@ -46,21 +63,27 @@ void armConsoleRestore(HANDLE input, DWORD inputMode, HANDLE previousBuffer) {
     gRestore.input = input;
     gRestore.inputMode = inputMode;
     gRestore.previous = previousBuffer;
-    const bool first = !gRestore.armed;
     gRestore.armed = true;
     ReleaseSRWLockExclusive(&gRestore.lock);
-    if (first) {
-        SetConsoleCtrlHandler(restoreConsoleAndEnd, TRUE);
-    }
+    install();
 }
 
 void disarmConsoleRestore() {
     AcquireSRWLockExclusive(&gRestore.lock);
-    const bool was = gRestore.armed;
     gRestore.armed = false;
     ReleaseSRWLockExclusive(&gRestore.lock);
-    if (was) {
-        SetConsoleCtrlHandler(restoreConsoleAndEnd, FALSE);
+}
+
+void holdConsoleEvents() {
+    install();
+    if (gRestore.holds++ == 0) {
+        AcquireSRWLockExclusive(&gRestore.hold);
+    }
+}
+
+void releaseConsoleEvents() {
+    if (gRestore.holds > 0 && --gRestore.holds == 0) {
+        ReleaseSRWLockExclusive(&gRestore.hold);
     }
 }
 

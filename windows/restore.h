@@ -13,4 +13,10 @@ void armConsoleRestore(HANDLE input, DWORD inputMode, HANDLE previousBuffer);
 // The session has ended normally: the events act as before it.
 void disarmConsoleRestore();
 
+// An ending event waits from holdConsoleEvents until the matching
+// releaseConsoleEvents, and acts then. Holds nest; only the thread that runs
+// the program takes them.
+void holdConsoleEvents();
+void releaseConsoleEvents();
+
 }  // namespace rink

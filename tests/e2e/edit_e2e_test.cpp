@@ -9,6 +9,7 @@
 #include "e2e/editor_session.h"
 #include "e2e/pty_session.h"
 #include "roster/records.h"
+#include "screen/layout.h"
 #include "support/demo_fixture.h"
 
 namespace rink::e2e {

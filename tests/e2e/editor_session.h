@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.h"
@@ -85,8 +86,10 @@ inline std::string shownName(const std::vector<std::uint8_t>& key, int index) {
 
 class EditorSession {
 public:
-    // Writes the demo database (or the given files) and starts the editor on it.
-    explicit EditorSession(std::optional<std::vector<std::uint8_t>> keyBytes = std::nullopt) {
+    // Writes the demo database (or the given files) and starts the editor on
+    // it, with `environment` added to its own.
+    explicit EditorSession(std::optional<std::vector<std::uint8_t>> keyBytes = std::nullopt,
+                           std::vector<std::pair<std::string, std::string>> environment = {}) {
         dir_.writeDemo();
         if (keyBytes) {
             test::writeFileBytes(dir_.file("KEY.DB"), *keyBytes);
@@ -96,6 +99,7 @@ public:
         SessionOptions options;
         options.program = RINKWRT_BINARY;
         options.args = {dir_.path() + "/"};
+        options.environment = std::move(environment);
         session = std::make_unique<PtySession>(options);
     }
 

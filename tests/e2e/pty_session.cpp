@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,23 @@ namespace rink::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// What `stty -a` says of the terminal whose master or slave side is `fd`.
+std::string sttyOf(int fd) {
+    const std::string command = "stty -a <&" + std::to_string(fd) + " 2>&1";
+    FILE* const pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return "popen failed";
+    }
+    std::string out;
+    std::array<char, 512> chunk{};
+    std::size_t n = 0;
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
+        out.append(chunk.data(), n);
+    }
+    ::pclose(pipe);
+    return out;
+}
 
 // Terminal colour n (red-first) as the text screen's palette number (blue-first).
 constexpr std::array<int, 8> kPaletteOfTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -371,6 +389,25 @@ void PtySession::resize(int rows, int columns) {
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+std::string PtySession::lineSettings() const {
+    return sttyOf(master_);
+}
+
+std::string freshLineSettings(int rows, int columns) {
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        return "openpty failed";
+    }
+    std::string settings = sttyOf(master);
+    ::close(slave);
+    ::close(master);
+    return settings;
 }
 
 void PtySession::sendSignal(int sig) {

@@ -52,6 +52,10 @@ struct ExitStatus {
     int signal = 0;
 };
 
+// What `stty -a` says of a new pseudo-terminal of that size: the settings
+// every session starts with.
+std::string freshLineSettings(int rows, int columns);
+
 class PtySession {
 public:
     explicit PtySession(const SessionOptions& options);
@@ -101,6 +105,8 @@ public:
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     void resize(int rows, int columns);
+    // What `stty -a` says of the program's terminal now.
+    std::string lineSettings() const;
 
     // The process.
     pid_t pid() const { return pid_; }

@@ -4,11 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "app/editor_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "console/scripted_backend.h"
 #include "roster/file_ops.h"
-#include "screen/editor_state.h"
+#include "screen/layout.h"
 #include "support/demo_fixture.h"
 
 namespace rink::test {
@@ -18,7 +19,7 @@ struct EditorFixture {
         : state(std::make_unique<EditorState>(backend, systemFileOps())) {
         loadDemoInto(state->db, seed);
         mouseReset(state->console);
-        mouseSetRange(state->console, 0, 592, 16, 183);
+        mouseSetRange(state->console, kPointerXMin, kPointerXMax, kPointerYMin, kPointerYMax);
         beginFullScreen(state->console);
         drawFirstScreen(*state);
     }

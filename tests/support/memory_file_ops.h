@@ -17,20 +17,44 @@ public:
     // The files by path; a path not in the map cannot be opened. A file
     // must not be removed from the map while it is open.
     std::map<std::string, std::vector<std::uint8_t>> files;
+    // Symbolic links by path, each to the path of a file in `files`.
+    std::map<std::string, std::string> links;
+    // When set, no new file can be made (a directory that refuses them).
+    bool refuseNewFiles = false;
 
-    int opens = 0, reads = 0, writes = 0;
+    int opens = 0, reads = 0, writes = 0, dirFlushes = 0;
     std::map<std::string, int> opensOf;  // successful opens, by path
     bool misused = false;  // a read of a write handle, a write of a read handle, a bad handle
 
+    // Another program's file put in the place of `path` (a rename over it):
+    // a new identity, whatever the bytes.
+    void replace(const std::string& path, std::vector<std::uint8_t> bytes) {
+        files[path] = std::move(bytes);
+        inodes_[path] = ++lastInode_;
+        modified_[path] = ++clock_;
+    }
+    // Another program's write to the file itself.
+    void touch(const std::string& path) { modified_[path] = ++clock_; }
+
     int dosOpen(const std::string& path, OpenMode mode) override {
-        ++opens;
-        if (files.find(path) == files.end()) {
+        const auto link = links.find(path);
+        return openFile(link == links.end() ? path : link->second, mode);
+    }
+    int openNoFollow(const std::string& path, OpenMode mode) override {
+        if (links.count(path) != 0) {
+            ++opens;
             return -1;
         }
-        ++opensOf[path];
-        const int handle = nextHandle_++;
-        open_[handle] = Open{&files[path], mode, 0};
-        return handle;
+        return openFile(path, mode);
+    }
+    int createNew(const std::string& path) override {
+        if (refuseNewFiles || files.count(path) != 0 || links.count(path) != 0) {
+            return -1;
+        }
+        files[path];
+        inodes_[path] = ++lastInode_;
+        modified_[path] = ++clock_;
+        return openFile(path, OpenMode::writeOnly);
     }
     bool dosClose(int handle) override {
         if (open_.erase(handle) == 0) {
@@ -45,7 +69,7 @@ public:
         if (o == nullptr || count < 0) {
             return -1;
         }
-        const std::vector<std::uint8_t>& bytes = *o->file;
+        const std::vector<std::uint8_t>& bytes = files[o->path];
         const std::size_t left = o->position < bytes.size() ? bytes.size() - o->position : 0;
         const std::size_t n = std::min(left, static_cast<std::size_t>(count));
         if (n > 0) {
@@ -60,7 +84,7 @@ public:
         if (o == nullptr || count < 0) {
             return false;
         }
-        std::vector<std::uint8_t>& file = *o->file;
+        std::vector<std::uint8_t>& file = files[o->path];
         const std::size_t n = static_cast<std::size_t>(count);
         if (file.size() < o->position + n) {
             file.resize(o->position + n);  // a write past the end makes the file grow
@@ -69,18 +93,59 @@ public:
             std::memcpy(file.data() + o->position, bytes, n);
         }
         o->position += n;
+        modified_[o->path] = ++clock_;
         return true;
     }
     bool dosFlush(int handle) override { return find(handle, OpenMode::writeOnly) != nullptr; }
+    bool identify(int handle, FileIdentity& identity) override {
+        const auto it = open_.find(handle);
+        if (it == open_.end()) {
+            misused = true;
+            return false;
+        }
+        const std::string& path = it->second.path;
+        identity = FileIdentity{1, inodeOf(path), files[path].size(), modified_[path]};
+        return true;
+    }
+    bool isLink(const std::string& path) override { return links.count(path) != 0; }
+    bool removeFile(const std::string& path) override {
+        if (links.erase(path) != 0) {
+            return true;
+        }
+        for (const auto& [handle, o] : open_) {
+            if (o.path == path) {
+                misused = true;  // a file removed while open: the saves never do that
+                return false;
+            }
+        }
+        files.erase(path);
+        inodes_.erase(path);
+        modified_.erase(path);
+        return true;
+    }
+    bool flushDirectory(const std::string&) override {
+        ++dirFlushes;
+        return true;
+    }
 
     std::size_t openHandles() const { return open_.size(); }
 
 private:
     struct Open {
-        std::vector<std::uint8_t>* file;  // map nodes stay where they are
+        std::string path;  // the file's own path, links resolved
         OpenMode mode;
         std::size_t position;
     };
+    int openFile(const std::string& path, OpenMode mode) {
+        ++opens;
+        if (files.find(path) == files.end()) {
+            return -1;
+        }
+        ++opensOf[path];
+        const int handle = nextHandle_++;
+        open_[handle] = Open{path, mode, 0};
+        return handle;
+    }
     Open* find(int handle, OpenMode mode) {
         const auto it = open_.find(handle);
         if (it == open_.end() || it->second.mode != mode) {
@@ -89,8 +154,19 @@ private:
         }
         return &it->second;
     }
+    std::uint64_t inodeOf(const std::string& path) {
+        std::uint64_t& inode = inodes_[path];
+        if (inode == 0) {
+            inode = ++lastInode_;
+        }
+        return inode;
+    }
 
     std::map<int, Open> open_;
+    std::map<std::string, std::uint64_t> inodes_;
+    std::map<std::string, std::int64_t> modified_;
+    std::uint64_t lastInode_ = 0;
+    std::int64_t clock_ = 0;
     int nextHandle_ = 3;
 };
 

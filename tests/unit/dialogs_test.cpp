@@ -74,11 +74,27 @@ struct DiskDatabase {
     std::vector<std::uint8_t> attBefore, keyBefore;
 };
 
+// Notes whether the pointer was visible when the script ran out, that is while
+// the dialog waited: the unwinding that follows closes the window.
+class WaitWatchingBackend : public ScriptedBackend {
+public:
+    void waitForInput(int timeoutMs) override {
+        if (scriptEmpty() && console != nullptr) {
+            pointerVisibleAtEnd = mouseVisible(*console);
+        }
+        ScriptedBackend::waitForInput(timeoutMs);
+    }
+
+    const Console* console = nullptr;
+    bool pointerVisibleAtEnd = true;
+};
+
 // A dialog called straight over a patterned screen, as the main loop calls it
 // for F10 with unsaved changes.
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        backend.console = &console;
         mouseReset(console);
         mouseShow(console);
         beginFullScreen(console);
@@ -109,7 +125,7 @@ protected:
         EXPECT_EQ(console.window.y2, 25);
     }
 
-    ScriptedBackend backend;
+    WaitWatchingBackend backend;
     EditorState state{backend, systemFileOps()};
     Console& console = state.console;
     DiskDatabase disk{state};
@@ -168,7 +184,7 @@ TEST_P(QuitAnswer, ActsOnTheAnswer) {
             break;
         case Outcome::staysOpen:
             EXPECT_FALSE(closed);
-            EXPECT_EQ(rowText(console.video, 11, 26, 47), " Save changes? (Y/N/C)");
+            EXPECT_EQ(rowText(backend.shown(), 11, 26, 47), " Save changes? (Y/N/C)");
             EXPECT_EQ(state.commandKey, kF10);
             EXPECT_TRUE(disk.untouched());
             break;
@@ -189,7 +205,7 @@ TEST_F(DialogTest, QuitRingsAndAsksWithTheCursorAndPointerHidden) {
     }
     EXPECT_EQ(backend.shownCursor().column, 81);
     EXPECT_EQ(backend.shownCursor().row, 25);
-    EXPECT_FALSE(mouseVisible(console));
+    EXPECT_FALSE(backend.pointerVisibleAtEnd);
 }
 
 TEST_F(DialogTest, FailedSaveKeepsTheEditorRunningWithWriteError) {
@@ -249,7 +265,7 @@ TEST_F(DialogTest, HelpShowsTheThirteenLinesInWhiteOnMagenta) {
     }
     EXPECT_EQ(backend.shownCursor().column, 81);
     EXPECT_EQ(backend.shownCursor().row, 25);
-    EXPECT_FALSE(mouseVisible(console));
+    EXPECT_FALSE(backend.pointerVisibleAtEnd);
     EXPECT_EQ(backend.bells(), 0);
 }
 
@@ -269,7 +285,7 @@ TEST_F(DialogTest, HelpConsumesTheClosingKeyWithBothCodesAndWhatFollows) {
 TEST_F(DialogTest, HelpStaysOpenThroughClicks) {
     backend.advance(10).click(20, 8).advance(10).click(40, 12, 1).advance(10);
     EXPECT_FALSE(run(helpDialog));
-    EXPECT_EQ(rowText(console.video, 5, 30, 35), " HELP ");
+    EXPECT_EQ(rowText(backend.shown(), 5, 30, 35), " HELP ");
 }
 
 struct ClickCase {
@@ -318,7 +334,7 @@ TEST_F(DialogLoopTest, CancelReturnsUnchangedAndTheNextF10AsksAgain) {
     f.backend.extended(kF10).advance(50);
     EXPECT_FALSE(f.run());
     EXPECT_EQ(f.backend.bells(), 2);
-    EXPECT_EQ(f.text(11, 26, 47), " Save changes? (Y/N/C)");
+    EXPECT_EQ(rowText(f.backend.shown(), 11, 26, 47), " Save changes? (Y/N/C)");
     EXPECT_TRUE(disk.untouched());
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/editor_state.h"
 #include "console/cp437.h"
 #include "console/scripted_backend.h"
 #include "roster/file_ops.h"
@@ -72,7 +73,7 @@ TEST_F(FrameTest, RowTextsAreTheScreenLayoutByteForByte) {
 }
 
 TEST_F(FrameTest, FrameDrawsEveryRowInItsColours) {
-    drawScreenFrame(state);
+    drawScreenFrame(screenOf(state));
 
     // Row 1 carries the title of team 1 in columns 11..28.
     EXPECT_EQ(text(1, 1, 10), kHeader.substr(0, 10));
@@ -99,7 +100,7 @@ TEST_F(FrameTest, FrameDrawsEveryRowInItsColours) {
 }
 
 TEST_F(FrameTest, ArrowButtonsAloneAreWrittenRightOfTheGrid) {
-    drawScreenFrame(state);
+    drawScreenFrame(screenOf(state));
 
     const struct {
         int row;
@@ -123,24 +124,26 @@ TEST_F(FrameTest, ArrowButtonsAloneAreWrittenRightOfTheGrid) {
 
 TEST_F(FrameTest, IndicatorsShowModeAndPendingSwap) {
     const struct {
-        int mode;
+        AdvanceMode mode;
         bool pending;
         std::string cells;  // columns 70..72
         std::uint8_t attrs[3];
     } cases[] = {
-        {0, false, "   ", {0x17, 0x17, 0x17}},
-        {1, false, "H  ", {0x07, 0x17, 0x17}},
-        {0, true, "  P", {0x17, 0x17, 0x07}},
-        {2, true, "V P", {0x07, 0x17, 0x07}},
+        {AdvanceMode::none, false, "   ", {0x17, 0x17, 0x17}},
+        {AdvanceMode::horizontal, false, "H  ", {0x07, 0x17, 0x17}},
+        {AdvanceMode::none, true, "  P", {0x17, 0x17, 0x07}},
+        {AdvanceMode::vertical, true, "V P", {0x07, 0x17, 0x07}},
     };
     for (const auto& c : cases) {
         state.flags.advanceMode = c.mode;
         state.swap.keyCopy.byteCount = c.pending ? 52 : 0;
-        drawHeaderAndStatus(state);
-        EXPECT_EQ(text(25, 70, 72), c.cells) << "mode " << c.mode << " pending " << c.pending;
+        drawHeaderAndStatus(screenOf(state));
+        EXPECT_EQ(text(25, 70, 72), c.cells)
+            << "mode " << static_cast<int>(c.mode) << " pending " << c.pending;
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(video().attrAt(70 + i, 25), c.attrs[i])
-                << "column " << 70 + i << " mode " << c.mode << " pending " << c.pending;
+                << "column " << 70 + i << " mode " << static_cast<int>(c.mode) << " pending "
+                << c.pending;
         }
         EXPECT_EQ(text(25, 1, 69), kStatus.substr(0, 69));
         EXPECT_EQ(text(25, 73, 73), " ");
@@ -158,7 +161,7 @@ TEST_F(FrameTest, TeamTitleIsFollowedByBlanksUpToTheNameColumnsEnd) {
     // Team 15 first, so that the shorter title has a longer one to wipe out.
     for (const auto& c : cases) {
         state.view.team = c.team;
-        drawHeaderAndStatus(state);
+        drawHeaderAndStatus(screenOf(state));
         EXPECT_EQ(text(1, 11, 29), c.cells) << "team " << c.team;
         expectAttr(1, 11, 29, 0x17);
     }

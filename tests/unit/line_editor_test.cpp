@@ -17,23 +17,23 @@ constexpr std::uint8_t kWhiteOnBlack = 0x0F;
 
 struct LineEditorTest : ::testing::Test {
     ScriptedBackend backend;
-    EditorState state{backend, systemFileOps()};
+    Console console{backend};
 
     // The field's row shows dots in light grey, so untouched cells are visible.
     void SetUp() override {
         backend.beginScreen();
         for (int c = 1; c <= kScreenColumns; ++c) {
-            state.console.video.charAt(c, kRow) = '.';
-            state.console.video.attrAt(c, kRow) = 0x07;
+            console.video.charAt(c, kRow) = '.';
+            console.video.attrAt(c, kRow) = 0x07;
         }
-        setTextColour(state.console, 15);
-        setCursor(state.console, kStart, kRow);
+        setTextColour(console, 15);
+        setCursor(console, kStart, kRow);
     }
 
     std::string cells(int width) const {
         std::string s;
         for (int c = kStart; c < kStart + width; ++c) {
-            s.push_back(static_cast<char>(state.console.video.charAt(c, kRow)));
+            s.push_back(static_cast<char>(console.video.charAt(c, kRow)));
         }
         return s;
     }
@@ -105,47 +105,43 @@ TEST_F(LineEditorTest, KeySequences) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        state.commandKey = c.firstKey;
         test::playScript(backend, c.script);
         const int width = c.numeric ? 2 : 23;
-        std::string text;
-        ASSERT_NO_THROW(text = editField(state, width, c.numeric));
-        EXPECT_EQ(text, c.text);
-        EXPECT_EQ(state.console.cursor.column - kStart, c.cursorOffset);
-        EXPECT_EQ(state.console.cursor.row, kRow);
-        EXPECT_EQ(state.flags.cancelled, c.cancelled);
+        FieldResult field;
+        ASSERT_NO_THROW(field = editField(console, width, c.numeric, c.firstKey));
+        EXPECT_EQ(field.text, c.text);
+        EXPECT_EQ(console.cursor.column - kStart, c.cursorOffset);
+        EXPECT_EQ(console.cursor.row, kRow);
+        EXPECT_EQ(field.end != FieldEnd::accepted, c.cancelled);
         EXPECT_EQ(cells(width + 2), onDots(c.screen, static_cast<std::size_t>(width + 2)));
-        EXPECT_EQ(state.commandKey, c.firstKey);
         EXPECT_TRUE(backend.scriptEmpty());
     }
 }
 
 TEST_F(LineEditorTest, TypedCellsTakeTheCallersColourAndShowThePointerAgain) {
-    const int visibility = state.console.mouse.visibility;
+    const int visibility = console.mouse.visibility;
     test::playScript(backend, "AB C{L}{B}{I}X{D}{E}");
-    EXPECT_EQ(editField(state, 23, false), "ABX");
+    EXPECT_EQ(editField(console, 23, false, 0).text, "ABX");
     for (int c = kStart; c < kStart + 3; ++c) {
-        EXPECT_EQ(state.console.video.attrAt(c, kRow), kWhiteOnBlack) << c;
+        EXPECT_EQ(console.video.attrAt(c, kRow), kWhiteOnBlack) << c;
     }
-    EXPECT_EQ(state.console.mouse.visibility, visibility);
+    EXPECT_EQ(console.mouse.visibility, visibility);
 }
 
-TEST_F(LineEditorTest, AClickLeavesItsCellInTheEditorSampleAndItsPressInTheLoopsSample) {
-    state.sample = MouseSample{7, 7, 0, 0};
+TEST_F(LineEditorTest, AClickEndsTheFieldWithItsCellAndItsPress) {
     test::playScript(backend, "A|{RP}", 52, 17);
-    editField(state, 23, false);
-    EXPECT_EQ(state.editorSample.column, 52);
-    EXPECT_EQ(state.editorSample.row, 17);
-    EXPECT_EQ(state.sample.rightPressed, 1);
-    EXPECT_EQ(state.sample.leftPressed, 0);
-    // The loop's own pointer cell is left for the caller to copy.
-    EXPECT_EQ(state.sample.column, 7);
-    EXPECT_EQ(state.sample.row, 7);
+    const FieldResult field = editField(console, 23, false, 0);
+    EXPECT_EQ(field.end, FieldEnd::clicked);
+    EXPECT_EQ(field.text, "A");
+    EXPECT_EQ(field.pointer.column, 52);
+    EXPECT_EQ(field.pointer.row, 17);
+    EXPECT_EQ(field.pointer.rightPressed, 1);
+    EXPECT_EQ(field.pointer.leftPressed, 0);
 }
 
 TEST_F(LineEditorTest, SleepsWhileNothingHappensWithTheCursorOnTheEditPosition) {
     backend.key('A').key('B').extended(75).advance(60000).key('C').key(13);
-    EXPECT_EQ(editField(state, 23, false), "AC");
+    EXPECT_EQ(editField(console, 23, false, 0).text, "AC");
     EXPECT_EQ(backend.waitedMs(), 60000);
     EXPECT_LE(backend.waits(), 2);
     EXPECT_EQ(backend.shownCursor().column, kStart + 1);
@@ -154,7 +150,7 @@ TEST_F(LineEditorTest, SleepsWhileNothingHappensWithTheCursorOnTheEditPosition) 
 
 TEST_F(LineEditorTest, AnOpenFieldKeepsWaitingForInput) {
     test::playScript(backend, "5{E}");
-    EXPECT_THROW(editField(state, 2, true), ScriptEnded);
+    EXPECT_THROW(editField(console, 2, true, 0), ScriptEnded);
     EXPECT_EQ(backend.shownCursor().column, kStart + 1);
 }
 

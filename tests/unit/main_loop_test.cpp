@@ -27,8 +27,8 @@ struct MainLoopTest : ::testing::Test {
     void show(int team, int top, int selected) {
         view =
             ViewState{team, keyBaseOf(team), skaterBaseOf(team), goalieBaseOf(team), top, selected};
-        drawTable(state, view.keyBase + top);
-        highlightSelected(state);
+        drawTable(screenOf(state), view.keyBase + top);
+        highlightSelected(screenOf(state));
     }
 
     int yellowRow() const {
@@ -211,13 +211,13 @@ TEST_F(MainLoopTest, AdvanceKeyStepsThroughTheModesAndBack) {
     const struct {
         std::uint8_t key;
         bool extended;
-        int mode;
+        AdvanceMode mode;
         char indicator;
         std::uint8_t attr;
     } presses[] = {
-        {kF3, true, 1, 'H', 0x07},
-        {'=', false, 2, 'V', 0x07},
-        {kF3, true, 0, ' ', 0x17},
+        {kF3, true, AdvanceMode::horizontal, 'H', 0x07},
+        {'=', false, AdvanceMode::vertical, 'V', 0x07},
+        {kF3, true, AdvanceMode::none, ' ', 0x17},
     };
     for (const auto& p : presses) {
         if (p.extended) {
@@ -227,9 +227,10 @@ TEST_F(MainLoopTest, AdvanceKeyStepsThroughTheModesAndBack) {
         }
         EXPECT_FALSE(f.run());
         EXPECT_EQ(state.flags.advanceMode, p.mode);
-        EXPECT_EQ(f.video().charAt(70, 25), p.indicator) << "mode " << p.mode;
-        EXPECT_EQ(f.attr(70, 25), p.attr) << "mode " << p.mode;
-        EXPECT_EQ(f.backend.shown().charAt(70, 25), p.indicator) << "mode " << p.mode;
+        EXPECT_EQ(f.video().charAt(70, 25), p.indicator) << "mode " << static_cast<int>(p.mode);
+        EXPECT_EQ(f.attr(70, 25), p.attr) << "mode " << static_cast<int>(p.mode);
+        EXPECT_EQ(f.backend.shown().charAt(70, 25), p.indicator)
+            << "mode " << static_cast<int>(p.mode);
     }
 }
 
@@ -256,7 +257,7 @@ TEST_F(MainLoopTest, SwapKeyMarksThePlayerThatAClickOfTheSamePassSelected) {
 TEST_F(MainLoopTest, EscapeCancelsAPendingSwapAndBlanksItsIndicator) {
     state.swap.keyCopy = state.db.key(3);
     state.swap.keyIndex = 3;
-    drawHeaderAndStatus(state);
+    drawHeaderAndStatus(screenOf(state));
     ASSERT_EQ(f.video().charAt(72, 25), 'P');
     f.backend.key(27);
     f.run();
@@ -395,7 +396,7 @@ TEST_F(MainLoopTest, KeysWithoutACommandAreReadAndDropped) {
     EXPECT_TRUE(state.console.keys.empty());
     EXPECT_EQ(state.console.video.bytes, before.bytes);
     EXPECT_EQ(view.top, 1);
-    EXPECT_EQ(state.flags.advanceMode, 0);
+    EXPECT_EQ(state.flags.advanceMode, AdvanceMode::none);
 }
 
 }  // namespace

@@ -109,5 +109,72 @@ TEST_F(SaveCommand, SaveAfterFailureSucceeds) {
     EXPECT_FALSE(state.flags.modified);
 }
 
+// File primitives that count the calls made while no signal hold was on.
+struct HoldWatcher : FileOps {
+    HoldWatcher(FileOps& inner, const ScriptedBackend& b) : real(inner), backend(b) {}
+    FileOps& see() {
+        ++calls;
+        if (backend.signalHolds() != 1) {
+            ++outsideHold;
+        }
+        return real;
+    }
+    int dosOpen(const std::string& path, OpenMode mode) override {
+        return see().dosOpen(path, mode);
+    }
+    int openNoFollow(const std::string& path, OpenMode mode) override {
+        return see().openNoFollow(path, mode);
+    }
+    int createNew(const std::string& path) override { return see().createNew(path); }
+    bool dosClose(int handle) override { return see().dosClose(handle); }
+    int dosRead(int handle, std::uint8_t* buffer, int count) override {
+        return see().dosRead(handle, buffer, count);
+    }
+    bool dosWrite(int handle, const std::uint8_t* bytes, int count) override {
+        return see().dosWrite(handle, bytes, count);
+    }
+    bool dosFlush(int handle) override { return see().dosFlush(handle); }
+    bool identify(int handle, FileIdentity& identity) override {
+        return see().identify(handle, identity);
+    }
+    bool isLink(const std::string& path) override { return see().isLink(path); }
+    bool removeFile(const std::string& path) override { return see().removeFile(path); }
+    bool flushDirectory(const std::string& directory) override {
+        return see().flushDirectory(directory);
+    }
+    FileOps& real;
+    const ScriptedBackend& backend;
+    int calls = 0;
+    int outsideHold = 0;
+};
+
+struct SaveUnderHold : SaveCommand {
+    SaveUnderHold() { state.fileOps = &watcher; }
+    HoldWatcher watcher{ops, backend};
+};
+
+// Every operation a save makes on the files, the probe and a failing one
+// included, runs while the ending signals are held, and none are held after.
+TEST_F(SaveUnderHold, EveryFileOperationRunsUnderTheSignalHold) {
+    struct Fault {
+        int test::FaultyFileOps::*which;
+        int at;
+    };
+    for (const Fault f :
+         {Fault{&test::FaultyFileOps::failOpen, 0}, Fault{&test::FaultyFileOps::failOpen, 2},
+          Fault{&test::FaultyFileOps::failWrite, 300}, Fault{&test::FaultyFileOps::failFlush, 2},
+          Fault{&test::FaultyFileOps::failClose, 3}}) {
+        ops.failOpen = ops.failWrite = ops.failFlush = ops.failClose = 0;
+        ops.opens = ops.writes = ops.flushes = ops.closes = 0;
+        ops.*f.which = f.at;
+        watcher.calls = watcher.outsideHold = 0;
+        saveDatabase(state);
+        EXPECT_GT(watcher.calls, 0);
+        EXPECT_EQ(watcher.outsideHold, 0) << f.at;
+        EXPECT_EQ(backend.signalHolds(), 0);
+        EXPECT_EQ(state.flags.writeErrorShown, f.at != 0);
+    }
+}
+
 }  // namespace
 }  // namespace rink

@@ -98,7 +98,7 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
         for (bool modified : {true, false}) {
             SCOPED_TRACE(fault.label + (modified ? ", modified" : ", not modified"));
             rig.putOldFilesOnDisk();
-            drawHeaderAndStatus(state);
+            drawHeaderAndStatus(screenOf(state));
             ASSERT_NE(rig.fixture.text(25, 56, 67), "Write error!");
             const RosterDatabase before = state.db;
             state.flags.modified = modified;

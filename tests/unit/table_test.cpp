@@ -39,8 +39,8 @@ struct TableTest : ::testing::Test {
                                goalieBaseOf(team),
                                top,
                                selected == 0 ? top : selected};
-        drawTable(state, state.view.keyBase + top);
-        highlightSelected(state);
+        drawTable(screenOf(state), state.view.keyBase + top);
+        highlightSelected(screenOf(state));
     }
 
     std::string number(int value) const {
@@ -236,11 +236,11 @@ TEST_F(TableTest, ScrollsMoveOneLineAndMatchAFullRedraw) {
         state.view.top += c.step;
         state.view.selected = std::clamp(state.view.selected, state.view.top, state.view.top + 20);
         if (c.step > 0) {
-            scrollViewForward(state);
+            scrollViewForward(screenOf(state));
         } else {
-            scrollViewBack(state);
+            scrollViewBack(screenOf(state));
         }
-        highlightSelected(state);
+        highlightSelected(screenOf(state));
         const VideoBuffer scrolled = state.console.video;
         if (c.lastRowGoalie != 0) {
             expectGoalieRow(23, c.lastRowGoalie);
@@ -268,8 +268,8 @@ TEST_F(TableTest, ScrollsMoveOneLineAndMatchAFullRedraw) {
             }
         }
 
-        drawTable(state, state.view.keyBase + state.view.top);
-        highlightSelected(state);
+        drawTable(screenOf(state), state.view.keyBase + state.view.top);
+        highlightSelected(screenOf(state));
         for (int row = 3; row <= 23; ++row) {
             for (int column = 1; column <= 73; ++column) {
                 EXPECT_EQ(scrolled.charAt(column, row), f.video().charAt(column, row))

@@ -1,14 +1,16 @@
 #pragma once
 // Everything the editor keeps for the whole run, in one place that a test can
-// set up fresh.
+// set up fresh. The layers below take only the parts they need.
 #include <cstdint>
 #include <string>
 
 #include "console/console.h"
 #include "console/mouse.h"
+#include "edit/edit_session.h"
 #include "roster/database.h"
 #include "roster/file_ops.h"
 #include "roster/load.h"
+#include "screen/roster_screen.h"
 
 namespace rink {
 
@@ -18,12 +20,6 @@ struct ArrowRepeat {
     bool armed = false;
     int delayMs = 500;
     std::int64_t lastTime = 0;  // clock hundredths at arming or at the last step
-};
-
-// The line editor's own copy of the last polled pointer cell.
-struct EditorSample {
-    std::int16_t column = 1;
-    std::int16_t row = 1;
 };
 
 struct EditorState {
@@ -36,11 +32,20 @@ struct EditorState {
     PendingSwap swap;
     std::uint8_t commandKey = 0;
     MouseSample sample;
-    EditorSample editorSample;
     ArrowRepeat repeat;
     std::string dataDir;
     DataFiles files;
     FileOps* fileOps;
 };
+
+inline RosterScreen screenOf(EditorState& state) {
+    return {state.console, state.db, state.view, state.flags, state.swap};
+}
+
+// The edits of this pass take its CommandKey as their first key.
+inline EditSession editSessionOf(EditorState& state) {
+    return {state.console, state.db,     state.view,      state.flags,
+            state.swap,    state.sample, state.commandKey};
+}
 
 }  // namespace rink

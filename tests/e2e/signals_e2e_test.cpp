@@ -1,0 +1,160 @@
+// Signals through the real program: a save is never cut in half, and every
+// signal that ends the program gives the user's terminal back as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/editor_session.h"
+#include "support/demo_fixture.h"
+#include "support/slow_io.h"
+
+namespace rink::e2e {
+namespace {
+
+// Marks the first player, selects the second and exchanges the two: a change
+// to both files.
+void swapFirstTwoPlayers(EditorSession& e) {
+    e.session->pressKey(functionKey(2));
+    e.session->waitForQuiet();
+    e.click(kNameColumn, kFirstTableRow + 1);
+    e.session->pressKey(functionKey(2));
+    e.session->waitForQuiet();
+}
+
+std::vector<std::string> linesOf(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(EditorSaveSignalEndToEnd, AHangUpDuringASaveEndsTheProgramOnceBothFilesAreWritten) {
+    std::vector<std::uint8_t> wantAtt;
+    std::vector<std::uint8_t> wantKey;
+    {
+        EditorSession reference;
+        ASSERT_TRUE(reference.waitForFirstScreen()) << reference.session->screenText();
+        swapFirstTwoPlayers(reference);
+        reference.session->pressKey(functionKey(1));
+        reference.session->waitForQuiet();
+        reference.session->pressKey(functionKey(10));
+        const ExitStatus status = reference.session->waitForExit();
+        ASSERT_TRUE(status.exited && status.code == 0);
+        wantAtt = test::readFileBytes(reference.file("ATT.DB"));
+        wantKey = test::readFileBytes(reference.file("KEY.DB"));
+        ASSERT_NE(wantAtt, reference.att);
+        ASSERT_NE(wantKey, reference.key);
+    }
+
+    test::TempDir traceDir;
+    const std::string trace = traceDir.file("writes");
+    EditorSession e(std::nullopt, test::slowIoEnvironment(2, ".DB", trace));
+    ASSERT_TRUE(e.waitForFirstScreen()) << e.session->screenText();
+    swapFirstTwoPlayers(e);
+    e.session->pressKey(functionKey(1));
+    ASSERT_TRUE(e.session->waitUntil([&] { return !linesOf(trace).empty(); }, 30000));
+    const std::size_t writtenAtSignal = linesOf(trace).size();
+    e.session->sendSignal(SIGHUP);
+    const ExitStatus status = e.session->waitForExit(60000);
+
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 128 + SIGHUP);
+    // The signal landed in the middle: the save went on after it.
+    const std::vector<std::string> written = linesOf(trace);
+    EXPECT_GT(written.size(), writtenAtSignal);
+    ASSERT_FALSE(written.empty());
+    EXPECT_NE(written.back().find("KEY.DB"), std::string::npos) << written.back();
+    EXPECT_TRUE(test::readFileBytes(e.file("ATT.DB")) == wantAtt);
+    EXPECT_TRUE(test::readFileBytes(e.file("KEY.DB")) == wantKey);
+    expectTerminalRestored(*e.session);
+}
+
+struct EndingSignal {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const EndingSignal& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const EndingSignal kEndingSignals[] = {
+    {"SIGINT", SIGINT},       {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},   {"SIGQUIT", SIGQUIT},
+    {"SIGTRAP", SIGTRAP},     {"SIGSYS", SIGSYS},   {"SIGXCPU", SIGXCPU}, {"SIGUSR1", SIGUSR1},
+    {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM}, {"SIGPIPE", SIGPIPE}, {"SIGVTALRM", SIGVTALRM},
+    {"SIGPROF", SIGPROF},
+#ifdef SIGPWR
+    {"SIGPWR", SIGPWR},
+#endif
+#ifdef SIGSTKFLT
+    {"SIGSTKFLT", SIGSTKFLT},
+#endif
+    {"SIGSEGV", SIGSEGV},     {"SIGBUS", SIGBUS},   {"SIGFPE", SIGFPE},   {"SIGILL", SIGILL},
+    {"SIGABRT", SIGABRT},
+};
+
+class EditorEndingSignalEndToEnd : public testing::TestWithParam<EndingSignal> {
+protected:
+    // The signals that dump core would leave a file behind in the test's directory.
+    void SetUp() override {
+        rlimit core{};
+        getrlimit(RLIMIT_CORE, &core);
+        core.rlim_cur = 0;
+        setrlimit(RLIMIT_CORE, &core);
+    }
+};
+
+TEST_P(EditorEndingSignalEndToEnd, EndsTheProgramWithTheTerminalAsItWasFound) {
+    const int sig = GetParam().signal;
+    EditorSession e;
+    ASSERT_TRUE(e.waitForFirstScreen()) << e.session->screenText();
+    ASSERT_NE(e.session->lineSettings(), freshLineSettings(25, 80));
+    e.session->sendSignal(sig);
+    const ExitStatus status = e.session->waitForExit(20000);
+    // Ended by the signal itself or, for the three a user sends to end a
+    // program, with the shell's code for it.
+    EXPECT_TRUE((!status.exited && status.signal == sig) ||
+                (status.exited && status.code == 128 + sig))
+        << status.exited << " " << status.code << " " << status.signal;
+    EXPECT_EQ(e.session->lineSettings(), freshLineSettings(25, 80));
+    expectTerminalRestored(*e.session);
+    EXPECT_TRUE(e.filesUnchanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EditorEndingSignalEndToEnd, testing::ValuesIn(kEndingSignals),
+                         [](const testing::TestParamInfo<EndingSignal>& c) {
+                             return std::string(c.param.name);
+                         });
+
+// Under a file-size limit a write fails, and the save says so instead of
+// the limit's signal ending the program half way through it.
+TEST(EditorFileSizeLimitEndToEnd, ASaveOverTheLimitGivesWriteError) {
+    test::TempDir dir;
+    dir.writeDemo();
+    SessionOptions options;
+    options.program = "/bin/sh";
+    options.args = {"-c", "ulimit -f 4 && exec \"$0\" \"$1\"", RINKWRT_BINARY, dir.path() + "/"};
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForText(25, "[F10 - EXIT]")) << session.screenText();
+    session.waitForQuiet();
+    session.pressKey(functionKey(1));
+    ASSERT_TRUE(session.waitUntil([&] {
+        return session.rowText(25).find("Write error!") != std::string::npos;
+    })) << session.screenText();
+    session.pressKey(functionKey(10));
+    const ExitStatus status = session.waitForExit();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+    expectTerminalRestored(session);
+}
+
+}  // namespace
+}  // namespace rink::e2e
