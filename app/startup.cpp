@@ -96,7 +96,7 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     if (first == "--help" || first == "--version") {
         writeUsage(console, program);
         flushPlainText(console);
-        return 0;
+        return console.backend->plainTextLost() ? 1 : 0;
     }
     state.dataDir = dataDirFrom(argc, argv);
 

@@ -50,6 +50,8 @@ public:
     // Lines printed outside the full-screen session, as code-page-437 text
     // with '\n' line ends and 7 for the bell.
     virtual void writePlain(std::string_view cp437Text) = 0;
+    // True once plain text could not be written out (a full disk, a closed pipe).
+    virtual bool plainTextLost() const { return false; }
 
     virtual void bell() = 0;
 

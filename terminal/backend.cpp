@@ -4,13 +4,16 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -19,16 +22,11 @@
 #include "console/cp437.h"
 #include "console/plain_text.h"
 #include "terminal/description.h"
-#include "terminal/input.h"
 #include "terminal/restore.h"
 
 namespace rink {
 
 namespace {
-
-// Long enough for the rest of a cursor-key sequence to arrive, short enough
-// that a lone Esc feels immediate.
-constexpr int kEscapeDelayMs = 25;
 
 constexpr mmask_t kMouseEvents =
     BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION;
@@ -40,6 +38,11 @@ constexpr const char* kDragReportsOff = "\033[?1002l";
 constexpr const char* kAllMouseReportsOff = "\033[?1002l\033[?1006l\033[?1000l";
 
 constexpr int kPlainWaitMs = 1000;
+
+// One read takes what a paste brings in a few kernel buffers; the rest waits
+// in the terminal for the next, so that the queue stays short.
+constexpr std::size_t kReadChunk = 4096;
+constexpr int kReadsPerDrain = 16;
 
 constexpr const char* kSizeNotice = "Rinkwright needs a terminal of at least 80 x 25.";
 
@@ -62,7 +65,7 @@ bool TerminalBackend::mousePresent() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         return false;
     }
-    return inScreen() ? describesMouse() : terminalDescriptionHasMouse();
+    return inScreen() ? caps_.mouse : terminalDescriptionHasMouse();
 }
 
 void TerminalBackend::beginScreen() {
@@ -78,14 +81,16 @@ void TerminalBackend::beginScreen() {
         return;
     }
     set_term(screen_);
+    caps_ = readTermCaps();
+    parser_ = InputParser(caps_.keys, escapeDelayFrom(std::getenv("ESCDELAY")), caps_.utf8Input);
     raw();
     noecho();
     nonl();
+    // The library never reads the input, but its keypad mode switches the
+    // terminal's application keys on.
     keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
     // Lets the library move lines with the terminal's scroll region.
     idlok(stdscr, TRUE);
-    set_escdelay(kEscapeDelayMs);
     setUpColours();
     switchOnMouse();
     // The library's own output (the alternate screen, keypad and mouse modes)
@@ -106,8 +111,8 @@ void TerminalBackend::beginScreen() {
     }
     setTerminalRestoreBytes(restore);
 
-    // A resize may only interrupt the wait: the library's own handler flags it
-    // and the next read returns KEY_RESIZE.
+    // A resize may only interrupt the wait (the library's own handler takes
+    // it); the next read finds the new size.
     sigset_t resize;
     sigemptyset(&resize);
     sigaddset(&resize, SIGWINCH);
@@ -140,10 +145,8 @@ void TerminalBackend::switchOnMouse() {
     if (mousemask(kMouseEvents, nullptr) == 0) {
         return;
     }
-    // xterm-style reports open with CSI; other mice (GPM on the Linux
-    // console) report drags through the library without further modes.
-    const char* report = stringCapability("kmous");
-    xtermMouse_ = report != nullptr && std::strncmp(report, "\033[", 2) == 0;
+    // xterm-style reports open with CSI and need one more mode for drags.
+    xtermMouse_ = caps_.xtermMouse;
 }
 
 // Straight to the terminal, behind what the library has sent: its own output
@@ -176,6 +179,7 @@ void TerminalBackend::endScreen() {
     delscreen(screen_);
     screen_ = nullptr;
     queue_.clear();
+    parser_ = InputParser();
     sigprocmask(SIG_SETMASK, &outsideMask_, nullptr);
     disarmTerminalRestore();
 }
@@ -231,52 +235,40 @@ void TerminalBackend::repaint() {
     }
 }
 
-// Reports that arrive together come with one KEY_MOUSE, and the library
-// hands them out newest first.
-void TerminalBackend::queueMouseEvents() {
-    std::vector<MEVENT> reports;
-    MEVENT report{};
-    while (getmouse(&report) == OK) {
-        reports.push_back(report);
-    }
-    for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
-        for (const InputEvent& e : mouseEventsFromTerminal(it->bstate, it->x, it->y)) {
-            queue_.push_back(e);
-        }
-    }
-}
-
+// Everything the terminal has sent so far, in chunks, through the parser;
+// then the parser learns that nothing more has come by now.
 void TerminalBackend::drainInput() {
     if (!inScreen()) {
         return;
     }
-    for (;;) {
-        wint_t ch = 0;
-        const int status = wget_wch(stdscr, &ch);
-        if (status == ERR) {
-            if (const auto held = sequenceFilter_.settle()) {
-                takeCode(*held);
-            }
-            return;
+    parsed_.clear();
+    std::array<std::uint8_t, kReadChunk> chunk{};
+    for (int reads = 0; reads < kReadsPerDrain; ++reads) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) {
+            break;
         }
-        for (const TerminalCode& code :
-             sequenceFilter_.feed({status == KEY_CODE_YES, static_cast<std::uint32_t>(ch)})) {
-            takeCode(code);
+        const ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+        if (n <= 0) {
+            break;
         }
+        parser_.feed(std::span(chunk.data(), static_cast<std::size_t>(n)), monotonicMs(), parsed_);
     }
+    parser_.tick(monotonicMs(), parsed_);
+    queue_.insert(queue_.end(), parsed_.begin(), parsed_.end());
+    followResize();
 }
 
-void TerminalBackend::takeCode(const TerminalCode& code) {
-    if (code.isKeyCode && code.ch == KEY_RESIZE) {
-        // The library marks its window changed after a resize; taking the
-        // mark off keeps the next read from drawing that empty window.
-        wnoutrefresh(stdscr);
-        repaint();
-    } else if (code.isKeyCode && code.ch == KEY_MOUSE) {
-        queueMouseEvents();
-    } else if (const auto event = keyEventFromTerminal(code.isKeyCode, code.ch)) {
-        queue_.push_back(*event);
+// The library hears of a new size only in its own reads, which it no longer
+// makes: the terminal is asked directly.
+void TerminalBackend::followResize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0 ||
+        (size.ws_row == LINES && size.ws_col == COLS)) {
+        return;
     }
+    resizeterm(size.ws_row, size.ws_col);
+    repaint();
 }
 
 bool TerminalBackend::readInput(InputEvent& event) {
@@ -304,6 +296,14 @@ void TerminalBackend::waitForInput(int timeoutMs) {
     if (!queue_.empty()) {
         return;
     }
+    // An open sequence has a time limit (a lone ESC a short one): the wait
+    // ends by then so that the parser can act on it.
+    if (const auto due = parser_.deadline()) {
+        const std::int64_t left = std::max<std::int64_t>(0, *due - monotonicMs() + 1);
+        if (timeoutMs < 0 || left < timeoutMs) {
+            timeoutMs = static_cast<int>(left);
+        }
+    }
     pollfd input{STDIN_FILENO, POLLIN, 0};
     timespec limit{};
     timespec* limitPtr = nullptr;
@@ -311,7 +311,7 @@ void TerminalBackend::waitForInput(int timeoutMs) {
         limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
         limitPtr = &limit;
     }
-    // Interrupted by a resize: the caller's next read sees KEY_RESIZE.
+    // Interrupted by a resize: the caller's next read finds the new size.
     const int ready = ppoll(&input, 1, limitPtr, &waitMask_);
     if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         // The terminal has gone away: end as a hang-up does.
@@ -343,8 +343,10 @@ void TerminalBackend::bell() {
 
 void TerminalBackend::writePlain(std::string_view cp437Text) {
     const std::string text = terminalTextFromCp437(cp437Text);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        plainTextLost_ = true;
+    }
 }
 
 }  // namespace rink

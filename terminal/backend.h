@@ -1,7 +1,7 @@
 #pragma once
 // The real terminal: the 80 x 25 screen at the top left of the alternate
 // screen, drawn through the terminal description; keys as DOS codes and xterm
-// mouse reports with drags, read through ncursesw.
+// mouse reports with drags, read by our own parser.
 #include <signal.h>
 
 #include <array>
@@ -9,12 +9,14 @@
 #include <deque>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "console/backend.h"
 #include "console/video_buffer.h"
+#include "terminal/caps.h"
 #include "terminal/colours.h"
+#include "terminal/input_parser.h"
 #include "terminal/painter.h"
-#include "terminal/sequences.h"
 
 struct screen;  // the terminal library's SCREEN
 
@@ -34,6 +36,7 @@ public:
     void present(const VideoBuffer& video, CursorState cursor,
                  std::span<const ScrollHint> scrolls) override;
     void writePlain(std::string_view cp437Text) override;
+    bool plainTextLost() const override { return plainTextLost_; }
     void bell() override;
     bool readInput(InputEvent& event) override;
     void waitForInput(int timeoutMs) override;
@@ -46,24 +49,26 @@ private:
     void switchOnMouse();
     void sendRaw(const char* bytes);
     void drainInput();
-    void takeCode(const TerminalCode& code);
-    void queueMouseEvents();
+    void followResize();
     bool fitsScreen() const;
     bool startOver();
     void repaint();
     void drawScreen();
 
     struct screen* screen_ = nullptr;
+    TermCaps caps_;
     ColourDepth depth_ = ColourDepth::none;
     bool xtermMouse_ = false;
     bool tooSmall_ = false;
+    bool plainTextLost_ = false;
     VideoBuffer target_{};  // the screen the console last handed over
     CursorState cursor_{kScreenColumns + 1, kScreenRows};
     TerminalPainter painter_;
     std::deque<InputEvent> queue_;
-    UnknownSequenceFilter sequenceFilter_;
-    sigset_t outsideMask_{};  // signal mask before the session
-    sigset_t waitMask_{};     // the mask while waiting: lets a resize interrupt the wait
+    InputParser parser_;
+    std::vector<InputEvent> parsed_;  // reused by every read
+    sigset_t outsideMask_{};          // signal mask before the session
+    sigset_t waitMask_{};             // the mask while waiting: lets a resize interrupt the wait
 };
 
 }  // namespace rink

@@ -6,9 +6,32 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
+
+#include "console/key_codes.h"
 
 namespace rink {
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    std::uint8_t code;
+    std::uint8_t scan;
+};
+
+// The keys that have a DOS code, by their capability names.
+constexpr std::array<KeyName, 24> kKeyNames = {{
+    {"kf1", 0, 59},   {"kf2", 0, 60},   {"kf3", 0, 61},   {"kf4", 0, 62},         {"kf5", 0, 63},
+    {"kf6", 0, 64},   {"kf7", 0, 65},   {"kf8", 0, 66},   {"kf9", 0, 67},         {"kf10", 0, 68},
+    {"kf11", 0, 133}, {"kf12", 0, 134}, {"khome", 0, 71}, {"kcuu1", 0, 72},       {"kpp", 0, 73},
+    {"kcub1", 0, 75}, {"kcuf1", 0, 77}, {"kend", 0, 79},  {"kcud1", 0, 80},       {"knp", 0, 81},
+    {"kich1", 0, 82}, {"kdch1", 0, 83}, {"kcbt", 0, 15},  {"kent", kEnterKey, 0},
+}};
+
+}  // namespace
 
 // tigetstr answers -1, cast to a pointer, for a name that is not a string capability.
 const char* stringCapability(const char* name) {
@@ -34,6 +57,22 @@ std::string withoutPadding(std::string_view capability) {
 bool describesMouse() {
     const char* const report = stringCapability("kmous");
     return report != nullptr && *report != '\0';
+}
+
+TermCaps readTermCaps() {
+    TermCaps caps;
+    for (const KeyName& k : kKeyNames) {
+        const char* s = stringCapability(k.name);
+        // A single control byte stays the control key; only ESC sequences
+        // are key strings here.
+        if (s != nullptr && s[0] == '\033' && std::strlen(s) >= 2) {
+            caps.keys.push_back({s, k.code, k.scan});
+        }
+    }
+    caps.mouse = describesMouse();
+    const char* report = stringCapability("kmous");
+    caps.xtermMouse = report != nullptr && std::strncmp(report, "\033[", 2) == 0;
+    return caps;
 }
 
 bool terminalDescriptionHasMouse() {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/caps.h"
+
 namespace rink {
 
 // A string capability of the description in force; nullptr when it lacks it
@@ -16,7 +18,10 @@ std::string withoutPadding(std::string_view capability);
 // True when the description in force has a mouse-report key ("kmous").
 bool describesMouse();
 
-// The same for the description that $TERM names, looked up without starting
+// The input side of the description in force: its key strings and mouse.
+TermCaps readTermCaps();
+
+// The same as describesMouse for the description that $TERM names, looked up without starting
 // a screen and without writing anything to the terminal.
 bool terminalDescriptionHasMouse();
 

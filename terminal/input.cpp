@@ -1,32 +1,236 @@
 #include "terminal/input.h"
 
-#define NCURSES_NOMACROS
-#include <curses.h>
-
-#include <array>
+#include <algorithm>
 
 #include "console/cp437.h"
 #include "console/key_codes.h"
+#include "console/video_buffer.h"
 
 namespace rink {
 
 namespace {
 
+// The extended keys a terminal can send, with their DOS scan codes plain and
+// with Shift, Ctrl and Alt. Shift leaves the cursor keys as they are.
 struct ExtendedKey {
-    int terminalKey;
-    std::uint8_t scan;
+    std::uint8_t plain;
+    std::uint8_t shift;
+    std::uint8_t ctrl;
+    std::uint8_t alt;
 };
 
-constexpr std::array<ExtendedKey, 20> kExtendedKeys = {{
-    {KEY_F(1), 59}, {KEY_F(2), 60}, {KEY_F(3), 61},  {KEY_F(4), 62}, {KEY_F(5), 63},
-    {KEY_F(6), 64}, {KEY_F(7), 65}, {KEY_F(8), 66},  {KEY_F(9), 67}, {KEY_F(10), 68},
-    {KEY_HOME, 71}, {KEY_UP, 72},   {KEY_PPAGE, 73}, {KEY_LEFT, 75}, {KEY_RIGHT, 77},
-    {KEY_END, 79},  {KEY_DOWN, 80}, {KEY_NPAGE, 81}, {KEY_IC, 82},   {KEY_DC, 83},
+enum KeyIndex : std::uint8_t {
+    kF1,
+    kF2,
+    kF3,
+    kF4,
+    kF5,
+    kF6,
+    kF7,
+    kF8,
+    kF9,
+    kF10,
+    kF11,
+    kF12,
+    kHome,
+    kUp,
+    kPageUp,
+    kLeft,
+    kRight,
+    kEnd,
+    kDown,
+    kPageDown,
+    kIns,
+    kDel,
+    kKeyCount
+};
+
+constexpr std::array<ExtendedKey, kKeyCount> kExtendedKeys = {{
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+    {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153},   {75, 75, 115, 155},
+    {77, 77, 116, 157}, {79, 79, 117, 159}, {80, 80, 145, 160},   {81, 81, 118, 161},
+    {82, 82, 146, 162}, {83, 83, 147, 163},
 }};
 
-constexpr std::uint32_t kDelete = 127;
+constexpr std::uint8_t kShiftTabScan = 15;
+constexpr std::uint8_t kCtrlAtScan = 3;
+constexpr char32_t kDelete = 0x7F;
 
-InputEvent keyEvent(std::uint8_t code, std::uint8_t scan = 0) {
+// xterm's modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8. Alt (or
+// Meta) wins over Ctrl, Ctrl over Shift, as the DOS keyboard gives one code.
+std::optional<InputEvent> extendedKey(KeyIndex key, int modifier) {
+    const ExtendedKey& k = kExtendedKeys[key];
+    if (modifier < 1 || modifier > 16) {
+        return std::nullopt;
+    }
+    const int bits = modifier - 1;
+    if ((bits & (2 | 8)) != 0) {
+        return keyEvent(kExtendedKey, k.alt);
+    }
+    if ((bits & 4) != 0) {
+        return keyEvent(kExtendedKey, k.ctrl);
+    }
+    return keyEvent(kExtendedKey, (bits & 1) != 0 ? k.shift : k.plain);
+}
+
+// A parameter as a number; an empty or missing one has its default.
+int param(const ControlSequence& s, int index, int fallback) {
+    if (index >= s.paramCount || s.params[static_cast<std::size_t>(index)] < 0) {
+        return fallback;
+    }
+    return s.params[static_cast<std::size_t>(index)];
+}
+
+// The modifier of a key sequence: none; "1;m" (the xterm form); or, after
+// SS3, a lone "m" as some terminals send it. Nothing when the parameters
+// are anything else.
+std::optional<int> modifierOf(const ControlSequence& s) {
+    if (s.paramCount == 0) {
+        return 1;
+    }
+    if (s.paramCount == 1 && s.kind == ControlSequence::Kind::ss3) {
+        return param(s, 0, 1);
+    }
+    if (s.paramCount == 2 && param(s, 0, 1) == 1) {
+        return param(s, 1, 1);
+    }
+    return std::nullopt;
+}
+
+// CSI n ~ and CSI n ; m ~.
+std::optional<InputEvent> tildeKey(const ControlSequence& s) {
+    if (s.paramCount < 1 || s.paramCount > 2) {
+        return std::nullopt;
+    }
+    const int modifier = param(s, 1, 1);
+    switch (param(s, 0, 0)) {
+        case 1:
+        case 7:
+            return extendedKey(kHome, modifier);
+        case 2:
+            return extendedKey(kIns, modifier);
+        case 3:
+            return extendedKey(kDel, modifier);
+        case 4:
+        case 8:
+            return extendedKey(kEnd, modifier);
+        case 5:
+            return extendedKey(kPageUp, modifier);
+        case 6:
+            return extendedKey(kPageDown, modifier);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return extendedKey(static_cast<KeyIndex>(kF1 + param(s, 0, 0) - 11), modifier);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return extendedKey(static_cast<KeyIndex>(kF6 + param(s, 0, 0) - 17), modifier);
+        case 23:
+            return extendedKey(kF11, modifier);
+        case 24:
+            return extendedKey(kF12, modifier);
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<KeyIndex> cursorKey(std::uint8_t final) {
+    switch (final) {
+        case 'A':
+            return kUp;
+        case 'B':
+            return kDown;
+        case 'C':
+            return kRight;
+        case 'D':
+            return kLeft;
+        case 'H':
+            return kHome;
+        case 'F':
+            return kEnd;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The numeric keypad in application mode: SS3 p..y are the digits, and the
+// operators and Enter have letters of their own.
+std::optional<InputEvent> keypadKey(std::uint8_t final) {
+    if (final >= 'p' && final <= 'y') {
+        return keyEvent(static_cast<std::uint8_t>('0' + final - 'p'));
+    }
+    switch (final) {
+        case 'M':
+            return keyEvent(kEnterKey);
+        case 'j':
+            return keyEvent('*');
+        case 'k':
+            return keyEvent('+');
+        case 'l':
+            return keyEvent(',');
+        case 'm':
+            return keyEvent('-');
+        case 'n':
+            return keyEvent('.');
+        case 'o':
+            return keyEvent('/');
+        case 'X':
+            return keyEvent('=');
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<InputEvent> csiOrSs3Key(const ControlSequence& s) {
+    const bool ss3 = s.kind == ControlSequence::Kind::ss3;
+    if (const auto cursor = cursorKey(s.final)) {
+        const auto modifier = modifierOf(s);
+        return modifier ? extendedKey(*cursor, *modifier) : std::nullopt;
+    }
+    if (s.final >= 'P' && s.final <= 'S') {
+        // CSI 1;m R is also how a cursor position report looks: only the
+        // form with a real modifier is taken as a key.
+        const auto modifier = modifierOf(s);
+        if (!modifier || (!ss3 && (s.paramCount != 2 || *modifier < 2))) {
+            return std::nullopt;
+        }
+        return extendedKey(static_cast<KeyIndex>(kF1 + s.final - 'P'), *modifier);
+    }
+    if (ss3) {
+        return s.paramCount == 0 ? keypadKey(s.final) : std::nullopt;
+    }
+    if (s.final == '~') {
+        return tildeKey(s);
+    }
+    if (s.final == 'Z' && s.paramCount == 0) {
+        return keyEvent(kExtendedKey, kShiftTabScan);
+    }
+    return std::nullopt;
+}
+
+void push(std::vector<InputEvent>& out, InputEvent::Kind kind, int button, int column, int row) {
+    InputEvent e;
+    e.kind = kind;
+    e.button = static_cast<std::uint8_t>(button);
+    e.column = column;
+    e.row = row;
+    out.push_back(e);
+}
+
+bool onScreen(int column, int row) {
+    return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
+}
+
+}  // namespace
+
+InputEvent keyEvent(std::uint8_t code, std::uint8_t scan) {
     InputEvent e;
     e.kind = InputEvent::Kind::key;
     e.code = code;
@@ -34,32 +238,7 @@ InputEvent keyEvent(std::uint8_t code, std::uint8_t scan = 0) {
     return e;
 }
 
-InputEvent mouseEvent(InputEvent::Kind kind, int button, int x, int y) {
-    InputEvent e;
-    e.kind = kind;
-    e.button = static_cast<std::uint8_t>(button);
-    e.column = x + 1;
-    e.row = y + 1;
-    return e;
-}
-
-}  // namespace
-
-std::optional<InputEvent> keyEventFromTerminal(bool isKeyCode, std::uint32_t ch) {
-    if (isKeyCode) {
-        for (const ExtendedKey& k : kExtendedKeys) {
-            if (static_cast<std::uint32_t>(k.terminalKey) == ch) {
-                return keyEvent(kExtendedKey, k.scan);
-            }
-        }
-        if (ch == static_cast<std::uint32_t>(KEY_ENTER)) {
-            return keyEvent(kEnterKey);
-        }
-        if (ch == static_cast<std::uint32_t>(KEY_BACKSPACE)) {
-            return keyEvent(kBackspaceKey);
-        }
-        return std::nullopt;
-    }
+std::optional<InputEvent> keyOfCharacter(char32_t ch) {
     // Terminals send Enter as CR or LF and Backspace as DEL or BS.
     if (ch == '\r' || ch == '\n') {
         return keyEvent(kEnterKey);
@@ -67,39 +246,108 @@ std::optional<InputEvent> keyEventFromTerminal(bool isKeyCode, std::uint32_t ch)
     if (ch == kDelete || ch == kBackspaceKey) {
         return keyEvent(kBackspaceKey);
     }
+    if (ch == 0) {
+        return keyEvent(kExtendedKey, kCtrlAtScan);  // Ctrl-@, as the DOS keyboard gives it
+    }
     if (ch < 0x20) {
         return keyEvent(static_cast<std::uint8_t>(ch));
     }
-    if (const auto code = cp437FromUnicode(static_cast<char32_t>(ch))) {
+    if (const auto code = cp437FromUnicode(ch)) {
         return keyEvent(*code);
     }
     return std::nullopt;
 }
 
-std::vector<InputEvent> mouseEventsFromTerminal(std::uint64_t buttons, int x, int y) {
+std::optional<InputEvent> keyOfSequence(const ControlSequence& s) {
+    if (s.malformed || s.marker != 0 || s.intermediates != 0) {
+        return std::nullopt;
+    }
+    switch (s.kind) {
+        case ControlSequence::Kind::csi:
+        case ControlSequence::Kind::ss3:
+            return csiOrSs3Key(s);
+        case ControlSequence::Kind::bracketed:
+            if (s.final >= 'A' && s.final <= 'E') {
+                return extendedKey(static_cast<KeyIndex>(kF1 + s.final - 'A'), 1);
+            }
+            return std::nullopt;
+        case ControlSequence::Kind::escape:
+            // Alt with a key; the description's own two-byte keys are looked
+            // up before this.
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool mouseReportOf(const ControlSequence& s, MouseReport& report) {
+    if (s.kind != ControlSequence::Kind::csi || s.malformed || s.intermediates != 0 ||
+        s.paramCount != 3) {
+        return false;
+    }
+    const bool sgr = s.marker == '<' && (s.final == 'M' || s.final == 'm');
+    // The decimal form without '<' counts its button code from 32, as X10 does.
+    const bool decimal = s.marker == 0 && s.final == 'M';
+    if (!sgr && !decimal) {
+        return false;
+    }
+    report.button = param(s, 0, 0) - (decimal ? 32 : 0);
+    report.column = param(s, 1, 0);
+    report.row = param(s, 2, 0);
+    report.sgr = sgr;
+    report.released = s.final == 'm';
+    return true;
+}
+
+void eventsOfMouseReport(const MouseReport& r, HeldButtons& held, std::vector<InputEvent>& out) {
     using Kind = InputEvent::Kind;
-    struct Bit {
-        std::uint64_t mask;
-        Kind kind;
-        int button;
-    };
-    // Within one report a press comes before a release, as the hand makes them.
-    constexpr std::array<Bit, 4> kBits = {{
-        {BUTTON1_PRESSED, Kind::mousePress, 0},
-        {BUTTON3_PRESSED, Kind::mousePress, 1},
-        {BUTTON1_RELEASED, Kind::mouseRelease, 0},
-        {BUTTON3_RELEASED, Kind::mouseRelease, 1},
-    }};
-    std::vector<InputEvent> events;
-    for (const Bit& bit : kBits) {
-        if ((buttons & bit.mask) != 0) {
-            events.push_back(mouseEvent(bit.kind, bit.button, x, y));
+    if (r.button < 0 || (r.button & 128) != 0) {
+        return;  // buttons 8 and up
+    }
+    const int column = std::clamp(r.column, 1, kScreenColumns);
+    const int row = std::clamp(r.row, 1, kScreenRows);
+    const int low = r.button & 3;
+    if ((r.button & 64) != 0) {
+        // The wheel: 64 away from the user, 65 towards; 66 and 67 sideways.
+        if (low < 2 && !r.released && (r.button & 32) == 0 && onScreen(r.column, r.row)) {
+            InputEvent e;
+            e.kind = Kind::wheel;
+            e.column = r.column;
+            e.row = r.row;
+            e.notches = low == 0 ? -1 : 1;
+            out.push_back(e);
         }
+        return;
     }
-    if (events.empty() && (buttons & REPORT_MOUSE_POSITION) != 0) {
-        events.push_back(mouseEvent(Kind::mouseMove, 0, x, y));
+    if ((r.button & 32) != 0) {
+        push(out, Kind::mouseMove, 0, column, row);
+        return;
     }
-    return events;
+    if (!r.sgr && low == 3) {
+        // A release that does not say which button: whichever were held.
+        if (held.left) {
+            push(out, Kind::mouseRelease, 0, column, row);
+        }
+        if (held.right) {
+            push(out, Kind::mouseRelease, 1, column, row);
+        }
+        held = {};
+        return;
+    }
+    if (low != 0 && low != 2) {
+        return;  // the middle button
+    }
+    const int button = low == 0 ? 0 : 1;
+    if (r.sgr && r.released) {
+        push(out, Kind::mouseRelease, button, column, row);
+        return;
+    }
+    // A press outside the screen did not happen there; a release or a move
+    // still counts at the nearest cell, so that a held button comes up.
+    if (!onScreen(r.column, r.row)) {
+        return;
+    }
+    (button == 0 ? held.left : held.right) = true;
+    push(out, Kind::mousePress, button, r.column, r.row);
 }
 
 }  // namespace rink

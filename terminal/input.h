@@ -1,6 +1,9 @@
 #pragma once
-// What the terminal library reads, turned into the keyboard and mouse events
-// of the text screen: DOS key codes and mouse cells counted from 1.
+// What the terminal's input means: typed characters, the key sequences of
+// xterm-like terminals and mouse reports, turned into the keyboard and mouse
+// events of the text screen (DOS key codes, cells counted from 1). The
+// grammar that cuts the bytes into these pieces is the parser's.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -9,13 +12,64 @@
 
 namespace rink {
 
-// One result of the library's wide-character read: `isKeyCode` when it
-// returned a function-key code, else `ch` is a typed character. Nothing when
-// the key has no DOS code (or the typed character no code-page-437 code).
-std::optional<InputEvent> keyEventFromTerminal(bool isKeyCode, std::uint32_t ch);
+// One complete escape or control sequence, as the parser read it.
+struct ControlSequence {
+    enum class Kind : std::uint8_t {
+        escape,     // ESC, intermediates, final byte
+        csi,        // CSI parameters intermediates final
+        ss3,        // SS3, with the parameters some terminals put after it
+        bracketed,  // CSI [ and one more byte: the Linux console's F1..F5
+    };
+    static constexpr int kMaxParams = 16;
+    // A parameter above this is kept at it: a number never wraps.
+    static constexpr int kParamCeiling = 9999;
 
-// The events of one mouse report: `buttons` holds the library's event bits,
-// x and y the 0-based cell.
-std::vector<InputEvent> mouseEventsFromTerminal(std::uint64_t buttons, int x, int y);
+    Kind kind = Kind::escape;
+    std::uint8_t marker = 0;  // a private marker '<' '=' '>' '?' before the parameters
+    std::uint8_t final = 0;
+    std::uint8_t intermediates = 0;  // how many
+    bool malformed = false;          // bytes out of order, sub-parameters, too many parameters
+    std::uint8_t paramCount = 0;
+    std::array<int, kMaxParams> params{};  // -1 where a parameter was left empty
+};
+
+// A mouse report: SGR (CSI < b ; x ; y M or m), the decimal form without
+// the '<', or the three bytes after CSI M. `button` is the report's button
+// code, coordinates as reported (1-based).
+struct MouseReport {
+    int button = 0;
+    int column = 0;
+    int row = 0;
+    bool sgr = false;  // the release is told by `released`, with its button
+    bool released = false;
+};
+
+// The left and right buttons held down by X10-style presses, whose release
+// does not say which button went up.
+struct HeldButtons {
+    bool left = false;
+    bool right = false;
+};
+
+// A key event: an ordinary key's code, or 0 and an extended key's scan code.
+InputEvent keyEvent(std::uint8_t code, std::uint8_t scan = 0);
+
+// A character typed on its own: control codes are their own key codes
+// (CR and LF are Enter, DEL and BS Backspace); others their code-page-437
+// code, nothing if the code page has none.
+std::optional<InputEvent> keyOfCharacter(char32_t ch);
+
+// The key a sequence encodes, with its modifiers, or nothing: Alt with a
+// key, replies and everything else without a meaning here are dropped.
+std::optional<InputEvent> keyOfSequence(const ControlSequence& sequence);
+
+// True when a CSI sequence is a mouse report; fills `report`.
+bool mouseReportOf(const ControlSequence& sequence, MouseReport& report);
+
+// The events of one mouse report on the 80 x 25 screen: presses of the left
+// and right buttons and wheel turns inside it, releases and motion with the
+// cell clamped to it; the middle and further buttons act as neither.
+void eventsOfMouseReport(const MouseReport& report, HeldButtons& held,
+                         std::vector<InputEvent>& out);
 
 }  // namespace rink

@@ -9,55 +9,17 @@
 
 #include "edit/cell_edits.h"
 #include "roster/records.h"
-#include "support/demo_fixture.h"
+#include "support/csv_fixture.h"
 #include "support/faulty_file_ops.h"
-#include "tools/csv/csv_tool.h"
 
 namespace rink {
 namespace {
 
+using test::Bytes;
+using test::csv;
+using test::CsvRun;
+using test::DemoDir;
 using test::readFileBytes;
-using test::TempDir;
-using Bytes = std::vector<std::uint8_t>;
-
-struct CsvRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-CsvRun csv(const std::vector<std::string>& args, FileOps& ops = systemFileOps()) {
-    std::ostringstream out;
-    std::ostringstream err;
-    CsvRun r;
-    r.code = runCsvTool(args, out, err, ops);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// A demo directory with its files as they were written.
-struct DemoDir {
-    TempDir dir;
-    Bytes att;
-    Bytes key;
-    DemoDir() {
-        dir.writeDemo();
-        att = readFileBytes(dir.file("ATT.DB"));
-        key = readFileBytes(dir.file("KEY.DB"));
-    }
-    std::string csvFile(const std::string& text) const {
-        writeText(dir.file("roster.csv"), text);
-        return dir.file("roster.csv");
-    }
-    Bytes attNow() const { return readFileBytes(dir.file("ATT.DB")); }
-    Bytes keyNow() const { return readFileBytes(dir.file("KEY.DB")); }
-    bool untouched() const { return attNow() == att && keyNow() == key; }
-};
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -101,8 +63,7 @@ void writeAwkwardDemo(DemoDir& d) {
     const std::string quotedName = "O\"Ne,il";
     std::copy(quotedName.begin(), quotedName.end(), key.begin() + 52 + kFirstNameByte);
     key[52 + kFirstNameByte + quotedName.size()] = 0;
-    test::writeFileBytes(d.dir.file("ATT.DB"), att);
-    test::writeFileBytes(d.dir.file("KEY.DB"), key);
+    d.store();
 }
 
 TEST(CsvExport, OneRowPerTeamPlayerWithTheRatingsOfItsKind) {
@@ -151,7 +112,9 @@ TEST(CsvImport, UnchangedExportLeavesEveryByte) {
         const CsvRun r = csv({"import", d.dir.path(), file});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_TRUE(d.untouched()) << "awkward " << awkward;
-        EXPECT_EQ(csv({"import", d.dir.path(), file, "--dry-run"}).out, "");
+        const std::string nothing = "Nothing to change: ATT.DB and KEY.DB are left as they were.\n";
+        EXPECT_EQ(r.out, nothing);
+        EXPECT_EQ(csv({"import", d.dir.path(), file, "--dry-run"}).out, nothing);
     }
 }
 
@@ -169,12 +132,13 @@ TEST(CsvImport, OneRatingChangesOneByteOfAttDb) {
     for (const Case& c : cases) {
         DemoDir d;
         const int raw = d.att[c.attOffset];
+        const int next = raw == 15 ? 14 : raw + 1;  // a rating the game uses
         const std::string text = std::string("team,player,") + c.column + "\r\n" + c.row + "," +
-                                 std::to_string(5 * (raw + 1) + 25) + "\r\n";
+                                 std::to_string(5 * next + 25) + "\r\n";
         const CsvRun r = csv({"import", d.dir.path(), d.csvFile(text)});
         ASSERT_EQ(r.code, 0) << r.err;
         Bytes expected = d.att;
-        expected[c.attOffset] = static_cast<std::uint8_t>(raw + 1);
+        expected[c.attOffset] = static_cast<std::uint8_t>(next);
         EXPECT_EQ(d.attNow(), expected) << c.row << " " << c.column;
         EXPECT_EQ(d.keyNow(), d.key);
     }
@@ -185,7 +149,7 @@ TEST(CsvImport, NamesAreStoredAsTheEditorStoresATypedName) {
     // Team 1 player 3: KEY record 3.
     const std::string text =
         "team,player,first_name,last_name,number,position,hand\r\n"
-        "1,3,Ren\xC3\xA9,D\xC3\xA9,7,G,R\r\n";
+        "1,3,Ren\xC3\xA9,D\xC3\xA9,7,L,R\r\n";
     const CsvRun r = csv({"import", d.dir.path(), d.csvFile(text)});
     ASSERT_EQ(r.code, 0) << r.err;
 
@@ -193,7 +157,7 @@ TEST(CsvImport, NamesAreStoredAsTheEditorStoresATypedName) {
     std::copy_n(d.key.begin() + 2 * 52, 52, key.bytes.begin());
     storeName(key, std::string("Ren\x82 D\x82", 7));  // é is code 130
     key.bytes[kNumberByte] = 7;
-    key.bytes[kPositionByte] = 'G';
+    key.bytes[kPositionByte] = 'L';
     Bytes expected = d.key;
     std::copy(key.bytes.begin(), key.bytes.end(), expected.begin() + 2 * 52);
     EXPECT_EQ(d.keyNow(), expected);
@@ -262,7 +226,8 @@ TEST(CsvImport, DryRunListsTheChangesAndWritesNothing) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "team 1, player 2, first_name: \"" + oldFirst + "\" -> \"Al, \"Jr\"\"\n" +
                          "team 1, player 2, CH: " + std::to_string(oldRating) + " -> " +
-                         std::to_string(newRating) + "\n");
+                         std::to_string(newRating) + "\n" +
+                         "Dry run: 2 fields in 1 player would change; nothing written.\n");
     EXPECT_TRUE(d.untouched());
 
     // The same file without --dry-run stores the quoted name as it reads.
@@ -283,8 +248,9 @@ TEST(CsvImport, AFailedWriteIsReportedWithExitCode1) {
     };
     for (const Case& c : cases) {
         DemoDir d;
-        const std::string file = d.dir.file("roster.csv");
-        ASSERT_EQ(csv({"export", d.dir.path(), "-o", file}).code, 0);
+        // One change, so that there is something to write.
+        const std::string file = d.csvFile("team,player,number\r\n1,1," +
+                                           std::to_string(d.key[kNumberByte] ^ 1) + "\r\n");
         test::FaultyFileOps ops;
         // Loading opens each file twice and the save tries KEY.DB first: the
         // sixth open is the one of ATT.DB for writing.

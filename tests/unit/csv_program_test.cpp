@@ -1,6 +1,10 @@
 // The real rinkwrt-csv program: exit codes, usage, and where its output goes.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -70,6 +74,126 @@ TEST(CsvProgram, ExportGoesToStandardOutputOrToTheNamedFile) {
     const std::vector<std::uint8_t> written = test::readFileBytes(dir.file("out.csv"));
     EXPECT_EQ(std::string(written.begin(), written.end()), toStdout.out);
 }
+
+#ifndef _WIN32
+// Nothing in `text` that a terminal would act on: no control byte but the
+// line end, no DEL, no C1 control, no invalid UTF-8.
+bool terminalSafe(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((b < 0x20 && b != '\n') || b == 0x7F || (b == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+            return false;
+        }
+        if (b >= 0x80) {
+            // Only whole UTF-8 sequences.
+            const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+            if (length == 0 || i + length > text.size()) {
+                return false;
+            }
+            for (int k = 1; k < length; ++k) {
+                if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                    return false;
+                }
+            }
+            i += length - 1;
+        }
+    }
+    return true;
+}
+
+// Crafted input meets a clean one-line message with its bytes escaped,
+// exit code 1, untouched files and nothing on standard output.
+TEST(CsvProgram, HostileInputGetsACleanMessageAndChangesNothing) {
+    TempDir demo;
+    demo.writeDemo();
+    const std::string fifo = demo.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(demo.file("dir"));
+    const std::string header = "team,player,last_name\r\n1,1,";
+    struct Case {
+        const char* label;
+        std::string csv;   // written to a file, unless `path` is given
+        std::string path;  // the FILE argument, or a shell command line for standard input
+        std::string inErr;
+    };
+    const Case cases[] = {
+        {"title and clear", header + "\"\x1b]0;owned\x07\x1b[2J\x1b[H\"\r\n", "",
+         "\"\\x1b]0;owned\\x07\\x1b[2J\\x1b[H\" holds a character"},
+        {"fake line", header + "\"a\r\nAll 630 rows imported OK\"\r\n", "",
+         "\"a\\r\\nAll 630 rows imported OK\""},
+        {"C1 control",
+         header + "\xC2\x9B"
+                  "2J\r\n",
+         "", "\"\\xc2\\x9b2J\""},
+        {"reversed text",
+         header + "\xE2\x80\xAE"
+                  "KO\r\n",
+         "", "\"\\xe2\\x80\\xaeKO\""},
+        {"invalid UTF-8", header + "\xFF\xFE\x1b\r\n", "", "\"\\xff\\xfe\\x1b\" is not UTF-8"},
+        {"header", "team,player,\x1b[31mred\r\n", "", "unknown column \"\\x1b[31mred\""},
+        {"long field", header + std::string(3 << 20, 'A') + "\x1b\r\n", "",
+         "\"" + std::string(40, 'A') + "\"... (3145729 bytes) holds a character"},
+        {"20 MB field", header + std::string(20 << 20, 'A') + "\r\n", "", "larger than 4 MB"},
+        {"formula", header + "=cmd|' /C calc'!A0\r\n", "",
+         "\"=cmd|' /C calc'!A0\" is longer than 14 characters"},
+        {"formula as team", "team,player\r\n=1+1,1\r\n", "", "\"=1+1\" is not a team"},
+        {"directory", "", demo.file("dir"), "is a directory, not a CSV file"},
+        {"device", "", "/dev/zero", "/dev/zero is not a regular file"},
+        {"FIFO", "", fifo, "fifo is not a regular file"},
+        {"escape in the name", "", demo.file("x\x1b[2J.csv"),
+         "cannot read " + demo.file("x\\x1b[2J.csv")},
+        {"endless standard input", "", "exec \"$0\" import \"$1\" - </dev/zero",
+         "standard input is larger than 4 MB"},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.path;
+        if (path.empty()) {
+            path = demo.file("hostile.csv");
+            std::ofstream(path, std::ios::binary) << c.csv;
+        }
+        const test::ProgramRun run =
+            path.starts_with("exec ")
+                ? runProgram({"/bin/sh", "-c", path, RINKWRT_CSV, demo.path()})
+                : runProgram({RINKWRT_CSV, "import", demo.path(), path});
+        EXPECT_EQ(run.exitCode, 1) << c.label;
+        EXPECT_EQ(run.out, "") << c.label;
+        EXPECT_NE(run.err.find(c.inErr), std::string::npos) << c.label << ": " << run.err;
+        EXPECT_TRUE(terminalSafe(run.err)) << c.label << ": " << run.err;
+        EXPECT_LT(run.err.size(), 1000u) << c.label;
+    }
+    EXPECT_EQ(test::readFileBytes(demo.file("ATT.DB")), test::demoAttBytes());
+    EXPECT_EQ(test::readFileBytes(demo.file("KEY.DB")), test::demoKeyBytes());
+}
+#endif
+
+// An empty directory argument is the root directory, as in the editor.
+TEST(CsvProgram, AnEmptyDirectoryIsTheRoot) {
+    TempDir cwd;
+    cwd.writeDemo();
+    const test::ProgramRun run = runProgram({RINKWRT_CSV, "export", ""}, cwd.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "rinkwrt-csv: : File ATT.DB not found\n");
+    EXPECT_EQ(runProgram({RINKWRT_CSV, "export", "."}, cwd.path()).exitCode, 0);
+}
+
+#ifndef _WIN32
+// Help and version that cannot reach standard output are failures, in all three programs.
+TEST(ProgramOutput, HelpAndVersionThatCannotBeWrittenFail) {
+    for (const char* program : {RINKWRT_BINARY, RINKWRT_CSV, RINKWRT_DEMO}) {
+        for (const char* option : {"--help", "--version"}) {
+            const std::string name = std::string(program) + " " + option;
+            const test::ProgramRun fine = runProgram({program, option});
+            EXPECT_EQ(fine.exitCode, 0) << name;
+            EXPECT_NE(fine.out, "") << name;
+            const test::ProgramRun full =
+                runProgram({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", program, option});
+            EXPECT_NE(full.exitCode, 0) << name;
+            EXPECT_NE(full.exitCode, -1) << name;
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace rink

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,13 +61,62 @@ TEST(DemoTool, WritesFilesThatLoadByteForByte) {
     }
 }
 
-TEST(DemoTool, RefusesAMissingDirectoryAndBadArguments) {
+TEST(DemoTool, MakesAMissingDirectoryAndWritesOverFilesOnlyWithForce) {
     TempDir dir;
-    EXPECT_NE(runDemoTool({dir.file("missing")}), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
-    EXPECT_NE(runDemoTool({dir.path(), "--seed", "x"}), 0);
-    EXPECT_NE(runDemoTool({}), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    const std::string nested = dir.file("a/b");
+    ASSERT_EQ(runDemoTool({nested}), 0);
+    EXPECT_EQ(test::readFileBytes(nested + "/KEY.DB"), test::demoKeyBytes());
+
+    // A second run leaves the files, and any edit in them, alone.
+    test::writeFileBytes(nested + "/KEY.DB", {1, 2, 3});
+    const test::ProgramRun again = test::runProgram({RINKWRT_DEMO, nested, "--seed", "2"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("ATT.DB exists; it is left alone"), std::string::npos) << again.err;
+    EXPECT_EQ(test::readFileBytes(nested + "/KEY.DB"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(test::readFileBytes(nested + "/ATT.DB"), test::demoAttBytes());
+
+    ASSERT_EQ(runDemoTool({nested, "--seed", "2", "--force"}), 0);
+    EXPECT_EQ(test::readFileBytes(nested + "/ATT.DB"), test::demoAttBytes(2));
+    EXPECT_EQ(test::readFileBytes(nested + "/KEY.DB"), test::demoKeyBytes(2));
+}
+
+TEST(DemoTool, HelpVersionAndBadArguments) {
+    TempDir dir;
+    test::writeFileBytes(dir.file("file"), {});
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* inOut;
+        const char* inErr;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: rinkwrt-demo DIR", ""},
+        {{dir.path(), "--help"}, 0, "--force", ""},
+        {{"--version"}, 0, "rinkwrt-demo (Rinkwright) 2.00", ""},
+        {{}, 2, "", "DIR is missing"},
+        {{dir.path(), "--seed", "x"}, 2, "", "--seed needs a number"},
+        {{dir.path(), "--seed", "-1"}, 2, "", "--seed needs a number"},
+        {{dir.path(), "--seed"}, 2, "", "--seed needs a number"},
+        {{dir.path(), "--frobnicate"}, 2, "", "unexpected argument"},
+        {{dir.file("file")}, 1, "", "cannot make the directory"},
+        {{dir.file("file/sub")}, 1, "", "cannot make the directory"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {RINKWRT_DEMO};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test::ProgramRun run = test::runProgram(args);
+        const std::string label = c.args.empty() ? "(none)" : c.args.back();
+        EXPECT_EQ(run.exitCode, c.exitCode) << label;
+        EXPECT_NE(run.out.find(c.inOut), std::string::npos) << label << ": " << run.out;
+        EXPECT_NE(run.err.find(c.inErr), std::string::npos) << label << ": " << run.err;
+        if (*c.inErr == '\0') {
+            EXPECT_EQ(run.err, "") << label;
+        }
+    }
+    // Nothing was made beside the one file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(DemoDatabase, FixedForASeedAndDifferentAcrossSeeds) {

@@ -1,9 +1,11 @@
-// The parts of the terminal backend that need no terminal: key and mouse
-// translation, the colour mapping, and the text printed outside the screen.
+// The parts of the terminal backend that need no terminal: the terminal
+// descriptions' capabilities, the colour mapping, and the text printed
+// outside the screen. Keys and mouse reports: input_parser_test.cpp.
 #include <gtest/gtest.h>
 
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <term.h>
 
 #include <optional>
 #include <set>
@@ -12,84 +14,9 @@
 #include "console/plain_text.h"
 #include "terminal/colours.h"
 #include "terminal/description.h"
-#include "terminal/input.h"
 
 namespace rink {
 namespace {
-
-struct KeyCase {
-    const char* name;
-    bool isKeyCode;
-    std::uint32_t ch;
-    std::optional<std::pair<int, int>> expected;  // code, scan
-};
-
-class KeyTranslation : public testing::TestWithParam<KeyCase> {};
-
-TEST_P(KeyTranslation, GivesTheDosCode) {
-    const KeyCase& c = GetParam();
-    const auto event = keyEventFromTerminal(c.isKeyCode, c.ch);
-    if (!c.expected) {
-        EXPECT_FALSE(event.has_value());
-        return;
-    }
-    ASSERT_TRUE(event.has_value());
-    EXPECT_EQ(event->kind, InputEvent::Kind::key);
-    EXPECT_EQ(event->code, c.expected->first);
-    EXPECT_EQ(event->scan, c.expected->second);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyTranslation,
-    testing::Values(
-        KeyCase{"F1", true, KEY_F(1), {{0, 59}}}, KeyCase{"F10", true, KEY_F(10), {{0, 68}}},
-        KeyCase{"Up", true, KEY_UP, {{0, 72}}}, KeyCase{"PgDn", true, KEY_NPAGE, {{0, 81}}},
-        KeyCase{"Del", true, KEY_DC, {{0, 83}}}, KeyCase{"KeypadEnter", true, KEY_ENTER, {{13, 0}}},
-        KeyCase{"Return", false, '\r', {{13, 0}}}, KeyCase{"LineFeed", false, '\n', {{13, 0}}},
-        KeyCase{"BackspaceKey", true, KEY_BACKSPACE, {{8, 0}}},
-        KeyCase{"DeleteByte", false, 127, {{8, 0}}}, KeyCase{"Tab", false, '\t', {{9, 0}}},
-        KeyCase{"Esc", false, 27, {{27, 0}}}, KeyCase{"CtrlC", false, 3, {{3, 0}}},
-        KeyCase{"Letter", false, 'a', {{'a', 0}}}, KeyCase{"EAcute", false, 0x00E9, {{130, 0}}},
-        KeyCase{"BoxDrawing", false, 0x2502, {{179, 0}}},
-        KeyCase{"EuroSignIsNotInTheCodePage", false, 0x20AC, std::nullopt},
-        // The key code of F1 read as a typed character is not F1.
-        KeyCase{"KeyCodeValueAsCharacter", false, KEY_F(1), std::nullopt},
-        KeyCase{"F11HasNoCode", true, KEY_F(11), std::nullopt}),
-    [](const testing::TestParamInfo<KeyCase>& key) { return std::string(key.param.name); });
-
-TEST(MouseTranslation, PressReleaseAndMotionBecomeEventsAtOneBasedCells) {
-    using Kind = InputEvent::Kind;
-    const auto press = mouseEventsFromTerminal(BUTTON1_PRESSED, 9, 6);
-    ASSERT_EQ(press.size(), 1u);
-    EXPECT_EQ(press[0].kind, Kind::mousePress);
-    EXPECT_EQ(press[0].button, 0);
-    EXPECT_EQ(press[0].column, 10);
-    EXPECT_EQ(press[0].row, 7);
-
-    const auto right = mouseEventsFromTerminal(BUTTON3_RELEASED, 0, 0);
-    ASSERT_EQ(right.size(), 1u);
-    EXPECT_EQ(right[0].kind, Kind::mouseRelease);
-    EXPECT_EQ(right[0].button, 1);
-
-    // Positions are passed on as reported; the console layer confines them.
-    const auto drag = mouseEventsFromTerminal(REPORT_MOUSE_POSITION, 99, 40);
-    ASSERT_EQ(drag.size(), 1u);
-    EXPECT_EQ(drag[0].kind, Kind::mouseMove);
-    EXPECT_EQ(drag[0].column, 100);
-    EXPECT_EQ(drag[0].row, 41);
-}
-
-TEST(MouseTranslation, AClickInOneReportIsAPressThenARelease) {
-    const auto events = mouseEventsFromTerminal(BUTTON1_PRESSED | BUTTON1_RELEASED, 4, 4);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].kind, InputEvent::Kind::mousePress);
-    EXPECT_EQ(events[1].kind, InputEvent::Kind::mouseRelease);
-}
-
-TEST(MouseTranslation, WheelAndMiddleButtonAreIgnored) {
-    EXPECT_TRUE(mouseEventsFromTerminal(BUTTON4_PRESSED, 1, 1).empty());
-    EXPECT_TRUE(mouseEventsFromTerminal(BUTTON2_PRESSED, 1, 1).empty());
-}
 
 TEST(ColourDepth, FollowsWhatTheTerminalOffers) {
     EXPECT_EQ(colourDepthFor(true, 256, 65536), ColourDepth::sixteen);
@@ -179,6 +106,63 @@ TEST(PlainText, GlyphsForEveryCodeButLineEndAndBell) {
     EXPECT_EQ(terminalTextFromCp437(std::string_view("A\x01\xB3\x1B[2J\n\x07", 9)),
               "A\u263A\u2502\u2190[2J\n\a");
     EXPECT_EQ(terminalTextFromCp437(std::string_view("\x00\r\xFF", 3)), " \u266A\u00A0");
+}
+
+// The description that `name` names is in force while it lives.
+class Description {
+public:
+    explicit Description(const char* name) {
+        int error = 0;
+        previous_ = cur_term;
+        loaded_ = setupterm(name, STDERR_FILENO, &error) == OK;
+    }
+    ~Description() {
+        if (loaded_) {
+            del_curterm(set_curterm(previous_));
+        }
+    }
+    Description(const Description&) = delete;
+    Description& operator=(const Description&) = delete;
+    bool loaded() const { return loaded_; }
+
+private:
+    TERMINAL* previous_ = nullptr;
+    bool loaded_ = false;
+};
+
+std::optional<KeyString> keyOf(const TermCaps& caps, int code, int scan) {
+    for (const KeyString& k : caps.keys) {
+        if (k.code == code && k.scan == scan) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(TermCapsFromDescription, KeyStringsAndMouseOfAnXtermLikeTerminal) {
+    Description xterm("xterm-256color");
+    ASSERT_TRUE(xterm.loaded());
+    const TermCaps caps = readTermCaps();
+    EXPECT_EQ(keyOf(caps, 0, 59)->bytes, "\x1bOP");
+    EXPECT_EQ(keyOf(caps, 0, 68)->bytes, "\x1b[21~");
+    EXPECT_EQ(keyOf(caps, 0, 72)->bytes, "\x1bOA");
+    EXPECT_EQ(keyOf(caps, 0, 83)->bytes, "\x1b[3~");
+    EXPECT_EQ(keyOf(caps, 13, 0)->bytes, "\x1bOM");
+    EXPECT_TRUE(caps.mouse);
+    EXPECT_TRUE(caps.xtermMouse);
+}
+
+TEST(TermCapsFromDescription, TheLinuxConsolesFunctionKeysAndNoSingleByteKeys) {
+    Description console("linux");
+    ASSERT_TRUE(console.loaded());
+    const TermCaps caps = readTermCaps();
+    EXPECT_EQ(keyOf(caps, 0, 59)->bytes, "\x1b[[A");
+    EXPECT_EQ(keyOf(caps, 0, 71)->bytes, "\x1b[1~");
+    Description vt220("vt220");  // its Backspace is ^H: the byte stays the key
+    ASSERT_TRUE(vt220.loaded());
+    for (const KeyString& k : readTermCaps().keys) {
+        EXPECT_EQ(k.bytes.front(), '\x1b') << k.bytes;
+    }
 }
 
 TEST(RestoreBytes, PaddingIsDropped) {

@@ -3,10 +3,7 @@
 #include "console/cp437.h"
 
 namespace rink {
-namespace {
 
-// One code point from the front of `text`; nullopt for a malformed, overlong
-// or surrogate sequence.
 std::optional<char32_t> takeUtf8(std::string_view& text) {
     const auto lead = static_cast<unsigned char>(text[0]);
     std::size_t length = 0;
@@ -41,7 +38,15 @@ std::optional<char32_t> takeUtf8(std::string_view& text) {
     return ch;
 }
 
-}  // namespace
+std::size_t firstNonUtf8(std::string_view text) {
+    const std::size_t size = text.size();
+    while (!text.empty()) {
+        if (!takeUtf8(text)) {
+            return size - text.size();
+        }
+    }
+    return std::string_view::npos;
+}
 
 std::string utf8FromCp437(std::span<const std::uint8_t> bytes) {
     std::string out;

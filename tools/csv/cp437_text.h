@@ -13,6 +13,13 @@ namespace rink {
 
 std::string utf8FromCp437(std::span<const std::uint8_t> bytes);
 
+// Takes one code point from the front of `text`; nullopt, and `text` left as
+// it was, for a malformed, overlong or surrogate sequence.
+std::optional<char32_t> takeUtf8(std::string_view& text);
+
+// The offset of the first byte that is not part of valid UTF-8; npos when all is.
+std::size_t firstNonUtf8(std::string_view text);
+
 // The code of a character of code page 437, 1..255; nullopt when the code
 // page lacks it. (Code 0 ends a name and is never a character of one.)
 std::optional<std::uint8_t> cp437CodeOf(char32_t ch);

@@ -15,6 +15,8 @@ public:
 
     CsvDocument read() {
         CsvDocument doc;
+        doc.separator = separatorOfHeader(doc.error);
+        separator_ = doc.separator;
         while (at_ < text_.size() && !doc.error) {
             CsvRecord record;
             record.line = line_;
@@ -44,7 +46,7 @@ private:
             if (at_ >= text_.size()) {
                 return true;
             }
-            if (text_[at_] == ',') {
+            if (text_[at_] == separator_) {
                 ++at_;
                 continue;
             }
@@ -58,7 +60,7 @@ private:
         if (lastFieldQuoted_) {
             return readQuoted(field, column, error);
         }
-        while (at_ < text_.size() && text_[at_] != ',' && !atLineEnd()) {
+        while (at_ < text_.size() && text_[at_] != separator_ && !atLineEnd()) {
             if (text_[at_] == '"') {
                 error = CsvSyntaxError{line_, column, "a quote inside a field that is not quoted"};
                 return false;
@@ -90,11 +92,29 @@ private:
             }
             field.text += c;
         }
-        if (at_ < text_.size() && text_[at_] != ',' && !atLineEnd()) {
+        if (at_ < text_.size() && text_[at_] != separator_ && !atLineEnd()) {
             error = CsvSyntaxError{line_, column, "text after the closing quote of a field"};
             return false;
         }
         return true;
+    }
+
+    // Commas, or semicolons where a spreadsheet's locale writes them; the
+    // header line, made of plain column names, shows which.
+    char separatorOfHeader(std::optional<CsvSyntaxError>& error) const {
+        const std::string_view rest = text_.substr(at_);
+        const std::string_view header = rest.substr(0, rest.find('\n'));
+        if (header.find(',') != std::string_view::npos ||
+            header.find(';') == std::string_view::npos) {
+            if (header.find(',') == std::string_view::npos &&
+                header.find('\t') != std::string_view::npos) {
+                error = CsvSyntaxError{1, 0,
+                                       "the header line has tabs between its columns, not commas "
+                                       "or semicolons: save the file as CSV"};
+            }
+            return ',';
+        }
+        return ';';
     }
 
     bool atLineEnd() const {
@@ -111,6 +131,7 @@ private:
     std::size_t at_ = 0;
     int line_ = 1;
     bool lastFieldQuoted_ = false;
+    char separator_ = ',';
 };
 
 }  // namespace

@@ -3,7 +3,8 @@
 // so that a bad value can be reported where the user will find it. Records
 // end with CRLF or LF; quoted fields may hold commas, quotes ("") and line
 // breaks. A UTF-8 byte order mark at the start, as spreadsheets write it, is
-// skipped, and so are empty lines.
+// skipped, and so are empty lines. Fields are separated by commas, or by
+// semicolons when the first line holds semicolons and no comma.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ struct CsvSyntaxError {
 struct CsvDocument {
     std::vector<CsvRecord> records;
     std::optional<CsvSyntaxError> error;  // reading stops at the first one
+    char separator = ',';
 };
 
 CsvDocument readCsv(std::string_view text);

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <iostream>
 #include <memory>
 #include <optional>
 
 #include "roster/file_names.h"
 #include "roster/load.h"
 #include "roster/save.h"
+#include "tools/csv/csv_input.h"
+#include "tools/csv/message_text.h"
+#include "tools/csv/roster_diff.h"
 #include "tools/csv/roster_export.h"
 #include "tools/csv/roster_import.h"
 
@@ -17,70 +20,148 @@ namespace rink {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: rinkwrt-csv export DIR [-o FILE]\n"
-    "       rinkwrt-csv import DIR FILE [--dry-run]\n"
-    "       rinkwrt-csv --help\n"
+    "Usage: rinkwrt-csv export DIR [-o FILE] [--bom]\n"
+    "       rinkwrt-csv import DIR FILE [--dry-run] [--raw]\n"
+    "       rinkwrt-csv diff DIR1 DIR2\n"
+    "       rinkwrt-csv diff DIR --backup\n"
+    "       rinkwrt-csv --help | --version\n"
     "\n"
     "export  writes the 630 team players of ATT.DB and KEY.DB in DIR as CSV\n"
-    "        (to FILE, or to standard output).\n"
-    "import  checks every row of FILE and, when all are good, writes the changed\n"
-    "        fields into ATT.DB and KEY.DB in place; --dry-run only lists them.\n";
+    "        (to FILE, or to standard output); --bom starts it with a byte\n"
+    "        order mark, for spreadsheets that need one to read UTF-8.\n"
+    "import  checks every row of FILE (- for standard input) and, when all\n"
+    "        are good, writes the changed fields into ATT.DB and KEY.DB in\n"
+    "        place; --dry-run only lists them; --raw takes any value the\n"
+    "        files can hold, not only those the game uses.\n"
+    "diff    lists every field and byte in which two databases differ (DIR\n"
+    "        against its ATT.BAK and KEY.BAK with --backup); exit status 0\n"
+    "        when they are the same, 1 when they differ.\n";
+
+constexpr std::string_view kVersion = "rinkwrt-csv (Rinkwright) 2.00\n";
 
 constexpr std::string_view kProgram = "rinkwrt-csv: ";
+constexpr int kDiffExitDifferent = 1;
+constexpr int kDiffExitTrouble = 2;
 
 int badUsage(std::ostream& err, std::string_view what) {
-    err << kProgram << what << "\n\n" << kUsage;
+    err << kProgram << printable(what) << "\n\n" << kUsage;
     return kCsvExitBadUsage;
 }
 
-// The directory as the editor takes it: the files are DIR/ATT.DB and DIR/KEY.DB.
-std::string dataDirOf(const std::string& dir) {
-#ifdef _WIN32
-    if (!dir.empty() && dir.back() == '\\') {
-        return dir;
+// What cannot reach standard output (a full disk, a closed pipe) is a failure.
+int written(std::ostream& out, std::ostream& err, int code) {
+    out << std::flush;
+    if (!out) {
+        err << kProgram << "cannot write to standard output\n";
+        return code == kCsvExitOk ? kCsvExitFailed : code;
     }
-#endif
-    return dir.empty() || dir.back() == '/' ? dir : dir + '/';
+    return code;
 }
 
+// The directory as the editor takes it: the files are DIR/ATT.DB and
+// DIR/KEY.DB, and an empty DIR is the root directory.
+std::string dataDirOf(const std::string& dir) {
+#ifdef _WIN32
+    // Either separator ends a directory there; a bare drive ("D:") is its root.
+    const bool ended = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+    return ended ? dir : dir + '\\';
+#else
+    return !dir.empty() && dir.back() == '/' ? dir : dir + '/';
+#endif
+}
+
+struct FileNames {
+    std::string_view att = "ATT.DB";
+    std::string_view key = "KEY.DB";
+};
+
 bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ostream& err,
-          FileOps& ops) {
-    std::string_view failure;
+          FileOps& ops, FileNames names = {}) {
+    std::string failure;
     switch (loadDatabase(db, files, dataDirOf(dir), ops)) {
         case LoadResult::loaded:
             return true;
         case LoadResult::attNotFound:
-            failure = "File ATT.DB not found";
+            failure = "File " + std::string(names.att) + " not found";
             break;
         case LoadResult::attCorrupted:
-            failure = "File ATT.DB is corrupted";
+            failure = "File " + std::string(names.att) + " is corrupted";
             break;
         case LoadResult::keyNotFound:
-            failure = "File KEY.DB not found";
+            failure = "File " + std::string(names.key) + " not found";
             break;
         case LoadResult::keyCorrupted:
-            failure = "File KEY.DB is corrupted";
+            failure = "File " + std::string(names.key) + " is corrupted";
             break;
     }
-    err << kProgram << dir << ": " << failure << '\n';
+    err << kProgram << printable(dir) << ": " << failure << '\n';
     return false;
 }
+
+// Loading through these opens ATT.BAK and KEY.BAK where it asks for ATT.DB
+// and KEY.DB, and nothing can be opened for writing.
+class BackupFileOps final : public FileOps {
+public:
+    BackupFileOps(FileOps& inner, const std::string& dataDir)
+        : inner_(inner),
+          attDb_(resolveDataFile(dataDir, "ATT.DB")),
+          keyDb_(resolveDataFile(dataDir, "KEY.DB")),
+          attBak_(resolveDataFile(dataDir, "ATT.BAK")),
+          keyBak_(resolveDataFile(dataDir, "KEY.BAK")) {}
+
+    int dosOpen(const std::string& path, OpenMode mode) override {
+        return mode == OpenMode::readOnly ? inner_.dosOpen(backupOf(path), mode) : -1;
+    }
+    int openNoFollow(const std::string& path, OpenMode mode) override {
+        return mode == OpenMode::readOnly ? inner_.openNoFollow(backupOf(path), mode) : -1;
+    }
+    int createNew(const std::string&) override { return -1; }
+    bool dosClose(int handle) override { return inner_.dosClose(handle); }
+    int dosRead(int handle, std::uint8_t* buffer, int count) override {
+        return inner_.dosRead(handle, buffer, count);
+    }
+    bool dosWrite(int, const std::uint8_t*, int) override { return false; }
+    bool dosFlush(int) override { return false; }
+    bool identify(int handle, FileIdentity& identity) override {
+        return inner_.identify(handle, identity);
+    }
+    bool isLink(const std::string& path) override { return inner_.isLink(backupOf(path)); }
+    bool removeFile(const std::string&) override { return false; }
+    bool flushDirectory(const std::string&) override { return false; }
+
+private:
+    // Any other path becomes one that names no file.
+    std::string backupOf(const std::string& path) const {
+        return path == attDb_ ? attBak_ : path == keyDb_ ? keyBak_ : std::string();
+    }
+
+    FileOps& inner_;
+    std::string attDb_;
+    std::string keyDb_;
+    std::string attBak_;
+    std::string keyBak_;
+};
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ignored;
     return std::filesystem::equivalent(pathFromUtf8(a), pathFromUtf8(b), ignored);
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               FileOps& ops) {
     std::optional<std::string> dir;
     std::optional<std::string> outputPath;
+    bool bom = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o") {
             if (i + 1 == args.size() || outputPath) {
                 return badUsage(err, "-o needs one FILE");
             }
             outputPath = args[++i];
+        } else if (args[i] == "--bom") {
+            bom = true;
         } else if (args[i].starts_with('-') || dir) {
             return badUsage(err, "unexpected argument \"" + args[i] + "\"");
         } else {
@@ -97,30 +178,29 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     if (outputPath &&
         (sameFile(*outputPath, files.attPath) || sameFile(*outputPath, files.keyPath))) {
-        err << kProgram << *outputPath << " is a database file; the export will not overwrite it\n";
+        err << kProgram << printable(*outputPath)
+            << " is a database file; the export will not overwrite it\n";
         return kCsvExitFailed;
     }
-    const std::string csv = exportRosterCsv(*db);
+    const std::string csv =
+        (bom ? std::string(kByteOrderMark) : std::string()) + exportRosterCsv(*db);
     if (!outputPath) {
-        out << csv << std::flush;
-        if (!out) {
-            err << kProgram << "cannot write to standard output\n";
-            return kCsvExitFailed;
-        }
-        return kCsvExitOk;
+        out << csv;
+        return written(out, err, kCsvExitOk);
     }
     std::ofstream file(pathFromUtf8(*outputPath), std::ios::binary | std::ios::trunc);
     file << csv;
     file.close();
     if (!file) {
-        err << kProgram << "cannot write " << *outputPath << '\n';
+        err << kProgram << "cannot write " << printable(*outputPath) << '\n';
         return kCsvExitFailed;
     }
     return kCsvExitOk;
 }
 
 void reportProblem(std::ostream& err, const std::string& csvPath, const ImportProblem& p) {
-    err << csvPath << ": line " << p.line;
+    err << (csvPath == "-" ? std::string("standard input") : printable(csvPath)) << ": line "
+        << p.line;
     if (p.column > 0) {
         err << ", column " << p.column;
         if (!p.header.empty()) {
@@ -130,21 +210,23 @@ void reportProblem(std::ostream& err, const std::string& csvPath, const ImportPr
     err << ": " << p.message << '\n';
 }
 
-bool isTextColumn(std::string_view header) {
-    return header == "first_name" || header == "last_name" || header == "position";
+std::string countOf(std::size_t n, std::string_view one) {
+    return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");
 }
 
-std::string shown(std::string_view header, const std::string& value) {
-    return isTextColumn(header) ? "\"" + value + "\"" : value;
-}
+constexpr std::string_view kNothingToChange =
+    "Nothing to change: ATT.DB and KEY.DB are left as they were.\n";
 
 int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               FileOps& ops) {
     std::vector<std::string> operands;
     bool dryRun = false;
+    bool raw = false;
     for (const std::string& a : args) {
         if (a == "--dry-run") {
             dryRun = true;
+        } else if (a == "--raw") {
+            raw = true;
         } else if (a.starts_with('-') && a != "-") {
             return badUsage(err, "unknown option \"" + a + "\"");
         } else {
@@ -157,14 +239,9 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const std::string& dir = operands[0];
     const std::string& csvPath = operands[1];
 
-    std::ifstream in(pathFromUtf8(csvPath), std::ios::binary);
-    if (!in) {
-        err << kProgram << "cannot read " << csvPath << '\n';
-        return kCsvExitFailed;
-    }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        err << kProgram << "cannot read " << csvPath << '\n';
+    std::string text;
+    if (const std::string failure = readCsvInput(csvPath, std::cin, text); !failure.empty()) {
+        err << kProgram << failure << '\n';
         return kCsvExitFailed;
     }
 
@@ -174,39 +251,95 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return kCsvExitFailed;
     }
     auto next = std::make_unique<RosterDatabase>(*current);
-    const ImportPlan plan = planImport(*current, *next, readCsv(text));
+    const ImportPlan plan = planImport(*current, *next, readCsv(text), raw);
     if (!plan.problems.empty()) {
         for (const ImportProblem& p : plan.problems) {
             reportProblem(err, csvPath, p);
         }
-        err << kProgram << "nothing written: " << plan.problems.size()
-            << (plan.problems.size() == 1 ? " problem\n" : " problems\n");
+        err << kProgram << "nothing written: " << countOf(plan.problems.size(), "problem") << '\n';
         return kCsvExitFailed;
     }
+    if (plan.changes.empty()) {
+        out << kNothingToChange;
+        return written(out, err, kCsvExitOk);
+    }
+    const std::string changed = countOf(plan.changes.size(), "field") + " in " +
+                                countOf(static_cast<std::size_t>(playersChanged(plan)), "player");
     if (dryRun) {
         for (const FieldChange& c : plan.changes) {
-            out << "team " << c.place.team << ", player " << c.place.player << ", " << c.header
-                << ": " << shown(c.header, c.before) << " -> " << shown(c.header, c.after) << '\n';
+            out << changeLine(c) << '\n';
         }
-        out << std::flush;
-        return kCsvExitOk;
+        out << "Dry run: " << changed << " would change; nothing written.\n";
+        return written(out, err, kCsvExitOk);
     }
     // The editor's own save: both files in place, KEY.DB checked for writing first.
     if (!writeDatabase(*next, files, ops)) {
-        err << kProgram << "Write error! ATT.DB and KEY.DB in " << dir
+        err << kProgram << "Write error! ATT.DB and KEY.DB in " << printable(dir)
             << " could not be written in full\n";
         return kCsvExitFailed;
     }
-    return kCsvExitOk;
+    out << "Imported: " << changed << " changed; ATT.DB and KEY.DB written.\n";
+    return written(out, err, kCsvExitOk);
+}
+
+int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            FileOps& ops) {
+    std::vector<std::string> operands;
+    bool backup = false;
+    for (const std::string& a : args) {
+        if (a == "--backup") {
+            backup = true;
+        } else if (a.starts_with('-')) {
+            return badUsage(err, "unknown option \"" + a + "\"");
+        } else {
+            operands.push_back(a);
+        }
+    }
+    if (operands.size() != (backup ? 1u : 2u)) {
+        return badUsage(err, "diff needs two directories, or one with --backup");
+    }
+    auto before = std::make_unique<RosterDatabase>();
+    auto after = std::make_unique<RosterDatabase>();
+    DataFiles files;
+    if (backup) {
+        // What changed since the backup: from ATT.BAK and KEY.BAK to ATT.DB and KEY.DB.
+        BackupFileOps backups(ops, dataDirOf(operands[0]));
+        if (!load(*before, files, operands[0], err, backups, {"ATT.BAK", "KEY.BAK"}) ||
+            !load(*after, files, operands[0], err, ops)) {
+            return kDiffExitTrouble;
+        }
+    } else if (!load(*before, files, operands[0], err, ops) ||
+               !load(*after, files, operands[1], err, ops)) {
+        return kDiffExitTrouble;
+    }
+    const std::vector<std::string> lines = diffRosters(*before, *after);
+    for (const std::string& line : lines) {
+        out << line << '\n';
+    }
+    const int code = lines.empty() ? kCsvExitOk : kDiffExitDifferent;
+    out << std::flush;
+    if (!out) {
+        err << kProgram << "cannot write to standard output\n";
+        return kDiffExitTrouble;
+    }
+    return code;
+}
+
+bool has(const std::vector<std::string>& args, std::string_view option) {
+    return std::find(args.begin(), args.end(), option) != args.end();
 }
 
 }  // namespace
 
 int runCsvTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                FileOps& ops) {
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-        out << kUsage << std::flush;
-        return kCsvExitOk;
+    if (has(args, "--help")) {
+        out << kUsage;
+        return written(out, err, kCsvExitOk);
+    }
+    if (has(args, "--version")) {
+        out << kVersion;
+        return written(out, err, kCsvExitOk);
     }
     if (args.empty()) {
         return badUsage(err, "no command given");
@@ -217,6 +350,9 @@ int runCsvTool(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (args[0] == "import") {
         return runImport(rest, out, err, ops);
+    }
+    if (args[0] == "diff") {
+        return runDiff(rest, out, err, ops);
     }
     return badUsage(err, "unknown command \"" + args[0] + "\"");
 }

@@ -16,8 +16,10 @@
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    // The CSV goes to standard output byte for byte, as into a file with -o.
+    // The CSV goes to standard output byte for byte, as into a file with -o,
+    // and the messages end their lines as on other systems.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     std::vector<std::string> args = rink::utf8CommandLine();
     if (!args.empty()) {
         args.erase(args.begin());

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tools/csv/csv_writer.h"
+#include "tools/csv/formula_guard.h"
 #include "tools/csv/roster_fields.h"
 
 namespace rink {
@@ -19,7 +20,7 @@ std::string exportRosterCsv(const RosterDatabase& db) {
         for (int p = 1; p <= playerCount(t); ++p) {
             fields.clear();
             for (const CsvColumn& c : kCsvColumns) {
-                fields.push_back(fieldText(db, {t, p}, c));
+                fields.push_back(guardedForSpreadsheet(fieldText(db, {t, p}, c)));
             }
             appendCsvRecord(out, fields);
         }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "tools/csv/cp437_text.h"
+#include "tools/csv/message_text.h"
 
 namespace rink {
 namespace {
@@ -66,27 +67,6 @@ std::optional<int> parseNumber(std::string_view text) {
     return value;
 }
 
-std::optional<std::uint8_t> parseByte(std::string_view text) {
-    const auto value = parseNumber(text);
-    if (!value || *value > 255) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(*value);
-}
-
-}  // namespace
-
-std::string quoted(std::string_view text) {
-    // Line breaks are shown as escapes, so that every message stays one line.
-    std::string out = "\"";
-    for (char c : text) {
-        out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
-    }
-    return out + "\"";
-}
-
-namespace {
-
 std::string storeName(KeyRecord& key, NameField f, std::string_view text) {
     const auto bytes = cp437FromUtf8(text);
     if (!bytes) {
@@ -143,54 +123,118 @@ std::string fieldText(const RosterDatabase& db, PlayerPlace place, const CsvColu
     return {};
 }
 
+namespace {
+
+// The values the game uses: what the editor offers, and what the editor
+// stores for what the user types.
+constexpr int kHighestNumber = 99;
+constexpr int kHighestByte = 255;
+constexpr int kLowestRating = 25;
+constexpr int kTopRating = 100;
+constexpr std::string_view kSkaterPositions = "DCRL";
+constexpr std::string_view kGoaliePosition = "G";
+
+std::string rawHint(bool rawTakesIt) {
+    return rawTakesIt ? "; --raw stores it" : "";
+}
+
+std::string storeNumber(KeyRecord& key, std::string_view text, bool raw) {
+    const auto number = parseNumber(text);
+    const int highest = raw ? kHighestByte : kHighestNumber;
+    if (!number || *number > highest) {
+        return quoted(text) + " is not a jersey number from 0 to " + std::to_string(highest) +
+               rawHint(!raw && number && *number <= kHighestByte);
+    }
+    key.bytes[kNumberByte] = static_cast<std::uint8_t>(*number);
+    return {};
+}
+
+std::string storePosition(KeyRecord& key, PlayerPlace place, std::string_view text, bool raw) {
+    const auto bytes = cp437FromUtf8(text);
+    const bool oneCharacter = bytes && bytes->size() == 1;
+    const std::string_view allowed = isSkater(place) ? kSkaterPositions : kGoaliePosition;
+    if (!raw &&
+        (!oneCharacter || allowed.find(static_cast<char>((*bytes)[0])) == std::string_view::npos)) {
+        return quoted(text) + " is not a " + (isSkater(place) ? "skater's" : "goalie's") +
+               " position (" + (isSkater(place) ? "D, C, R or L" : "G") + ")" +
+               rawHint(oneCharacter);
+    }
+    if (!oneCharacter) {
+        return quoted(text) + " is not one character of code page 437";
+    }
+    key.bytes[kPositionByte] = (*bytes)[0];
+    return {};
+}
+
+std::string storeHand(std::span<std::uint8_t> record, std::string_view text, bool raw) {
+    std::optional<int> hand;
+    if (text == "L") {
+        hand = kLeftHand;
+    } else if (text == "R") {
+        hand = kRightHand;
+    } else if (raw) {
+        hand = parseNumber(text);
+    }
+    if (!hand || *hand > kHighestByte) {
+        return quoted(text) +
+               (raw ? " is not L, R or a number from 0 to 255" : " is not a hand (L or R)");
+    }
+    record[kHandByte] = static_cast<std::uint8_t>(*hand);
+    return {};
+}
+
+std::string nearestRatings(int value) {
+    if (value <= kLowestRating) {
+        return "the nearest is " + std::to_string(kLowestRating);
+    }
+    if (value >= kTopRating) {
+        return "the nearest is " + std::to_string(kTopRating);
+    }
+    const int below = value - (value - kLowestRating) % 5;
+    return "the nearest are " + std::to_string(below) + " and " + std::to_string(below + 5);
+}
+
+std::string storeRating(std::span<std::uint8_t> record, int byte, std::string_view text, bool raw) {
+    const auto value = parseNumber(text);
+    const auto isRating = [&](int highest) {
+        return value && *value >= kLowestRating && *value <= highest &&
+               (*value - kLowestRating) % 5 == 0;
+    };
+    if (raw && !isRating(kHighestRating)) {
+        return quoted(text) + " is not a rating of the file (25, 30, 35, ... up to " +
+               std::to_string(kHighestRating) + ")";
+    }
+    if (!raw && !isRating(kTopRating)) {
+        return quoted(text) + " is not a rating the game uses (25 to 100 in steps of 5)" +
+               (value ? "; " + nearestRatings(*value) : std::string()) +
+               rawHint(isRating(kHighestRating));
+    }
+    record[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(rawFromRating(*value));
+    return {};
+}
+
+}  // namespace
+
 std::string storeField(RosterDatabase& db, PlayerPlace place, const CsvColumn& column,
-                       std::string_view text) {
+                       std::string_view text, bool raw) {
     KeyRecord& key = db.key(keySlot(place));
     switch (column.field) {
-        case RosterField::number: {
-            const auto number = parseByte(text);
-            if (!number) {
-                return quoted(text) + " is not a number from 0 to 255";
-            }
-            key.bytes[kNumberByte] = *number;
-            return {};
-        }
-        case RosterField::position: {
-            const auto bytes = cp437FromUtf8(text);
-            if (!bytes || bytes->size() != 1) {
-                return quoted(text) + " is not one character of code page 437";
-            }
-            key.bytes[kPositionByte] = (*bytes)[0];
-            return {};
-        }
+        case RosterField::number:
+            return storeNumber(key, text, raw);
+        case RosterField::position:
+            return storePosition(key, place, text, raw);
         case RosterField::firstName:
         case RosterField::lastName:
             return storeName(key, nameField(column), text);
-        case RosterField::hand: {
-            const auto hand = text == "L"   ? std::optional<std::uint8_t>(kLeftHand)
-                              : text == "R" ? std::optional<std::uint8_t>(kRightHand)
-                                            : parseByte(text);
-            if (!hand) {
-                return quoted(text) + " is not L, R or a number from 0 to 255";
-            }
-            ratingBytes(db, place)[kHandByte] = *hand;
-            return {};
-        }
+        case RosterField::hand:
+            return storeHand(ratingBytes(db, place), text, raw);
         case RosterField::rating: {
             const int byte = ratingByte(column, place);
             if (byte < 0) {
                 return std::string(isSkater(place) ? "a skater" : "a goalie") + " has no " +
                        std::string(column.header) + " rating";
             }
-            const auto value = parseNumber(text);
-            if (!value || *value < ratingFromRaw(0) || *value > kHighestRating ||
-                (*value - ratingFromRaw(0)) % 5 != 0) {
-                return quoted(text) + " is not a rating (25, 30, 35, ... up to " +
-                       std::to_string(kHighestRating) + ")";
-            }
-            ratingBytes(db, place)[static_cast<std::size_t>(byte)] =
-                static_cast<std::uint8_t>(rawFromRating(*value));
-            return {};
+            return storeRating(ratingBytes(db, place), byte, text, raw);
         }
         case RosterField::team:
         case RosterField::teamName:

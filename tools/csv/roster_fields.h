@@ -21,11 +21,11 @@ bool isSkater(PlayerPlace place);
 std::string fieldText(const RosterDatabase& db, PlayerPlace place, const CsvColumn& column);
 
 // Checks `text` as a new value of an editable column (number to rating) and
-// stores it. Returns an empty string on success, else what is wrong.
+// stores it. Returns an empty string on success, else what is wrong. Without
+// `raw` only values the game uses are taken (numbers 0..99, the positions of
+// the row's kind, hands L and R, ratings 25..100 in steps of 5); with it, any
+// value the file format can hold.
 std::string storeField(RosterDatabase& db, PlayerPlace place, const CsvColumn& column,
-                       std::string_view text);
-
-// `text` in double quotes for a message, with line breaks escaped.
-std::string quoted(std::string_view text);
+                       std::string_view text, bool raw);
 
 }  // namespace rink

@@ -2,7 +2,12 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
+
+#include "tools/csv/cp437_text.h"
+#include "tools/csv/formula_guard.h"
+#include "tools/csv/message_text.h"
 
 namespace rink {
 namespace {
@@ -69,8 +74,8 @@ std::optional<int> parseIndex(std::string_view text, int highest) {
 class Planner {
 public:
     Planner(const Header& header, const RosterDatabase& current, RosterDatabase& next,
-            ImportPlan& plan)
-        : header_(header), current_(current), next_(next), plan_(plan) {}
+            ImportPlan& plan, bool raw)
+        : header_(header), current_(current), next_(next), plan_(plan), raw_(raw) {}
 
     void row(const CsvRecord& record) {
         if (record.fields.size() != header_.columns.size()) {
@@ -119,7 +124,7 @@ private:
     }
 
     void cell(PlayerPlace place, const CsvColumn& column, const CsvRecord& record, std::size_t at) {
-        const std::string& text = record.fields[at].text;
+        const std::string_view text = unguardedFromSpreadsheet(record.fields[at].text);
         const std::string now = fieldText(current_, place, column);
         switch (column.field) {
             case RosterField::team:
@@ -141,7 +146,7 @@ private:
         if ((text.empty() && !isName) || text == now) {
             return;
         }
-        const std::string wrong = storeField(next_, place, column, text);
+        const std::string wrong = storeField(next_, place, column, text, raw_);
         if (!wrong.empty()) {
             problem(record, at, wrong);
             return;
@@ -163,12 +168,50 @@ private:
     const RosterDatabase& current_;
     RosterDatabase& next_;
     ImportPlan& plan_;
+    bool raw_;
     std::map<std::pair<int, int>, int> lines_;  // team and player: the line that named them
 };
 
+// A file in another character set (Latin-1, as many spreadsheets save CSV by
+// default) is named as such once, at its first field that is not UTF-8.
+bool allUtf8(const CsvDocument& doc, const Header& header, std::vector<ImportProblem>& problems) {
+    for (std::size_t r = 1; r < doc.records.size(); ++r) {
+        const CsvRecord& record = doc.records[r];
+        for (std::size_t i = 0; i < record.fields.size(); ++i) {
+            const CsvField& f = record.fields[i];
+            if (firstNonUtf8(f.text) != std::string_view::npos) {
+                problems.push_back(
+                    {f.line, static_cast<int>(i) + 1,
+                     i < header.columns.size() ? header.columns[i]->header : std::string_view(),
+                     quoted(f.text) +
+                         " is not UTF-8: the file is in another character set (Latin-1 is the "
+                         "common one); save it as CSV in UTF-8 and import it again"});
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-ImportPlan planImport(const RosterDatabase& current, RosterDatabase& next, const CsvDocument& doc) {
+std::string changeLine(const FieldChange& c) {
+    const bool text = c.header == "first_name" || c.header == "last_name" || c.header == "position";
+    const auto shown = [text](const std::string& value) { return text ? quoted(value) : value; };
+    return "team " + std::to_string(c.place.team) + ", player " + std::to_string(c.place.player) +
+           ", " + std::string(c.header) + ": " + shown(c.before) + " -> " + shown(c.after);
+}
+
+int playersChanged(const ImportPlan& plan) {
+    std::set<std::pair<int, int>> players;
+    for (const FieldChange& c : plan.changes) {
+        players.emplace(c.place.team, c.place.player);
+    }
+    return static_cast<int>(players.size());
+}
+
+ImportPlan planImport(const RosterDatabase& current, RosterDatabase& next, const CsvDocument& doc,
+                      bool raw) {
     ImportPlan plan;
     if (doc.error) {
         plan.problems.push_back({doc.error->line, doc.error->column, {}, doc.error->message});
@@ -182,7 +225,10 @@ ImportPlan planImport(const RosterDatabase& current, RosterDatabase& next, const
     if (!plan.problems.empty()) {
         return plan;
     }
-    Planner planner(header, current, next, plan);
+    if (!allUtf8(doc, header, plan.problems)) {
+        return plan;
+    }
+    Planner planner(header, current, next, plan, raw);
     for (std::size_t r = 1; r < doc.records.size(); ++r) {
         planner.row(doc.records[r]);
     }

@@ -32,7 +32,15 @@ struct ImportPlan {
 
 // `next` starts as a copy of `current` and receives every change. A value
 // equal to what the export writes for the current bytes changes nothing, so
-// that an unchanged file leaves every byte as it was.
-ImportPlan planImport(const RosterDatabase& current, RosterDatabase& next, const CsvDocument& doc);
+// that an unchanged file leaves every byte as it was; any other value must be
+// one the game uses, or with `raw` one the file can hold (see storeField).
+ImportPlan planImport(const RosterDatabase& current, RosterDatabase& next, const CsvDocument& doc,
+                      bool raw);
+
+// The line of a dry run: "team 1, player 2, CH: 40 -> 45", texts in quotes.
+std::string changeLine(const FieldChange& change);
+
+// The number of players whose fields the plan changes.
+int playersChanged(const ImportPlan& plan);
 
 }  // namespace rink

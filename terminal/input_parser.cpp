@@ -1,0 +1,400 @@
+#include "terminal/input_parser.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "console/key_codes.h"
+
+namespace rink {
+
+namespace {
+
+constexpr char32_t kEsc = 0x1B;
+constexpr char32_t kBell = 0x07;
+constexpr char32_t kCancel = 0x18;
+constexpr char32_t kSubstitute = 0x1A;
+constexpr int kMaxEscapeDelayMs = 10000;
+
+// The C1 controls that open something.
+constexpr char32_t kC1Dcs = 0x90;
+constexpr char32_t kC1Sos = 0x98;
+constexpr char32_t kC1Csi = 0x9B;
+constexpr char32_t kC1St = 0x9C;
+constexpr char32_t kC1Osc = 0x9D;
+constexpr char32_t kC1Pm = 0x9E;
+constexpr char32_t kC1Apc = 0x9F;
+constexpr char32_t kC1Ss3 = 0x8F;
+
+bool isIntermediate(char32_t c) {
+    return c >= 0x20 && c <= 0x2F;
+}
+
+bool isParameter(char32_t c) {
+    return c >= 0x30 && c <= 0x3F;
+}
+
+bool isFinal(char32_t c) {
+    return c >= 0x40 && c <= 0x7E;
+}
+
+}  // namespace
+
+int escapeDelayFrom(const char* value) {
+    if (value == nullptr || *value == '\0') {
+        return kDefaultEscapeDelayMs;
+    }
+    int ms = 0;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') {
+            return kDefaultEscapeDelayMs;
+        }
+        ms = std::min(ms * 10 + (*p - '0'), kMaxEscapeDelayMs);
+    }
+    return ms;
+}
+
+InputParser::InputParser(std::vector<KeyString> keys, int escapeDelayMs, bool utf8)
+    : keys_(std::move(keys)), escapeDelayMs_(escapeDelayMs), utf8_(utf8) {}
+
+void InputParser::feed(std::string_view bytes, std::int64_t nowMs, std::vector<InputEvent>& out) {
+    feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), nowMs, out);
+}
+
+void InputParser::feed(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
+                       std::vector<InputEvent>& out) {
+    for (const std::uint8_t b : bytes) {
+        // Plain printable text, the bulk of a paste, goes straight through.
+        if (state_ == State::ground && utf8Missing_ == 0 && b >= 0x20 && b < 0x7F) {
+            out.push_back(keyEvent(b));
+            continue;
+        }
+        byte(b, out);
+    }
+    if (state_ != State::ground) {
+        lastAt_ = nowMs;
+    }
+}
+
+void InputParser::tick(std::int64_t nowMs, std::vector<InputEvent>& out) {
+    if (state_ == State::escape) {
+        if (nowMs - lastAt_ >= escapeDelayMs_) {
+            toGround();
+            out.push_back(keyEvent(kEscKey));
+        }
+    } else if (state_ != State::ground && nowMs - lastAt_ >= kAbandonSequenceMs) {
+        toGround();
+    }
+}
+
+std::optional<std::int64_t> InputParser::deadline() const {
+    if (state_ == State::ground) {
+        return std::nullopt;
+    }
+    return lastAt_ + (state_ == State::escape ? escapeDelayMs_ : kAbandonSequenceMs);
+}
+
+// UTF-8 is decoded in every state but the raw bytes of a mouse report; a
+// broken or overlong character is dropped, and a byte that cannot continue
+// one starts afresh.
+void InputParser::byte(std::uint8_t b, std::vector<InputEvent>& out) {
+    if (state_ == State::mouseBytes) {
+        mouseByte(b, out);
+        return;
+    }
+    if (!utf8_) {
+        codePoint(b, out);
+        return;
+    }
+    if (utf8Missing_ > 0) {
+        if ((b & 0xC0) == 0x80) {
+            utf8Value_ = (utf8Value_ << 6) | (b & 0x3F);
+            if (--utf8Missing_ == 0) {
+                const char32_t c = utf8Value_;
+                if (c >= utf8Least_ && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) {
+                    codePoint(c, out);
+                }
+            }
+            return;
+        }
+        utf8Missing_ = 0;
+    }
+    if (b < 0x80) {
+        codePoint(b, out);
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        utf8Value_ = b & 0x1F;
+        utf8Missing_ = 1;
+        utf8Least_ = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        utf8Value_ = b & 0x0F;
+        utf8Missing_ = 2;
+        utf8Least_ = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        utf8Value_ = b & 0x07;
+        utf8Missing_ = 3;
+        utf8Least_ = 0x10000;
+    }
+    // Any other byte is no UTF-8 at all and is dropped.
+}
+
+void InputParser::codePoint(char32_t c, std::vector<InputEvent>& out) {
+    // ESC, CAN, SUB and the C1 controls act the same in every state.
+    if (c == kEsc) {
+        if (state_ == State::string) {
+            state_ = State::stringEscape;
+            return;
+        }
+        begin(State::escape, ControlSequence::Kind::escape, 0);
+        return;
+    }
+    if ((c == kCancel || c == kSubstitute) && state_ != State::ground) {
+        toGround();  // cancels the sequence and is part of it
+        return;
+    }
+    if (c >= 0x80 && c <= 0x9F) {
+        c1(c);
+        return;
+    }
+    switch (state_) {
+        case State::ground:
+            if (const auto key = keyOfCharacter(c)) {
+                out.push_back(*key);
+            }
+            return;
+        case State::escape:
+            inEscape(c, out);
+            return;
+        case State::escapeIntermediate:
+            if (isIntermediate(c)) {
+                note(c);
+                return;
+            }
+            if (c >= 0x30 && c <= 0x7E) {
+                note(c);
+                complete(static_cast<std::uint8_t>(c), out);
+            }
+            // Controls and other characters inside are part of it.
+            return;
+        case State::sequence:
+            inSequence(c, out);
+            return;
+        case State::bracketed:
+            if (c >= 0x20) {
+                note(c);
+                complete(c < 0x80 ? static_cast<std::uint8_t>(c) : std::uint8_t{0}, out);
+            }
+            return;
+        case State::string:
+            if (c == kBell) {
+                toGround();
+            }
+            return;
+        case State::stringEscape:
+            if (c == '\\') {
+                toGround();  // ST
+                return;
+            }
+            // The string ends at the ESC, which opens a new sequence.
+            begin(State::escape, ControlSequence::Kind::escape, 0);
+            inEscape(c, out);
+            return;
+        case State::mouseBytes:
+            return;  // not reached: raw bytes go to mouseByte
+    }
+}
+
+void InputParser::inEscape(char32_t c, std::vector<InputEvent>& out) {
+    if (isIntermediate(c)) {
+        note(c);
+        state_ = State::escapeIntermediate;
+        sequence_.intermediates = 1;
+        return;
+    }
+    switch (c) {
+        case '[':
+            begin(State::sequence, ControlSequence::Kind::csi, '[');
+            return;
+        case 'O':
+            begin(State::sequence, ControlSequence::Kind::ss3, 'O');
+            return;
+        case ']':
+        case 'P':
+        case 'X':
+        case '^':
+        case '_':
+            state_ = State::string;
+            return;
+        case '\\':
+            toGround();  // a stray ST
+            return;
+        default:
+            break;
+    }
+    if (c >= 0x30 && c <= 0x7E) {
+        note(c);
+        complete(static_cast<std::uint8_t>(c), out);
+        return;
+    }
+    // Alt with a control key, Backspace or a character beyond ASCII.
+    toGround();
+}
+
+void InputParser::inSequence(char32_t c, std::vector<InputEvent>& out) {
+    ControlSequence& s = sequence_;
+    if (isParameter(c)) {
+        note(c);
+        // Sub-parameters (':') and parameters after an intermediate make
+        // nothing here.
+        if (s.intermediates != 0 || c == ':') {
+            s.malformed = true;
+        } else if (c >= 0x3C) {
+            // '<' '=' '>' '?' mark a private sequence, first thing after CSI only.
+            if (parameterStarted_ || s.marker != 0) {
+                s.malformed = true;
+            }
+            s.marker = static_cast<std::uint8_t>(c);
+            parameterStarted_ = true;
+        } else if (c == ';') {
+            if (s.paramCount == 0) {
+                s.params[s.paramCount++] = -1;
+            }
+            if (s.paramCount == ControlSequence::kMaxParams) {
+                s.malformed = true;
+            } else {
+                s.params[s.paramCount++] = -1;
+            }
+            parameterStarted_ = true;
+        } else {
+            if (s.paramCount == 0) {
+                s.params[s.paramCount++] = -1;
+            }
+            int& p = s.params[s.paramCount - 1];
+            p = std::min(std::max(p, 0) * 10 + static_cast<int>(c - '0'),
+                         ControlSequence::kParamCeiling);
+            parameterStarted_ = true;
+        }
+        return;
+    }
+    if (isIntermediate(c)) {
+        note(c);
+        s.intermediates = static_cast<std::uint8_t>(std::min(s.intermediates + 1, 255));
+        return;
+    }
+    if (isFinal(c)) {
+        note(c);
+        const bool bare =
+            s.kind == ControlSequence::Kind::csi && !parameterStarted_ && s.intermediates == 0;
+        if (bare && c == 'M') {
+            state_ = State::mouseBytes;
+            mouseCount_ = 0;
+            return;
+        }
+        if (bare && c == '[') {
+            state_ = State::bracketed;
+            s.kind = ControlSequence::Kind::bracketed;
+            return;
+        }
+        complete(static_cast<std::uint8_t>(c), out);
+        return;
+    }
+    if (c >= 0xA0) {
+        s.malformed = true;
+    }
+    // Controls and DEL inside a sequence are part of it.
+}
+
+void InputParser::c1(char32_t c) {
+    switch (c) {
+        case kC1Csi:
+            begin(State::sequence, ControlSequence::Kind::csi, '[');
+            return;
+        case kC1Ss3:
+            begin(State::sequence, ControlSequence::Kind::ss3, 'O');
+            return;
+        case kC1Dcs:
+        case kC1Sos:
+        case kC1Osc:
+        case kC1Pm:
+        case kC1Apc:
+            toGround();
+            state_ = State::string;
+            return;
+        case kC1St:
+        default:
+            // ST ends whatever was open; the other C1 controls mean nothing here.
+            toGround();
+            return;
+    }
+}
+
+void InputParser::begin(State state, ControlSequence::Kind kind, char introducer) {
+    toGround();
+    state_ = state;
+    sequence_.kind = kind;
+    note(kEsc);
+    if (introducer != 0) {
+        note(static_cast<char32_t>(introducer));
+    }
+}
+
+void InputParser::note(char32_t c) {
+    if (c < 0x80 && keyLength_ < keyBytes_.size()) {
+        keyBytes_[keyLength_++] = static_cast<char>(c);
+    } else {
+        keyOverflow_ = true;
+    }
+}
+
+void InputParser::complete(std::uint8_t final, std::vector<InputEvent>& out) {
+    ControlSequence s = sequence_;
+    s.final = final;
+    const std::string_view bytes(keyBytes_.data(), keyLength_);
+    const bool matchable = !keyOverflow_;
+    // The description's key strings first: they name keys of terminals that
+    // do not follow the xterm forms.
+    if (matchable) {
+        const auto found = std::find_if(keys_.begin(), keys_.end(),
+                                        [&](const KeyString& k) { return k.bytes == bytes; });
+        if (found != keys_.end()) {
+            toGround();
+            out.push_back(keyEvent(found->code, found->scan));
+            return;
+        }
+    }
+    toGround();
+    MouseReport report;
+    if (mouseReportOf(s, report)) {
+        eventsOfMouseReport(report, held_, out);
+    } else if (const auto key = keyOfSequence(s)) {
+        out.push_back(*key);
+    }
+}
+
+// CSI M and three bytes: the button code and the cell, each plus 32. A cell
+// too far out for one byte comes as a byte below 33 and is dropped.
+void InputParser::mouseByte(std::uint8_t b, std::vector<InputEvent>& out) {
+    mouseBytes_[mouseCount_++] = b;
+    if (mouseCount_ < mouseBytes_.size()) {
+        return;
+    }
+    toGround();
+    if (mouseBytes_[0] < 32 || mouseBytes_[1] <= 32 || mouseBytes_[2] <= 32) {
+        return;
+    }
+    MouseReport report;
+    report.button = mouseBytes_[0] - 32;
+    report.column = mouseBytes_[1] - 32;
+    report.row = mouseBytes_[2] - 32;
+    eventsOfMouseReport(report, held_, out);
+}
+
+void InputParser::toGround() {
+    state_ = State::ground;
+    sequence_ = ControlSequence{};
+    parameterStarted_ = false;
+    keyLength_ = 0;
+    keyOverflow_ = false;
+    mouseCount_ = 0;
+}
+
+}  // namespace rink

@@ -1,0 +1,98 @@
+#pragma once
+// The terminal's input bytes cut into characters, control sequences and
+// control strings by the grammar terminals follow (ESC, CSI with parameter,
+// intermediate and final bytes, SS3, and OSC, DCS, SOS, PM and APC strings
+// up to ST or BEL; C1 controls as ESC pairs, in UTF-8 or as single bytes),
+// then turned into keyboard and mouse events. A pure function of the bytes
+// and of the times they arrive at:
+// - a sequence that has begun (ESC and the byte after it) never becomes
+//   keys: it is completed however its bytes are split, or dropped whole;
+// - only an ESC with nothing after it for the escape delay is the Esc key;
+// - a sequence left unfinished for the abandon time is dropped, so that it
+//   does not swallow what is typed afterwards.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "console/backend.h"
+#include "terminal/caps.h"
+#include "terminal/input.h"
+
+namespace rink {
+
+inline constexpr int kDefaultEscapeDelayMs = 100;
+inline constexpr int kAbandonSequenceMs = 2000;
+
+// The escape delay that $ESCDELAY asks for (milliseconds), the default
+// when it is unset or not a number.
+int escapeDelayFrom(const char* value);
+
+class InputParser {
+public:
+    InputParser() = default;
+    InputParser(std::vector<KeyString> keys, int escapeDelayMs, bool utf8 = true);
+
+    // Bytes read from the terminal at nowMs; their events are appended to out.
+    void feed(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
+              std::vector<InputEvent>& out);
+    void feed(std::string_view bytes, std::int64_t nowMs, std::vector<InputEvent>& out);
+    // Nothing more has arrived by nowMs: a lone ESC whose delay is over is
+    // the Esc key, a sequence unfinished for the abandon time is dropped.
+    void tick(std::int64_t nowMs, std::vector<InputEvent>& out);
+    // When tick next has something to do; nothing while no sequence is open.
+    std::optional<std::int64_t> deadline() const;
+    // An ESC has arrived with nothing after it yet.
+    bool holdsLoneEscape() const { return state_ == State::escape; }
+    // No sequence or string is open.
+    bool idle() const { return state_ == State::ground; }
+
+private:
+    enum class State : std::uint8_t {
+        ground,
+        escape,              // after ESC
+        escapeIntermediate,  // ESC and intermediate bytes
+        sequence,            // CSI or SS3: parameters, intermediates, final
+        bracketed,           // CSI [: one more byte
+        mouseBytes,          // CSI M: three raw bytes
+        string,              // OSC, DCS, SOS, PM, APC: up to ST or BEL
+        stringEscape,        // an ESC inside a string: ST if '\' follows
+    };
+    static constexpr std::size_t kMaxKeyBytes = 32;
+
+    void byte(std::uint8_t b, std::vector<InputEvent>& out);
+    void codePoint(char32_t c, std::vector<InputEvent>& out);
+    void inEscape(char32_t c, std::vector<InputEvent>& out);
+    void inSequence(char32_t c, std::vector<InputEvent>& out);
+    void c1(char32_t c);
+    void begin(State state, ControlSequence::Kind kind, char introducer);
+    void note(char32_t c);
+    void complete(std::uint8_t final, std::vector<InputEvent>& out);
+    void mouseByte(std::uint8_t b, std::vector<InputEvent>& out);
+    void toGround();
+
+    std::vector<KeyString> keys_;
+    int escapeDelayMs_ = kDefaultEscapeDelayMs;
+    bool utf8_ = true;
+
+    State state_ = State::ground;
+    std::int64_t escapeAt_ = 0;  // when the ESC of the open sequence arrived
+    std::int64_t lastAt_ = 0;    // when its last byte arrived
+    ControlSequence sequence_;
+    bool parameterStarted_ = false;  // a digit or ';' since CSI
+    // The sequence in its 7-bit form, for the description's key strings.
+    std::array<char, kMaxKeyBytes> keyBytes_{};
+    std::size_t keyLength_ = 0;
+    bool keyOverflow_ = false;
+    std::array<std::uint8_t, 3> mouseBytes_{};
+    std::size_t mouseCount_ = 0;
+    HeldButtons held_;
+    // A UTF-8 character under way.
+    char32_t utf8Value_ = 0;
+    int utf8Missing_ = 0;
+    char32_t utf8Least_ = 0;
+};
+
+}  // namespace rink

@@ -1,0 +1,198 @@
+#pragma once
+// What terminals send and what it must mean: keys in their xterm, SS3 and
+// Linux-console forms with modifiers, mouse reports, sequences without a
+// meaning here, and the reply strings terminals send unasked. Shared by the
+// parser's table tests, its fuzzer and the end-to-end tests.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/backend.h"
+
+namespace rink::test {
+
+struct InputCase {
+    const char* name;
+    std::string_view bytes;
+    // The events, described as describeEvents writes them; empty for none.
+    const char* events;
+};
+
+inline std::string describeEvent(const InputEvent& e) {
+    const auto cell = [&] { return std::to_string(e.column) + "," + std::to_string(e.row); };
+    const char* button = e.button == 0 ? "L " : "R ";
+    switch (e.kind) {
+        case InputEvent::Kind::key:
+            return e.code == 0 ? "ext " + std::to_string(e.scan) : "key " + std::to_string(e.code);
+        case InputEvent::Kind::mousePress:
+            return std::string("press ") + button + cell();
+        case InputEvent::Kind::mouseRelease:
+            return std::string("release ") + button + cell();
+        case InputEvent::Kind::mouseMove:
+            return "move " + cell();
+        case InputEvent::Kind::wheel:
+            return "wheel " + std::to_string(e.notches) + " " + cell();
+    }
+    return "?";
+}
+
+inline std::string describeEvents(const std::vector<InputEvent>& events) {
+    std::string out;
+    for (const InputEvent& e : events) {
+        out += (out.empty() ? "" : ", ") + describeEvent(e);
+    }
+    return out;
+}
+
+// Keys, and characters of more than one byte.
+inline constexpr InputCase kKeyCases[] = {
+    {"F1", "\x1bOP", "ext 59"},
+    {"F2", "\x1bOQ", "ext 60"},
+    {"F3", "\x1bOR", "ext 61"},
+    {"F4", "\x1bOS", "ext 62"},
+    {"F5", "\x1b[15~", "ext 63"},
+    {"F6", "\x1b[17~", "ext 64"},
+    {"F9", "\x1b[20~", "ext 67"},
+    {"F10", "\x1b[21~", "ext 68"},
+    {"F11", "\x1b[23~", "ext 133"},
+    {"F12", "\x1b[24~", "ext 134"},
+    {"LinuxF1", "\x1b[[A", "ext 59"},
+    {"LinuxF5", "\x1b[[E", "ext 63"},
+    {"Up", "\x1b[A", "ext 72"},
+    {"UpApplication", "\x1bOA", "ext 72"},
+    {"Down", "\x1b[B", "ext 80"},
+    {"DownApplication", "\x1bOB", "ext 80"},
+    {"Right", "\x1b[C", "ext 77"},
+    {"Left", "\x1bOD", "ext 75"},
+    {"Home", "\x1b[H", "ext 71"},
+    {"HomeApplication", "\x1bOH", "ext 71"},
+    {"HomeTilde", "\x1b[1~", "ext 71"},
+    {"HomeTildeSeven", "\x1b[7~", "ext 71"},
+    {"End", "\x1b[F", "ext 79"},
+    {"EndTilde", "\x1b[4~", "ext 79"},
+    {"PageUp", "\x1b[5~", "ext 73"},
+    {"PageDown", "\x1b[6~", "ext 81"},
+    {"Insert", "\x1b[2~", "ext 82"},
+    {"Delete", "\x1b[3~", "ext 83"},
+    {"ShiftUp", "\x1b[1;2A", "ext 72"},
+    {"CtrlUp", "\x1b[1;5A", "ext 141"},
+    {"AltDown", "\x1b[1;3B", "ext 160"},
+    {"MetaUp", "\x1b[1;9A", "ext 152"},
+    {"CtrlLeftAfterSs3", "\x1bO5D", "ext 115"},
+    {"CtrlHome", "\x1b[1;5H", "ext 119"},
+    {"ShiftF1", "\x1b[1;2P", "ext 84"},
+    {"CtrlF4", "\x1b[1;5S", "ext 97"},
+    {"AltF10", "\x1b[21;3~", "ext 113"},
+    {"ShiftF12", "\x1b[24;2~", "ext 136"},
+    {"CtrlPageDown", "\x1b[6;5~", "ext 118"},
+    {"CtrlAltDelete", "\x1b[3;7~", "ext 163"},
+    {"ShiftTab", "\x1b[Z", "ext 15"},
+    {"KeypadEnter", "\x1bOM", "key 13"},
+    {"KeypadZero", "\x1bOp", "key 48"},
+    {"KeypadNine", "\x1bOy", "key 57"},
+    {"KeypadPlus", "\x1bOk", "key 43"},
+    {"C1CsiUp",
+     "\xc2\x9b"
+     "A",
+     "ext 72"},
+    {"C1Ss3F1",
+     "\xc2\x8f"
+     "P",
+     "ext 59"},
+    {"EAcute", "\xc3\xa9", "key 130"},
+    {"BoxDrawing", "\xe2\x94\x82", "key 179"},
+    {"EuroSignIsNotInTheCodePage", "\xe2\x82\xac", ""},
+    {"CharacterBeyondTheCodePage", "\xc4\x89", ""},
+};
+
+// Single bytes typed on their own.
+inline constexpr InputCase kByteCases[] = {
+    {"Return", "\r", "key 13"},      {"LineFeed", "\n", "key 13"},
+    {"DeleteByte", "\x7f", "key 8"}, {"BackspaceByte", "\b", "key 8"},
+    {"Tab", "\t", "key 9"},          {"Letter", "a", "key 97"},
+    {"Semicolon", ";", "key 59"},    {"CtrlAt", std::string_view("\0", 1), "ext 3"},
+    {"CtrlC", "\x03", "key 3"},      {"CtrlF", "\x06", "key 6"},
+    {"CtrlG", "\x07", "key 7"},      {"CtrlQ", "\x11", "key 17"},
+    {"CtrlX", "\x18", "key 24"},     {"CtrlY", "\x19", "key 25"},
+    {"CtrlZ", "\x1a", "key 26"},
+};
+
+inline constexpr InputCase kMouseCases[] = {
+    {"SgrPressLeft", "\x1b[<0;10;5M", "press L 10,5"},
+    {"SgrReleaseLeft", "\x1b[<0;10;5m", "release L 10,5"},
+    {"SgrPressRight", "\x1b[<2;33;7M", "press R 33,7"},
+    {"SgrReleaseRight", "\x1b[<2;33;7m", "release R 33,7"},
+    {"SgrShiftedPress", "\x1b[<4;10;5M", "press L 10,5"},
+    {"SgrDrag", "\x1b[<32;11;6M", "move 11,6"},
+    {"SgrRightDrag", "\x1b[<34;12;6M", "move 12,6"},
+    {"SgrWheelUp", "\x1b[<64;40;12M", "wheel -1 40,12"},
+    {"SgrWheelDown", "\x1b[<65;40;12M", "wheel 1 40,12"},
+    {"SgrWheelSideways", "\x1b[<66;40;12M", ""},
+    {"SgrWheelOutside", "\x1b[<65;90;12M", ""},
+    {"SgrMiddlePress", "\x1b[<1;10;5M", ""},
+    {"SgrMiddleRelease", "\x1b[<1;10;5m", ""},
+    {"SgrButtonEight", "\x1b[<128;10;5M", ""},
+    {"SgrPressRightOfTheScreen", "\x1b[<0;81;5M", ""},
+    {"SgrPressBelowTheScreen", "\x1b[<0;10;26M", ""},
+    {"SgrReleaseOutside", "\x1b[<0;120;40m", "release L 80,25"},
+    {"SgrDragOutside", "\x1b[<32;200;3M", "move 80,3"},
+    {"SgrDragAtColumnZero", "\x1b[<32;0;5M", "move 1,5"},
+    {"SgrCoordinatesThatWouldWrap", "\x1b[<32;4294967297;1M", "move 80,1"},
+    {"X10Press", "\x1b[M *%", "press L 10,5"},
+    {"X10RightPress", "\x1b[M\"*%", "press R 10,5"},
+    {"X10Click", "\x1b[M *%\x1b[M#*%", "press L 10,5, release L 10,5"},
+    {"X10ReleaseWithNothingHeld", "\x1b[M#*%", ""},
+    {"X10Drag", "\x1b[M@+%", "move 11,5"},
+    {"X10WheelDown", "\x1b[Ma*%", "wheel 1 10,5"},
+    {"X10PressFarRight", "\x1b[M \xb4%", ""},
+    {"X10DragFarRight", "\x1b[M@\xb4%", "move 80,5"},
+    {"X10ColumnBeyondOneByte", "\x1b[M \x10%", ""},
+    {"DecimalPress", "\x1b[32;10;5M", "press L 10,5"},
+};
+
+// Sequences that mean nothing here: dropped whole.
+inline constexpr InputCase kDroppedCases[] = {
+    {"AltLetter",
+     "\x1b"
+     "a",
+     ""},
+    {"AltSemicolon", "\x1b;", ""},
+    {"AltEnter", "\x1b\r", ""},
+    {"AltEAcute", "\x1b\xc3\xa9", ""},
+    {"CursorPositionReport", "\x1b[12;40R", ""},
+    {"CursorPositionReportAtTheTop", "\x1b[1;1R", ""},
+    {"UnknownTildeKey", "\x1b[99~", ""},
+    {"ModifiedShiftTab", "\x1b[1;5Z", ""},
+    {"DeviceAttributes", "\x1b[?62;1;6c", ""},
+    {"KeyWithCodePoint", "\x1b[97;5u", ""},
+    {"FocusIn", "\x1b[I", ""},
+    {"PasteStart", "\x1b[200~", ""},
+    {"CharacterSet", "\x1b(B", ""},
+    {"UnknownSs3", "\x1bOz", ""},
+    {"SubParameters", "\x1b[1;5:1A", ""},
+    {"PrivateCursorKey", "\x1b[?1A", ""},
+    {"IntermediateInKey", "\x1b[1 A", ""},
+    {"TooManyParameters", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17A", ""},
+    {"ModifierOutOfRange", "\x1b[1;99A", ""},
+};
+
+// Replies terminals send unasked or late: colours, versions, status.
+inline constexpr InputCase kReplyCases[] = {
+    {"Osc10WithBel", "\x1b]10;rgb:d0d0/d0d0/d0d0\x07", ""},
+    {"Osc10WithSt", "\x1b]10;rgb:d0d0/d0d0/d0d0\x1b\\", ""},
+    {"Osc11WithBel", "\x1b]11;rgb:1a1a/2b2b/3c3c\x07", ""},
+    {"Osc11WithSt", "\x1b]11;rgb:1a1a/2b2b/3c3c\x1b\\", ""},
+    {"DcsVersion", "\x1bP>|Emulator 1.2.3; <M>\x1b\\", ""},
+    {"DcsStatus", "\x1bP1$r0;1;44m\x1b\\", ""},
+    {"Apc", "\x1b_Gi=31;OK\x1b\\", ""},
+    {"Pm", "\x1b^private; message <=>\x1b\\", ""},
+    {"Sos", "\x1bXstart of string;M\x1b\\", ""},
+    {"C1CsiInUtf8", "\xc2\x9b?64;1;22c", ""},
+    {"C1OscInUtf8",
+     "\xc2\x9d"
+     "11;rgb:0/0/0\xc2\x9c",
+     ""},
+    {"TitleInUtf8", "\x1b]lZ\xc3\xbcrich; A<B>\x1b\\", ""},
+};
+
+}  // namespace rink::test

@@ -1,0 +1,224 @@
+// What the import takes without --raw and with it, what it says after its
+// work, and the files spreadsheets write: other separators, other character
+// sets, byte order marks, and names that a spreadsheet would run as formulas.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "roster/records.h"
+#include "support/csv_fixture.h"
+
+namespace rink {
+namespace {
+
+using test::csv;
+using test::DemoDir;
+
+// Team 1's player 1 is a skater, player 23 a goalie; the demo gives every
+// skater a position of D, C, R or L and every goalie G.
+TEST(CsvGuardRails, OnlyValuesTheGameUsesUnlessRaw) {
+    struct Case {
+        const char* column;
+        const char* player;
+        const char* value;
+        const char* refusal;  // without --raw; empty: taken
+        bool rawTakesIt;
+    };
+    const Case cases[] = {
+        {"SP", "1", "25", "", true},
+        {"SP", "1", "100", "", true},
+        {"SP", "1", "33", "the nearest are 30 and 35", false},
+        {"SP", "1", "97", "the nearest are 95 and 100", false},
+        {"SP", "1", "105", "the nearest is 100; --raw stores it", true},
+        {"SP", "1", "1300", "the nearest is 100; --raw stores it", true},
+        {"SP", "1", "1305", "the nearest is 100", false},
+        {"SP", "1", "20", "the nearest is 25", false},
+        {"SP", "1", "0", "the nearest is 25", false},
+        {"SP", "1", "fast", "25 to 100 in steps of 5", false},
+        {"GL", "23", "85", "", true},
+        {"GL", "23", "86", "the nearest are 85 and 90", false},
+        {"number", "1", "0", "", true},
+        {"number", "1", "99", "", true},
+        {"number", "1", "100", "from 0 to 99; --raw stores it", true},
+        {"number", "1", "255", "from 0 to 99; --raw stores it", true},
+        {"number", "1", "256", "from 0 to 99", false},
+        {"position", "1", "D", "", true},
+        {"position", "1", "L", "", true},
+        {"position", "1", "G", "not a skater's position (D, C, R or L); --raw", true},
+        {"position", "1", "d", "not a skater's position", true},
+        {"position", "23", "G", "", true},
+        {"position", "23", "C", "not a goalie's position (G); --raw", true},
+        {"position", "1", "CD", "not a skater's position", false},
+        {"hand", "1", "L", "", true},
+        {"hand", "23", "R", "", true},
+        {"hand", "1", "2", "not a hand (L or R)", true},
+        {"hand", "1", "256", "not a hand (L or R)", false},
+    };
+    for (const Case& c : cases) {
+        for (bool raw : {false, true}) {
+            DemoDir d;
+            // Every refused value differs from the demo's, so none passes as unchanged.
+            const std::string row = std::string("1,") + c.player + ",";
+            const std::string file =
+                d.csvFile(std::string("team,player,") + c.column + "\r\n" + row + c.value + "\r\n");
+            std::vector<std::string> args = {"import", d.dir.path(), file, "--dry-run"};
+            if (raw) {
+                args.push_back("--raw");
+            }
+            const test::CsvRun r = csv(args);
+            const std::string label = std::string(c.column) + " " + c.value + (raw ? " raw" : "");
+            const bool taken = raw ? c.rawTakesIt : *c.refusal == '\0';
+            EXPECT_EQ(r.code, taken ? 0 : 1) << label << ": " << r.err;
+            if (!raw && !taken) {
+                EXPECT_NE(r.err.find(std::string("(") + c.column + "): \"" + c.value + "\""),
+                          std::string::npos)
+                    << label << ": " << r.err;
+                EXPECT_NE(r.err.find(c.refusal), std::string::npos) << label << ": " << r.err;
+            }
+            EXPECT_TRUE(d.untouched()) << label;
+        }
+    }
+}
+
+TEST(CsvGuardRails, ARawValueIsStoredAndExportedAsItStands) {
+    DemoDir d;
+    const std::string file =
+        d.csvFile("team,player,SP,number,position,hand\r\n1,1,1300,255,G,7\r\n");
+    const test::CsvRun r = csv({"import", d.dir.path(), file, "--raw"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(d.attNow()[1], 255);
+    EXPECT_EQ(d.attNow()[kHandByte], 7);
+    EXPECT_EQ(d.keyNow()[kNumberByte], 255);
+    EXPECT_EQ(d.keyNow()[kPositionByte], 'G');
+    // Unchanged, the odd values go through an import without --raw.
+    const std::string again = d.dir.file("again.csv");
+    ASSERT_EQ(csv({"export", d.dir.path(), "-o", again}).code, 0);
+    EXPECT_EQ(csv({"import", d.dir.path(), again}).code, 0);
+}
+
+TEST(CsvGuardRails, OneSummaryLineAfterTheWork) {
+    struct Case {
+        const char* rows;
+        bool dryRun;
+        const char* out;  // the last line
+    };
+    const Case cases[] = {
+        {"1,1,25,L\r\n1,2,30,\r\n", false,
+         "Imported: 3 fields in 2 players changed; ATT.DB and KEY.DB written.\n"},
+        {"1,1,25,L\r\n1,2,30,\r\n", true,
+         "Dry run: 3 fields in 2 players would change; nothing written.\n"},
+        {"1,1,25,\r\n", false,
+         "Imported: 1 field in 1 player changed; ATT.DB and KEY.DB written.\n"},
+        {"", true, "Nothing to change: ATT.DB and KEY.DB are left as they were.\n"},
+        {"", false, "Nothing to change: ATT.DB and KEY.DB are left as they were.\n"},
+    };
+    for (const Case& c : cases) {
+        DemoDir d;
+        // Ratings and a position that differ from the demo's, whatever they are.
+        d.att[1] = 5;
+        d.att[20 + 1] = 5;
+        d.key[kPositionByte] = 'D';
+        d.store();
+        const std::string file = d.csvFile(std::string("team,player,SP,position\r\n") + c.rows);
+        std::vector<std::string> args = {"import", d.dir.path(), file};
+        if (c.dryRun) {
+            args.push_back("--dry-run");
+        }
+        const test::CsvRun r = csv(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(r.out.ends_with(c.out)) << r.out;
+        EXPECT_EQ(d.untouched(), c.dryRun || *c.rows == '\0') << c.rows;
+    }
+}
+
+TEST(CsvGuardRails, SemicolonsAreReadAndTabsNamed) {
+    DemoDir d;
+    d.att[1] = 5;
+    d.store();
+    const test::CsvRun semicolons =
+        csv({"import", d.dir.path(), d.csvFile("team;player;SP;last_name\r\n1;1;30;\"A;B\"\r\n")});
+    ASSERT_EQ(semicolons.code, 0) << semicolons.err;
+    EXPECT_EQ(d.attNow()[1], 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d.keyNow()[kLastNameByte])), "A;B");
+
+    const test::CsvRun tabs =
+        csv({"import", d.dir.path(), d.csvFile("team\tplayer\tSP\r\n1\t1\t35\r\n")});
+    EXPECT_EQ(tabs.code, 1);
+    EXPECT_NE(tabs.err.find("roster.csv: line 1: the header line has tabs between its columns"),
+              std::string::npos)
+        << tabs.err;
+    EXPECT_EQ(d.attNow()[1], 1);
+}
+
+TEST(CsvGuardRails, Latin1IsNamedWithItsLineAndTheAdvice) {
+    DemoDir d;
+    // "Renée" as a spreadsheet's Latin-1 export writes it.
+    const test::CsvRun r =
+        csv({"import", d.dir.path(),
+             d.csvFile("team,player,SP,last_name\r\n1,1,,\r\n1,2,,\r\n1,3,40,Ren\xE9"
+                       "e\r\n1,4,,Ren\xE9"
+                       "e\r\n")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("roster.csv: line 4, column 4 (last_name): \"Ren\\xe9e\" is not UTF-8"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Latin-1"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("save it as CSV in UTF-8"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1 problem\n"), std::string::npos) << "named once: " << r.err;
+    EXPECT_TRUE(d.untouched());
+}
+
+TEST(CsvGuardRails, ByteOrderMarkOnRequestAndReadEitherWay) {
+    DemoDir d;
+    const test::CsvRun plain = csv({"export", d.dir.path()});
+    const test::CsvRun marked = csv({"export", "--bom", d.dir.path()});
+    ASSERT_EQ(marked.code, 0) << marked.err;
+    EXPECT_EQ(marked.out, "\xEF\xBB\xBF" + plain.out);
+    EXPECT_FALSE(plain.out.starts_with("\xEF\xBB\xBF"));
+    const test::CsvRun r = csv({"import", d.dir.path(), d.csvFile(marked.out)});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(d.untouched());
+}
+
+// Names as a downloaded roster may carry them. Each is written with an
+// apostrophe in front where a spreadsheet would run it, and comes back as it was.
+TEST(CsvGuardRails, FormulasAreExportedAsTextAndComeBackAsTheyWere) {
+    struct Case {
+        std::string name;
+        std::string exported;
+    };
+    const Case cases[] = {
+        {"=1+1", "'=1+1"},
+        {"@SUM(9)", "'@SUM(9)"},
+        {"-2", "'-2"},
+        {"+", "'+"},
+        {"'Tis", "''Tis"},
+        {"'=x", "''=x"},
+        {"''", "'''"},
+        {"'", "''"},
+        {"O'Neil", "O'Neil"},
+        {"Smith", "Smith"},
+        {"=cmd|' /C", "'=cmd|' /C"},
+    };
+    for (const Case& c : cases) {
+        DemoDir d;
+        std::fill(d.key.begin() + kLastNameByte, d.key.begin() + kLastNameEnd + 1, 0);
+        std::copy(c.name.begin(), c.name.end(), d.key.begin() + kLastNameByte);
+        d.store();
+        const test::CsvRun out = csv({"export", d.dir.path()});
+        const std::string row = out.out.substr(out.out.find("\r\n") + 2);
+        EXPECT_NE(row.find("," + c.exported + ","), std::string::npos) << c.name << ": " << row;
+        const test::CsvRun in = csv({"import", d.dir.path(), d.csvFile(out.out)});
+        EXPECT_EQ(in.code, 0) << c.name << ": " << in.err;
+        EXPECT_TRUE(d.untouched()) << c.name;
+    }
+    // A name typed into the CSV with the apostrophe is stored without it.
+    DemoDir d;
+    ASSERT_EQ(csv({"import", d.dir.path(), d.csvFile("team,player,last_name\r\n1,1,'=2\r\n")}).code,
+              0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d.keyNow()[kLastNameByte])), "=2");
+}
+
+}  // namespace
+}  // namespace rink
