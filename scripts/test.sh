@@ -80,7 +80,7 @@ clang-format --dry-run -Werror $sources
 echo "== lint"
 lint_sources=$(list_sources "app console terminal roster screen edit tools" \
     'app/*.cpp' 'console/*.cpp' 'terminal/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp' |
-    grep -v '_win32\.cpp$')
+    grep -v '/win32_[a-z_]*\.cpp$')
 # shellcheck disable=SC2086
 lint_out=$(printf '%s\n' $lint_sources | xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>&1 || true)
 # The Windows sources, with the cross build's commands and the cross compiler's headers.
