@@ -288,7 +288,9 @@ void mainLoop(EditorState& state) {
         if (state.commandKey == kExitKey) {
             return;
         }
-        if (!acted) {
+        // A press can arrive after the pass polled the mouse; it must not
+        // wait for whatever input wakes the loop next.
+        if (!acted && !pressPending(state.console)) {
             // The repeat is armed only while the left button is held.
             const bool heldOnArrows = state.repeat.armed && state.sample.column == kArrowColumn;
             waitForInput(state.console, heldOnArrows ? kHeldArrowWaitMs : kNoTimeout);

@@ -373,6 +373,14 @@ TEST_F(MainLoopTest, IdleLoopWaitsInsteadOfSpinning) {
     EXPECT_GE(f.backend.waits() - waits, 10);
 }
 
+// A press that arrives after the pass has polled the mouse is acted on in
+// the next pass, not after the next input that happens to wake the loop.
+TEST_F(MainLoopTest, APressThatArrivesInThePassIsActedOnBeforeTheLoopSleeps) {
+    f.backend.gap().press(10, 5);
+    f.run();
+    EXPECT_EQ(view.selected, 3);
+}
+
 TEST_F(MainLoopTest, TypedLetterStartsANameEditInsteadOfEndingTheProgram) {
     // "D" has the code of F10's scan code.
     f.backend.keys("Doe").key(13);
