@@ -14,8 +14,9 @@ cmake -S . -B build-windows-test --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cma
 cmake --build build-windows-test -j"$jobs"
 ctest --test-dir build-windows-test --output-on-failure
 
-echo "== build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON >/dev/null
+echo "== build and test (the Windows programs under wine in a terminal too)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON \
+    -DRINKWRT_WINDOWS_BUILD="$PWD/build-windows-test" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

@@ -17,6 +17,7 @@ constexpr wchar_t kSizeNotice[] = L"Rinkwright needs a console window of at leas
 constexpr DWORD kCursorSize = 20;  // percent of the cell: the underline of a text screen
 constexpr int kPlainWaitMs = 1000;
 constexpr DWORD kRecordsAtOnce = 64;
+constexpr DWORD kSizeCheckMs = 250;  // how often a window too small is measured again
 
 // The screen's attribute bytes are the console's own: foreground in the low
 // four bits, background above. Bit 7 is blink on a text screen and a bright
@@ -106,8 +107,9 @@ void WindowsBackend::beginScreen() {
     startOver();
 }
 
-// 80 x 25 with the window over all of it where the console allows; a buffer
-// cannot be smaller than its window, so the window shrinks first.
+// 80 x 25 with the window over all of it. A buffer cannot be smaller than
+// its window, so a larger window shrinks first; a smaller one is left as the
+// user made it, and gets the size notice until it is made larger.
 void WindowsBackend::sizeBuffer() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(buffer_, &info) == 0) {
@@ -119,8 +121,13 @@ void WindowsBackend::sizeBuffer() {
                        static_cast<SHORT>(std::min<SHORT>(height, kScreenRows) - 1)};
     SetConsoleWindowInfo(buffer_, TRUE, &smaller);
     SetConsoleScreenBufferSize(buffer_, {kScreenColumns, kScreenRows});
-    SMALL_RECT whole{0, 0, kScreenColumns - 1, kScreenRows - 1};
-    SetConsoleWindowInfo(buffer_, TRUE, &whole);
+}
+
+bool WindowsBackend::windowFits() const {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    return GetConsoleScreenBufferInfo(buffer_, &info) != 0 &&
+           info.srWindow.Right - info.srWindow.Left + 1 >= kScreenColumns &&
+           info.srWindow.Bottom - info.srWindow.Top + 1 >= kScreenRows;
 }
 
 void WindowsBackend::endScreen() {
@@ -150,7 +157,7 @@ bool WindowsBackend::startOver() {
     }
     const int width = info.srWindow.Right - info.srWindow.Left + 1;
     const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
-    tooSmall_ = width < kScreenColumns || height < kScreenRows;
+    tooSmall_ = !windowFits();
     // The window over the top left corner, where the screen is drawn.
     if (!tooSmall_ && (info.srWindow.Left != 0 || info.srWindow.Top != 0)) {
         SMALL_RECT home{0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
@@ -295,6 +302,10 @@ void WindowsBackend::waitForInput(int timeoutMs) {
         if (!queue_.empty()) {
             return;
         }
+        // A window made larger sends no record while the buffer keeps its size.
+        if (tooSmall_ && windowFits() && startOver()) {
+            drawScreen();
+        }
         DWORD wait = INFINITE;
         if (until >= 0) {
             const std::int64_t left = until - monotonicMs();
@@ -303,7 +314,9 @@ void WindowsBackend::waitForInput(int timeoutMs) {
             }
             wait = static_cast<DWORD>(left);
         }
-        if (WaitForSingleObject(in_, wait) != WAIT_OBJECT_0) {
+        const DWORD result =
+            WaitForSingleObject(in_, tooSmall_ ? std::min(wait, kSizeCheckMs) : wait);
+        if (result == WAIT_FAILED || (result == WAIT_TIMEOUT && !tooSmall_)) {
             return;
         }
     }

@@ -39,6 +39,7 @@ public:
 private:
     bool consoles() const;
     void sizeBuffer();
+    bool windowFits() const;
     bool startOver();
     void drawScreen();
     void drawCells();
