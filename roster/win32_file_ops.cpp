@@ -151,6 +151,24 @@ public:
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
 
+    bool renameFile(const std::string& from, const std::string& to) override {
+        // MoveFileExW acts on the names, a link's own included, and replaces
+        // `to` in one step; a directory at `to` is refused. Write-through:
+        // the new name is on the disk when the call returns.
+        const std::wstring source = widePath(from);
+        const std::wstring target = widePath(to);
+        if (source.empty() || target.empty()) {
+            return false;
+        }
+        const DWORD attributes = GetFileAttributesW(source.c_str());
+        const DWORD refused = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & refused) != 0) {
+            return false;
+        }
+        return MoveFileExW(source.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+
     bool flushDirectory(const std::string& directory) override {
         const std::wstring wide = widePath(directory.empty() ? std::string(".") : directory);
         if (wide.empty()) {

@@ -10,10 +10,14 @@ windows_packages=(cmake make g++-mingw-w64-x86-64-posix wine wine64)
 if [ "$purpose" = windows ]; then
     packages=("${windows_packages[@]}")
 else
-    packages=(g++ cmake make pkg-config libncurses-dev)
+    # dpkg-dev and file for the Debian package that cpack makes, man-db for the
+    # manual pages that the README shows.
+    packages=(g++ cmake make pkg-config libncurses-dev dpkg-dev file man-db)
 fi
 if [ "$purpose" = test ]; then
-    packages+=(libgtest-dev libvterm-dev clang-format clang-tidy clang libclang-rt-dev)
+    # gnumeric for the spreadsheet round trip (its ssconvert runs headless),
+    # lintian for the check of the package.
+    packages+=(libgtest-dev libvterm-dev clang-format clang-tidy clang libclang-rt-dev gnumeric lintian)
     # The Windows build compiles GoogleTest from Debian's sources.
     packages+=("${windows_packages[@]}" googletest)
 fi

@@ -20,6 +20,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON \
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== README commands on a fresh copy"
+scripts/newcomer.sh
+
 echo "== build and test with sanitizers"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRINKWRT_SANITIZE=ON -DRINKWRT_TESTS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
@@ -28,7 +31,7 @@ ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 echo "== fuzz"
 # Each fuzzer runs for a fixed time from its committed seeds and crash inputs;
 # what it finds and any crash input go to a temporary directory, never into the tree.
-fuzzers=(load_fuzzer session_fuzzer)
+fuzzers=(load_fuzzer session_fuzzer journal_fuzzer)
 fuzz_seconds=${FUZZ_SECONDS:-10}
 if [ "${CI:-}" = true ]; then
     fuzz_seconds=60

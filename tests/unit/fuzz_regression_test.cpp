@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/journal_check.h"
 #include "fuzz/load_check.h"
 #include "fuzz/session_check.h"
 #include "support/demo_fixture.h"
@@ -45,7 +46,8 @@ TEST_P(FuzzInputs, PassTheirCheck) {
 
 INSTANTIATE_TEST_SUITE_P(Fuzzers, FuzzInputs,
                          testing::Values(Fuzzer{"load_fuzzer", fuzz::checkLoad},
-                                         Fuzzer{"session_fuzzer", fuzz::checkSession}),
+                                         Fuzzer{"session_fuzzer", fuzz::checkSession},
+                                         Fuzzer{"journal_fuzzer", fuzz::checkJournal}),
                          [](const testing::TestParamInfo<Fuzzer>& p) {
                              return std::string(p.param.name);
                          });

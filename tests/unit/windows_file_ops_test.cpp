@@ -158,6 +158,21 @@ TEST_F(Win32Ops, CreateNewMakesOnlyFreshFiles) {
     EXPECT_FALSE(fs::exists(dir.file("NOWHERE")));
 }
 
+TEST_F(Win32Ops, RenameReplacesInOneStep) {
+    ASSERT_TRUE(ops.renameFile(dir.file("A"), dir.file("B")));
+    EXPECT_FALSE(fs::exists(dir.file("A")));
+    EXPECT_EQ(test::readFileBytes(dir.file("B")), Bytes(100, 'a'));
+    ASSERT_TRUE(ops.renameFile(dir.file("B"), dir.file("C")));
+    EXPECT_EQ(test::readFileBytes(dir.file("C")), Bytes(100, 'a'));
+
+    EXPECT_FALSE(ops.renameFile(dir.file("GONE"), dir.file("D")));
+    EXPECT_FALSE(ops.renameFile(dir.file("SUB"), dir.file("D")));  // no regular file
+    EXPECT_FALSE(ops.renameFile(dir.file("C"), dir.file("SUB")));  // a directory there
+    EXPECT_TRUE(fs::is_directory(dir.file("SUB")));
+    EXPECT_FALSE(fs::exists(dir.file("D")));
+    EXPECT_EQ(test::readFileBytes(dir.file("C")), Bytes(100, 'a'));
+}
+
 TEST_F(Win32Ops, RemoveAndDirectoryFlush) {
     EXPECT_FALSE(ops.isLink(dir.file("A")));
     EXPECT_FALSE(ops.isLink(dir.file("SUB")));
