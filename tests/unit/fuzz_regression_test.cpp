@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/csv_check.h"
 #include "fuzz/journal_check.h"
 #include "fuzz/load_check.h"
 #include "fuzz/session_check.h"
@@ -47,7 +48,8 @@ TEST_P(FuzzInputs, PassTheirCheck) {
 INSTANTIATE_TEST_SUITE_P(Fuzzers, FuzzInputs,
                          testing::Values(Fuzzer{"load_fuzzer", fuzz::checkLoad},
                                          Fuzzer{"session_fuzzer", fuzz::checkSession},
-                                         Fuzzer{"journal_fuzzer", fuzz::checkJournal}),
+                                         Fuzzer{"journal_fuzzer", fuzz::checkJournal},
+                                         Fuzzer{"csv_fuzzer", fuzz::checkCsv}),
                          [](const testing::TestParamInfo<Fuzzer>& p) {
                              return std::string(p.param.name);
                          });
