@@ -8,8 +8,9 @@
 # the editor (in the demo command too) needs an interactive terminal, so it is
 # started without one and must get as far as printing its banner; the test
 # command is the one running this; a placeholder for the user's own game is
-# a demo database; and the package is checked with lintian, unpacked and run
-# instead of being installed into this system.
+# a demo database; the package is checked with lintian, unpacked and run
+# instead of being installed into this system; and the Windows cross build,
+# in a build directory of its own, is made in the tree that runs the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -88,6 +89,11 @@ while IFS= read -r command; do
         ;;
     *apt-get\ remove\ rinkwright*)
         continue # nothing was installed
+        ;;
+    scripts/windows.sh*)
+        # The cross build has a directory of its own: in the tree, so that a
+        # second run of the tests rebuilds only what changed.
+        (cd "$top" && bash -c "$command" </dev/null) >"$log" 2>&1 || fail "$command failed"
         ;;
     *rinkwrt_side_by_side*)
         # Built with the tests: in the tree that the test command set up, and
