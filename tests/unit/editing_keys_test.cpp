@@ -66,6 +66,21 @@ TEST(StatusRow, TheUnsavedMarkAndSavedComeAndGo) {
     EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
 }
 
+// A cell stored inside an advance walk shows the mark at once, while the walk
+// waits in the next cell, in the status row's own colours.
+TEST(StatusRow, TheUnsavedMarkComesWithTheFirstCellOfAWalk) {
+    for (const char* script :
+         {"{F3}|{LP 33 4}|50|", "{F3}{F3}|{LP 33 4}|50|", "{F3}{F3}|{LP 1 4}|12|"}) {
+        SCOPED_TRACE(script);
+        test::EditorFixture f;
+        test::playScript(f.backend, script);
+        f.run();  // the script runs out in the walk's next cell
+        ASSERT_TRUE(f.state->flags.modified);
+        EXPECT_EQ(f.backend.shown().charAt(kUnsavedIndicatorColumn, kStatusRow), '*');
+        EXPECT_EQ(f.backend.shown().attrAt(kUnsavedIndicatorColumn, kStatusRow), kIndicatorAttr);
+    }
+}
+
 TEST(QuitKey, CtrlQActsAsF10) {
     {
         test::EditorFixture f;
