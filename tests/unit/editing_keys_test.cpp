@@ -165,6 +165,18 @@ TEST_F(StaleCells, ARenamedPlayersRowEqualsAFreshDraw) {
     EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
 }
 
+// The long name, drawn over the hand column while it is highlighted, gives
+// the column back when another player is selected on the same screen.
+TEST_F(StaleCells, ALongNameLeftByTheSelectionEqualsAFreshDraw) {
+    for (const char* step : {"{LP 10 4}|", "{LP 10 3}|{CF}|a{E}|"}) {
+        SCOPED_TRACE(step);
+        test::playScript(f.backend, step);
+        f.run();
+        ASSERT_NE(f.state->view.selected, 1);
+        EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
+    }
+}
+
 TEST_F(StaleCells, ANumberEditOfAThreeDigitNumberPutsTheDividerBack) {
     test::playScript(f.backend, "{LP 1 3}|45|");
     f.run();
