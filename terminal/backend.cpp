@@ -23,7 +23,9 @@
 #include "console/cp437.h"
 #include "console/key_codes.h"
 #include "console/plain_text.h"
+#include "terminal/caps.h"
 #include "terminal/description.h"
+#include "terminal/fallback_glyphs.h"
 #include "terminal/restore.h"
 
 namespace rink {
@@ -87,6 +89,8 @@ void TerminalBackend::beginScreen() {
     if (inScreen() || isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         return;
     }
+    // The terminal's own encoding, before the program's reading switches to UTF-8.
+    const bool utf8 = userLocaleIsUtf8();
     useUtf8Locale();
     std::fflush(stdout);
     armTerminalRestore(STDOUT_FILENO);
@@ -97,7 +101,8 @@ void TerminalBackend::beginScreen() {
     }
     set_term(screen_);
     caps_ = readTermCaps();
-    parser_ = InputParser(caps_.keys, escapeDelayFrom(std::getenv("ESCDELAY")), caps_.utf8Input);
+    caps_.utf8 = utf8;
+    parser_ = InputParser(caps_.keys, escapeDelayFrom(std::getenv("ESCDELAY")), caps_.utf8);
     raw();
     noecho();
     nonl();
@@ -115,22 +120,18 @@ void TerminalBackend::beginScreen() {
     termios modes{};
     const bool newlineKeepsColumn =
         tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_oflag & ONLCR) == 0;
-    painter_.begin(depth_, newlineKeepsColumn);
+    caps_.depth = depth_;
+    painter_.setTerminalRows(LINES);
+    painter_.begin(caps_, newlineKeepsColumn);
 
     std::string restore = painter_.regionReset();
     restore += xtermMouse_ ? kAllMouseReportsOff : "";
-    for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
-        if (const char* s = stringCapability(name)) {
-            restore += withoutPadding(s);
-        }
+    for (const std::string* s :
+         {&caps_.rmacs, &caps_.rmkx, &caps_.sgr0, &caps_.cnorm, &caps_.rmcup}) {
+        restore += withoutPadding(*s);
     }
     setTerminalRestoreBytes(restore);
-    enterBytes_.clear();
-    for (const char* name : {"smcup", "smkx"}) {
-        if (const char* s = stringCapability(name)) {
-            enterBytes_ += withoutPadding(s);
-        }
-    }
+    enterBytes_ = withoutPadding(caps_.smcup) + withoutPadding(caps_.smkx);
     if (xtermMouse_) {
         enterBytes_ += kXtermMouseReportsOn;
     }
@@ -198,7 +199,10 @@ void TerminalBackend::endScreen() {
     if (!inScreen()) {
         return;
     }
+    // Also where there is no alternate screen to leave (or it is switched
+    // off), the exit lines stand alone on the terminal.
     painter_.leave();
+    painter_.clearScreen();
     painter_.showCursor(true);
     painter_.flush();
     if (xtermMouse_) {
@@ -261,6 +265,7 @@ void TerminalBackend::drawScreen() {
 // Nothing on the terminal is known (at the start, after a resize); a terminal
 // too small gets the notice. True when the screen can be drawn.
 bool TerminalBackend::startOver() {
+    painter_.setTerminalRows(LINES);
     painter_.forget();
     tooSmall_ = !fitsScreen();
     if (tooSmall_) {
@@ -394,12 +399,30 @@ void TerminalBackend::bell() {
     }
 }
 
-void TerminalBackend::writePlain(std::string_view cp437Text) {
-    const std::string text = terminalTextFromCp437(cp437Text);
+// A line that cannot be written (a full disk, a closed pipe) is reported at
+// the end, in the exit code.
+void TerminalBackend::writeOut(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
         plainTextLost_ = true;
     }
+}
+
+void TerminalBackend::writePlain(std::string_view cp437Text) {
+    std::string text;
+    if (userLocaleIsUtf8()) {
+        text = terminalTextFromCp437(cp437Text);
+    } else {
+        for (const char c : cp437Text) {
+            text.push_back(c == '\n' || c == '\a' ? c
+                                                  : kCp437ToAscii[static_cast<unsigned char>(c)]);
+        }
+    }
+    writeOut(text);
+}
+
+void TerminalBackend::writePlainBytes(std::string_view bytes) {
+    writeOut(terminalTextFromSystem(bytes, userLocaleIsUtf8()));
 }
 
 }  // namespace rink

@@ -108,6 +108,35 @@ TEST(PlainText, GlyphsForEveryCodeButLineEndAndBell) {
     EXPECT_EQ(terminalTextFromCp437(std::string_view("\x00\r\xFF", 3)), " \u266A\u00A0");
 }
 
+// A path keeps its bytes, but no control code in it reaches the terminal.
+TEST(PlainText, SystemTextKeepsItsBytesButNoControlCode) {
+    struct Case {
+        std::string_view bytes;
+        bool utf8;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"/home/r\xC3\xA9my/rinkwrt", true, "/home/r\xC3\xA9my/rinkwrt"},
+             Case{"/home/r\xE9my/rinkwrt", false, "/home/r\xE9my/rinkwrt"},
+             Case{"a\x1B]0;x\x07"
+                  "b\x7F",
+                  true, "a?]0;x?b?"},
+             Case{"a\xC2\x9B"
+                  "2Jb",
+                  true, "a?2Jb"},  // C1 CSI in UTF-8
+             Case{"a\x9B"
+                  "2Jb",
+                  false, "a?2Jb"},  // 8-bit CSI
+             Case{"a\xC2\xA0"
+                  "b",
+                  true,
+                  "a\xC2\xA0"
+                  "b"},  // no-break space, not a control
+         }) {
+        EXPECT_EQ(terminalTextFromSystem(c.bytes, c.utf8), c.shown) << c.shown;
+    }
+}
+
 // The description that `name` names is in force while it lives.
 class Description {
 public:
