@@ -199,10 +199,7 @@ void TerminalBackend::endScreen() {
     if (!inScreen()) {
         return;
     }
-    // Also where there is no alternate screen to leave (or it is switched
-    // off), the exit lines stand alone on the terminal.
     painter_.leave();
-    painter_.clearScreen();
     painter_.showCursor(true);
     painter_.flush();
     if (xtermMouse_) {
@@ -210,6 +207,11 @@ void TerminalBackend::endScreen() {
     }
     mousemask(0, nullptr);
     endwin();
+    // Also where there is no alternate screen to leave (or it is switched
+    // off), the exit lines stand alone on the terminal; the library has put
+    // the cursor on the last line by now.
+    painter_.clearScreen();
+    painter_.flush();
     delscreen(screen_);
     screen_ = nullptr;
     queue_.clear();
