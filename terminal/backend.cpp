@@ -39,7 +39,6 @@ constexpr mmask_t kMouseEvents =
 // button-event tracking (1002) adds the motion while a button is held.
 constexpr const char* kDragReportsOn = "\033[?1002h";
 constexpr const char* kDragReportsOff = "\033[?1002l";
-constexpr const char* kAllMouseReportsOff = "\033[?1002l\033[?1006l\033[?1000l";
 constexpr const char* kXtermMouseReportsOn = "\033[?1000h\033[?1002h\033[?1006h";
 
 constexpr int kPlainWaitMs = 1000;
@@ -124,13 +123,7 @@ void TerminalBackend::beginScreen() {
     painter_.setTerminalRows(LINES);
     painter_.begin(caps_, newlineKeepsColumn);
 
-    std::string restore = painter_.regionReset();
-    restore += xtermMouse_ ? kAllMouseReportsOff : "";
-    for (const std::string* s :
-         {&caps_.rmacs, &caps_.rmkx, &caps_.sgr0, &caps_.cnorm, &caps_.rmcup}) {
-        restore += withoutPadding(*s);
-    }
-    setTerminalRestoreBytes(restore);
+    setTerminalRestoreBytes(restoreBytesFor(caps_, painter_.regionReset(), xtermMouse_));
     enterBytes_ = withoutPadding(caps_.smcup) + withoutPadding(caps_.smkx);
     if (xtermMouse_) {
         enterBytes_ += kXtermMouseReportsOn;

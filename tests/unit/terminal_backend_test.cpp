@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/plain_text.h"
+#include "support/term_description.h"
 #include "terminal/colours.h"
 #include "terminal/description.h"
 
@@ -137,27 +138,7 @@ TEST(PlainText, SystemTextKeepsItsBytesButNoControlCode) {
     }
 }
 
-// The description that `name` names is in force while it lives.
-class Description {
-public:
-    explicit Description(const char* name) {
-        int error = 0;
-        previous_ = cur_term;
-        loaded_ = setupterm(name, STDERR_FILENO, &error) == OK;
-    }
-    ~Description() {
-        if (loaded_) {
-            del_curterm(set_curterm(previous_));
-        }
-    }
-    Description(const Description&) = delete;
-    Description& operator=(const Description&) = delete;
-    bool loaded() const { return loaded_; }
-
-private:
-    TERMINAL* previous_ = nullptr;
-    bool loaded_ = false;
-};
+using test::Description;
 
 std::optional<KeyString> keyOf(const TermCaps& caps, int code, int scan) {
     for (const KeyString& k : caps.keys) {
