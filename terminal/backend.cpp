@@ -367,6 +367,8 @@ void TerminalBackend::waitForInput(int timeoutMs) {
         pollfd input{STDIN_FILENO, POLLIN, 0};
         if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             raise(SIGHUP);
+            // Ignored (nohup): an editor without its terminal still cannot go on.
+            std::_Exit(128 + SIGHUP);
         }
     }
     resumeIfContinued();
