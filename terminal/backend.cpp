@@ -124,7 +124,8 @@ void TerminalBackend::beginScreen() {
     painter_.begin(caps_, newlineKeepsColumn);
 
     setTerminalRestoreBytes(restoreBytesFor(caps_, painter_.regionReset(), xtermMouse_));
-    enterBytes_ = withoutPadding(caps_.smcup) + withoutPadding(caps_.smkx);
+    enterBytes_ = withoutPadding(caps_.smcup) + withoutPadding(caps_.smkx) +
+                  (caps_.utf8 ? std::string() : withoutPadding(caps_.enacs));
     if (xtermMouse_) {
         enterBytes_ += kXtermMouseReportsOn;
     }
