@@ -12,6 +12,7 @@
 #include "app/save_command.h"
 #include "app/startup.h"
 #include "console/scripted_backend.h"
+#include "edit/history.h"
 #include "roster/load.h"
 #include "screen/layout.h"
 #include "tests/support/memory_file_ops.h"
@@ -87,8 +88,10 @@ private:
 };
 
 // Keys that do something somewhere: digits and letters for the editors,
-// Enter, Backspace, Esc, the answers of the dialogs, and ";<=>" that act as F1..F4.
-constexpr std::string_view kUsefulKeys = "0123456789012345AbZ y nYNcC\r\r\b\x1b;<=>";
+// Enter, Backspace, Esc, the answers of the dialogs, ";<=>" that act as F1..F4,
+// and undo, redo, find, find next and quit.
+constexpr std::string_view kUsefulKeys =
+    "0123456789012345AbZ y nYNcC\r\r\b\x1b;<=>\x1a\x1a\x19\x06\x07\x11";
 // F1 F2 F3 F4 F10, Up PgUp Down PgDn, Left Right Ins Del.
 constexpr std::array<std::uint8_t, 13> kUsefulScans = {59, 60, 61, 62, 68, 72, 73,
                                                        80, 81, 75, 77, 82, 83};
@@ -176,9 +179,13 @@ void buildScript(Reader& in, ScriptedBackend& script) {
                 break;
             }
             case 13:
-            case 14:
                 advance(in.next() % 60);
                 break;
+            case 14: {
+                const Cell c = anyCell(in);
+                script.wheel(c.column, c.row, in.next() % 7 - 3);
+                break;
+            }
             default:
                 advance(in.next() * 8);
                 break;
@@ -366,6 +373,31 @@ std::string savedAsInMemory(const Original& o, const RosterDatabase& db, const B
     return {};
 }
 
+bool sameDatabase(const RosterDatabase& a, const RosterDatabase& b) {
+    History h;
+    markSaved(h, a);
+    return !differsFromSaved(h, b);
+}
+
+// Every change went into the history: all undone, the database is the loaded
+// one byte for byte; redone as far as it stood, it is the last one again.
+std::string undoneAndRedone(const Original& o, EditorState& state) {
+    const RosterDatabase last = state.db;
+    const std::size_t done = state.history.done.size();
+    while (undoChange(state.history, state.db) != 0) {
+    }
+    if (!sameDatabase(o.db, state.db)) {
+        return "undoing every change does not give the loaded database";
+    }
+    for (std::size_t i = 0; i < done; ++i) {
+        redoChange(state.history, state.db);
+    }
+    if (!sameDatabase(last, state.db)) {
+        return "redoing the changes does not give the last database";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string checkSession(const std::uint8_t* data, std::size_t size) {
@@ -405,6 +437,9 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
         return "view out of bounds at the end: " + problem;
     }
     backend.watch(nullptr);
+    if (state->flags.modified != differsFromSaved(state->history, state->db)) {
+        return "modified does not say whether the database differs from the saved one";
+    }
 
     saveDatabase(*state);
     if (state->flags.modified || state->flags.writeErrorShown) {
@@ -418,7 +453,10 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
     if (std::string problem = fileProblem(o, att, key); !problem.empty()) {
         return problem;
     }
-    return savedAsInMemory(o, state->db, att, key);
+    if (std::string problem = savedAsInMemory(o, state->db, att, key); !problem.empty()) {
+        return problem;
+    }
+    return undoneAndRedone(o, *state);
 }
 
 }  // namespace rink::fuzz

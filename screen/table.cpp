@@ -13,7 +13,7 @@ namespace rink {
 
 namespace {
 
-// The grid ends here; the arrow column and the cells right of it are not the table's.
+// The hand column shows L or R instead of a rating.
 constexpr int kHandColumn = 1;
 constexpr int kHundred = 100;
 
@@ -125,8 +125,12 @@ void drawTable(const RosterScreen& screen, int keyIndex) {
     Console& console = screen.console;
     const PointerHidden hidden(console);
 
-    setCursor(console, 1, kFirstTableRow);
+    // Each row is cleared first, so that nothing of an earlier team stays: a
+    // third digit in the divider, or the tail of a name past its column.
     for (int i = 0; i < kTableRows; ++i) {
+        setCursor(console, 1, kFirstTableRow + i);
+        writeText(console, kEmptyRowText);
+        setCursor(console, 1, kFirstTableRow + i);
         drawPlayerIdentity(console, screen.db.key(keyIndex + i));
     }
     drawHeaderAndStatus(screen);
@@ -149,11 +153,7 @@ void drawTable(const RosterScreen& screen, int keyIndex) {
     }
 }
 
-namespace {
-
-// The row that a one-line scroll opened: the empty grid first, then the
-// identity and the ratings of the player who now stands there.
-void drawOpenedRow(const RosterScreen& screen, int row) {
+void drawTableRow(const RosterScreen& screen, int row) {
     Console& console = screen.console;
     const ViewState& view = screen.view;
     const int player = playerOnRow(view, row);
@@ -169,13 +169,11 @@ void drawOpenedRow(const RosterScreen& screen, int row) {
     }
 }
 
-}  // namespace
-
 void scrollViewForward(const RosterScreen& screen) {
     Console& console = screen.console;
     const PointerHidden hidden(console);
     scrollRectUp(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
-    drawOpenedRow(screen, kLastTableRow);
+    drawTableRow(screen, kLastTableRow);
     hideCursor(console);
 }
 
@@ -183,7 +181,7 @@ void scrollViewBack(const RosterScreen& screen) {
     Console& console = screen.console;
     const PointerHidden hidden(console);
     scrollRectDown(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
-    drawOpenedRow(screen, kFirstTableRow);  // always a skater: the top row is one
+    drawTableRow(screen, kFirstTableRow);  // always a skater: the top row is one
     hideCursor(console);
 }
 

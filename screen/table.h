@@ -17,6 +17,9 @@ void drawPlayerIdentity(Console& console, const KeyRecord& key);
 void drawSkaterCell(const RosterScreen& screen, int k, int skater);
 void drawGoalieCell(const RosterScreen& screen, int k, int goalie);
 void drawTable(const RosterScreen& screen, int keyIndex);
+// One table row afresh: the empty grid first, then the identity and the
+// ratings of the player who stands there.
+void drawTableRow(const RosterScreen& screen, int row);
 void scrollViewForward(const RosterScreen& screen);
 void scrollViewBack(const RosterScreen& screen);
 void highlightSelected(const RosterScreen& screen);

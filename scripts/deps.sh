@@ -5,9 +5,13 @@
 set -euo pipefail
 
 purpose=${1:-demo}
-packages=(g++ cmake make pkg-config libncurses-dev)
+# dpkg-dev and file for the Debian package that cpack makes, man-db for the
+# manual pages that the README shows.
+packages=(g++ cmake make pkg-config libncurses-dev dpkg-dev file man-db)
 if [ "$purpose" = test ]; then
-    packages+=(libgtest-dev libvterm-dev clang-format clang-tidy clang libclang-rt-dev)
+    # gnumeric for the spreadsheet round trip (its ssconvert runs headless),
+    # lintian for the check of the package.
+    packages+=(libgtest-dev libvterm-dev clang-format clang-tidy clang libclang-rt-dev gnumeric lintian)
 fi
 
 missing=()

@@ -23,6 +23,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON >/dev/n
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== README commands on a fresh copy"
+scripts/newcomer.sh
+
 echo "== build and test with sanitizers"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRINKWRT_SANITIZE=ON -DRINKWRT_TESTS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"

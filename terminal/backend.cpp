@@ -56,10 +56,12 @@ std::string sizeNotice(int columns, int rows) {
 }
 
 // Behind the size notice nothing acts that the user cannot see: only F10
-// gets through, and releases, so that no button stays held.
+// and Ctrl-Q, which acts as F10, get through, and releases, so that no
+// button stays held.
 bool passesSizeNotice(const InputEvent& event) {
     return event.kind == InputEvent::Kind::mouseRelease ||
-           (event.kind == InputEvent::Kind::key && event.code == 0 && event.scan == kF10Scan);
+           (event.kind == InputEvent::Kind::key && event.code == 0 && event.scan == kF10Scan) ||
+           (event.kind == InputEvent::Kind::key && event.code == kCtrlQ);
 }
 
 // Only the character set matters to the screen; number formats and the

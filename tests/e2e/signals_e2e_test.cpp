@@ -141,7 +141,9 @@ TEST(EditorFileSizeLimitEndToEnd, ASaveOverTheLimitGivesWriteError) {
     dir.writeDemo();
     SessionOptions options;
     options.program = "/bin/sh";
-    options.args = {"-c", "ulimit -f 4 && exec \"$0\" \"$1\"", RINKWRT_BINARY, dir.path() + "/"};
+    // Without the backups, whose own failure would stop the save first.
+    options.args = {"-c", "ulimit -f 4 && exec \"$0\" --no-backup \"$1\"", RINKWRT_BINARY,
+                    dir.path() + "/"};
     PtySession session(options);
     ASSERT_TRUE(session.waitForText(25, "[F10 - EXIT]")) << session.screenText();
     session.waitForQuiet();

@@ -1,6 +1,8 @@
 #include "support/demo_fixture.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -54,6 +56,40 @@ void loadDemoInto(RosterDatabase& db, unsigned seed) {
     for (int k = 1; k <= kKeyRecordsInFile; ++k) {
         take(db.key(k), files.key, static_cast<std::size_t>(k - 1) * KeyRecord::size);
     }
+}
+
+void takeFilesOnDiskAsLoaded(DataFiles& files, FileOps& ops) {
+    for (auto [path, state] :
+         {std::pair{&files.attPath, &files.att}, {&files.keyPath, &files.key}}) {
+        const int handle = ops.dosOpen(*path, OpenMode::readOnly);
+        if (handle < 0 || !ops.identify(handle, state->identity)) {
+            throw std::runtime_error("cannot identify " + *path);
+        }
+        state->loaded.assign(state->identity.size, 0);
+        const int n =
+            ops.dosRead(handle, state->loaded.data(), static_cast<int>(state->identity.size));
+        ops.dosClose(handle);
+        if (n != static_cast<int>(state->identity.size)) {
+            throw std::runtime_error("cannot read " + *path);
+        }
+        state->link = ops.isLink(*path);
+    }
+}
+
+void ageFile(const std::string& path) {
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        throw std::runtime_error("cannot set the time of " + path);
+    }
+}
+
+DataFiles filesIn(const TempDir& dir) {
+    DataFiles files;
+    files.attPath = dir.file("ATT.DB");
+    files.keyPath = dir.file("KEY.DB");
+    files.dataDir = dir.path() + "/";
+    takeFilesOnDiskAsLoaded(files);
+    return files;
 }
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path) {
