@@ -98,6 +98,21 @@ TEST(CsvGuardRails, ARawValueIsStoredAndExportedAsItStands) {
     EXPECT_EQ(csv({"import", d.dir.path(), again}).code, 0);
 }
 
+// Another spelling of the value in the file is no change: no line, no write.
+TEST(CsvGuardRails, AnotherSpellingOfTheSameValueChangesNothing) {
+    DemoDir d;
+    const std::string hand = d.att[kHandByte] == 1 ? "1" : "0";
+    const std::string rating = "0" + std::to_string(5 * d.att[1] + 25);
+    const std::string file =
+        d.csvFile("team,player,number,hand,SP\r\n1,1,0" + std::to_string(d.key[kNumberByte]) + "," +
+                  hand + "," + rating + "\r\n");
+    const test::CsvRun r = csv({"import", d.dir.path(), file, "--raw"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Nothing to change: ATT.DB and KEY.DB are left as they were.\n");
+    EXPECT_TRUE(d.untouched());
+    EXPECT_FALSE(std::filesystem::exists(d.dir.file("ATT.BAK")));
+}
+
 TEST(CsvGuardRails, OneSummaryLineAfterTheWork) {
     struct Case {
         const char* rows;

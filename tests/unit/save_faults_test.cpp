@@ -207,5 +207,26 @@ TEST(SaveFaults, SecondSaveGoesWithoutBackups) {
     EXPECT_EQ(ops.creates, 3);  // the failed backup and one journal per save
 }
 
+// A directory that takes no new file: the backups cannot be made, and the
+// F1 after "Backup error!" saves without them and without the journal.
+TEST(SaveFaults, DirectoryThatTakesNoNewFile) {
+    FaultRig rig;
+    EditorState& state = rig.state();
+    rig.startAgain();
+    rig.disk.refuseNewFiles = true;
+    state.fileOps = &rig.disk;
+    state.flags.modified = true;
+    saveDatabase(state);
+    EXPECT_EQ(rig.message(), "Backup error!");
+    EXPECT_EQ(rig.file(kAtt), rig.oldAtt);
+    EXPECT_EQ(rig.file(kKey), rig.oldKey);
+    saveDatabase(state);
+    EXPECT_FALSE(state.flags.writeErrorShown);
+    EXPECT_FALSE(state.flags.modified);
+    EXPECT_NE(rig.file(kAtt), rig.oldAtt);
+    EXPECT_NE(rig.file(kKey), rig.oldKey);
+    EXPECT_EQ(rig.disk.files.size(), 2u);  // ATT.DB and KEY.DB, nothing beside them
+}
+
 }  // namespace
 }  // namespace rink
