@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,7 +79,13 @@ TEST(EditorSizeNoticeEndToEnd, F10WithUnsavedChangesAsksOnceTheTerminalIsLargeAg
 
 // Without an alternate screen, the table would stay behind the exit lines.
 TEST(EditorWithoutAlternateScreenEndToEnd, AfterF10TheScreenHoldsOnlyTheExitLines) {
-    EditorSession e(std::nullopt, {{"TERM", "linux"}});
+    // The terminal library's mouse set-up for the Linux console leaves a
+    // small allocation of a module it loads behind at exit, which the leak
+    // check of a sanitizer build would report as the program's own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0";
+    EditorSession e(std::nullopt, {{"TERM", "linux"}, {"ASAN_OPTIONS", asanOptions}});
     ASSERT_TRUE(e.session->waitForText(25, "[F10 - EXIT]")) << e.session->screenText();
     e.session->waitForQuiet();
     e.session->pressKey(functionKey(10));
