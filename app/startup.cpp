@@ -108,9 +108,17 @@ std::string dataDirFrom(const std::vector<std::string_view>& operands) {
         return {};
     }
     std::string dir(operands.front());
+#ifdef _WIN32
+    // Either separator ends a directory; a bare drive ("D:") means its root,
+    // not the drive's current directory.
+    if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) {
+        dir += '\\';
+    }
+#else
     if (dir.empty() || dir.back() != '/') {
         dir += '/';
     }
+#endif
     return dir;
 }
 

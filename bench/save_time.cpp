@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     dir.writeDemo();
     rink::RosterDatabase db;
     rink::DataFiles files;
-    if (rink::loadDatabase(db, files, dir.path() + "/", rink::posixFileOps()) !=
+    if (rink::loadDatabase(db, files, dir.path() + "/", rink::systemFileOps()) !=
         rink::LoadResult::loaded) {
         std::fprintf(stderr, "the demo database does not load\n");
         return 1;

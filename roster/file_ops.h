@@ -73,7 +73,8 @@ public:
     virtual bool flushDirectory(const std::string& directory) = 0;
 };
 
-// The primitives over POSIX.
-FileOps& posixFileOps();
+// The primitives over the system built for: POSIX descriptors, or Win32
+// handles on Windows.
+FileOps& systemFileOps();
 
 }  // namespace rink

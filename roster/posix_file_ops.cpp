@@ -151,7 +151,7 @@ public:
 
 }  // namespace
 
-FileOps& posixFileOps() {
+FileOps& systemFileOps() {
     static PosixFileOps ops;
     return ops;
 }

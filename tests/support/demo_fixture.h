@@ -21,7 +21,7 @@ void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 
 // Takes the files now at the paths as the ones loaded (as a restart would):
 // the next save writes over them without taking them for another program's.
-void takeFilesOnDiskAsLoaded(DataFiles& files, FileOps& ops = posixFileOps());
+void takeFilesOnDiskAsLoaded(DataFiles& files, FileOps& ops = systemFileOps());
 
 // Sets a file's modification time far into the past, so that any later
 // write gives it another one, however coarse the file system's clock.

@@ -16,7 +16,7 @@ namespace rink::test {
 
 struct EditorFixture {
     explicit EditorFixture(unsigned seed = 1)
-        : state(std::make_unique<EditorState>(backend, posixFileOps())) {
+        : state(std::make_unique<EditorState>(backend, systemFileOps())) {
         loadDemoInto(state->db, seed);
         mouseReset(state->console);
         mouseSetRange(state->console, kPointerXMin, kPointerXMax, kPointerYMin, kPointerYMax);

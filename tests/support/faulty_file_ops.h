@@ -20,7 +20,7 @@ namespace rink::test {
 
 class FaultyFileOps : public FileOps {
 public:
-    explicit FaultyFileOps(FileOps& real = posixFileOps()) : real_(real) {}
+    explicit FaultyFileOps(FileOps& real = systemFileOps()) : real_(real) {}
 
     // The call to fail, counted from 1 over the whole life of the object; 0: none.
     // openNoFollow counts as an open.

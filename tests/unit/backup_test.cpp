@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 struct Loaded {
-    Loaded() : state(backend, posixFileOps()) {
+    Loaded() : state(backend, systemFileOps()) {
         dir.writeDemo(1);
         test::ageFile(dir.file("ATT.DB"));
         test::ageFile(dir.file("KEY.DB"));
-        EXPECT_EQ(loadDatabase(state.db, state.files, dir.path() + "/", posixFileOps()),
+        EXPECT_EQ(loadDatabase(state.db, state.files, dir.path() + "/", systemFileOps()),
                   LoadResult::loaded);
         beginFullScreen(state.console);
     }
@@ -94,7 +94,7 @@ TEST(Backups, NoBackupOption) {
         test::TempDir dir;
         dir.writeDemo(1);
         ScriptedBackend backend(true);
-        auto state = std::make_unique<EditorState>(backend, posixFileOps());
+        auto state = std::make_unique<EditorState>(backend, systemFileOps());
         backend.extended(59).extended(68);  // F1, F10
         const std::string path = dir.path();
         std::vector<const char*> argv = {"rinkwrt"};
@@ -104,7 +104,11 @@ TEST(Backups, NoBackupOption) {
         argv.push_back(path.c_str());
         argv.push_back(nullptr);
         EXPECT_EQ(runEditor(*state, static_cast<int>(argv.size() - 1), argv.data()), 0);
+#ifdef _WIN32
+        EXPECT_EQ(state->dataDir, path + "\\");
+#else
         EXPECT_EQ(state->dataDir, path + "/");
+#endif
         EXPECT_EQ(fs::exists(dir.file("ATT.BAK")), !noBackup);
         EXPECT_EQ(fs::exists(dir.file("KEY.BAK")), !noBackup);
         EXPECT_FALSE(fs::exists(dir.file("RINKWRT.JNL")));
@@ -124,7 +128,7 @@ TEST(Backups, CsvImportMakesThemToo) {
         if (noBackup) {
             args.emplace_back("--no-backup");
         }
-        ASSERT_EQ(runCsvTool(args, out, err, posixFileOps()), 0) << err.str();
+        ASSERT_EQ(runCsvTool(args, out, err, systemFileOps()), 0) << err.str();
         EXPECT_EQ(fs::exists(dir.file("ATT.BAK")), !noBackup);
         if (!noBackup) {
             EXPECT_EQ(test::readFileBytes(dir.file("ATT.BAK")), test::demoAttBytes(1));

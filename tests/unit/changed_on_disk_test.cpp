@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 struct DiskEditor {
-    explicit DiskEditor(const std::string& store = "") : state(backend, posixFileOps()) {
+    explicit DiskEditor(const std::string& store = "") : state(backend, systemFileOps()) {
         const std::string files = store.empty() ? dir.path() : dir.file(store);
         fs::create_directories(files);
         test::writeFileBytes(files + "/ATT.DB", test::demoAttBytes(1));
@@ -32,7 +32,7 @@ struct DiskEditor {
         test::ageFile(files + "/ATT.DB");
         test::ageFile(files + "/KEY.DB");
         state.saves.makeBackups = false;  // the backups have tests of their own
-        EXPECT_EQ(loadDatabase(state.db, state.files, dir.path() + "/", posixFileOps()),
+        EXPECT_EQ(loadDatabase(state.db, state.files, dir.path() + "/", systemFileOps()),
                   LoadResult::loaded);
         beginFullScreen(state.console);
         state.db.skater(1).bytes[1] ^= 1;  // ATT.DB byte 1
@@ -107,9 +107,9 @@ std::vector<ChangeCase> changeCases() {
              const std::string csv = e.dir.file("roster.csv");
              test::writeFileBytes(csv, {'t', 'e', 'a', 'm',  ',', 'p', 'l', 'a', 'y', 'e', 'r',
                                         ',', 'S', 'P', '\n', '1', ',', '2', ',', '9', '5', '\n'});
-             ASSERT_EQ(
-                 runCsvTool({"import", e.dir.path(), csv, "--no-backup"}, out, err, posixFileOps()),
-                 0)
+             ASSERT_EQ(runCsvTool({"import", e.dir.path(), csv, "--no-backup"}, out, err,
+                                  systemFileOps()),
+                       0)
                  << err.str();
          },
          "ATT.DB"},
@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ChangedOnDisk, testing::ValuesIn(changeCases()),
                              return std::string(p.param.label);
                          });
 
+#ifndef _WIN32  // links need a privilege there, and wine makes none
 // A link put in ATT.DB's place after the load is never followed, not even
 // by the second F1: the file it points to keeps its bytes.
 TEST(ChangedOnDiskLink, LinkSwappedInIsNeverFollowed) {
@@ -194,6 +195,7 @@ TEST(ChangedOnDiskLink, FilesBehindLinksAtLoad) {
     std::copy_n(DiskEditor::ourAtt().begin(), kTeamBlocksBytes, expected.begin());
     EXPECT_EQ(test::readFileBytes(e.dir.file("store/OTHER.DB")), expected);
 }
+#endif
 
 }  // namespace
 }  // namespace rink

@@ -36,7 +36,7 @@ struct DiskDatabase {
         state.fileOps = &ops;
         dir.writeDemo();
         state.dataDir = dir.path() + "/";
-        EXPECT_EQ(loadDatabase(state.db, state.files, state.dataDir, posixFileOps()),
+        EXPECT_EQ(loadDatabase(state.db, state.files, state.dataDir, systemFileOps()),
                   LoadResult::loaded);
         attBefore = test::readFileBytes(dir.file("ATT.DB"));
         keyBefore = test::readFileBytes(dir.file("KEY.DB"));
@@ -119,7 +119,7 @@ protected:
     }
 
     WaitWatchingBackend backend;
-    EditorState state{backend, posixFileOps()};
+    EditorState state{backend, systemFileOps()};
     Console& console = state.console;
     DiskDatabase disk{state};
     VideoBuffer before;

@@ -29,7 +29,7 @@ struct OnDisk {
         dir.writeDemo();
         EditorState& s = *f.state;
         s.dataDir = dir.path() + "/";
-        EXPECT_EQ(loadDatabase(s.db, s.files, s.dataDir, posixFileOps()), LoadResult::loaded);
+        EXPECT_EQ(loadDatabase(s.db, s.files, s.dataDir, systemFileOps()), LoadResult::loaded);
     }
     test::EditorFixture f;
     test::TempDir dir;

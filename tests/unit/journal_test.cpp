@@ -94,11 +94,11 @@ struct Interrupted {
 
 TEST(Recovery, CompleteJournalIsFinishedAndRemoved) {
     Interrupted d;
-    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), posixFileOps()), Recovery::finished);
+    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::finished);
     EXPECT_EQ(d.att(), d.after);
     EXPECT_EQ(d.key(), test::demoKeyBytes(2));
     EXPECT_FALSE(fs::exists(d.journal()));
-    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), posixFileOps()), Recovery::none);
+    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::none);
 }
 
 // Half of ATT.DB was written before the cut: finishing gives the whole pair.
@@ -112,7 +112,7 @@ TEST(Recovery, HalfWrittenPairIsFinished) {
         std::fwrite(half.data(), 1, half.size(), f);
         std::fclose(f);
     }
-    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), posixFileOps()), Recovery::finished);
+    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::finished);
     EXPECT_EQ(d.att(), d.after);
     EXPECT_EQ(d.key(), test::demoKeyBytes(2));
 }
@@ -120,7 +120,7 @@ TEST(Recovery, HalfWrittenPairIsFinished) {
 TEST(Recovery, TornJournalIsRemovedFilesUntouched) {
     Interrupted d;
     fs::resize_file(d.journal(), 30000);
-    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), posixFileOps()), Recovery::discarded);
+    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::discarded);
     EXPECT_FALSE(fs::exists(d.journal()));
     EXPECT_EQ(d.att(), test::demoAttBytes(1));
     EXPECT_EQ(d.key(), test::demoKeyBytes(1));
@@ -146,11 +146,13 @@ TEST(Recovery, ForeignJournalIsLeftAlone) {
          [](Interrupted& d) {
              test::writeFileBytes(d.journal(), Bytes{'n', 'o', 't', 'e', 's'});
          }},
+#ifndef _WIN32  // links need a privilege there, and wine makes none
         {"a link",
          [](Interrupted& d) {
              fs::rename(d.journal(), d.dir.file("elsewhere"));
              fs::create_symlink(d.dir.file("elsewhere"), d.journal());
          }},
+#endif
     };
     for (const Case& c : cases) {
         Interrupted d;
@@ -159,7 +161,7 @@ TEST(Recovery, ForeignJournalIsLeftAlone) {
         const Bytes att = attThere ? d.att() : Bytes{};
         const Bytes key = d.key();
         const Bytes journal = test::readFileBytes(d.journal());
-        EXPECT_EQ(recoverInterruptedSave(d.dataDir(), posixFileOps()), Recovery::foreign)
+        EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::foreign)
             << c.label;
         EXPECT_EQ(test::readFileBytes(d.journal()), journal) << c.label;
         EXPECT_EQ(attThere ? d.att() : Bytes{}, att) << c.label;
@@ -176,12 +178,12 @@ TEST(Recovery, WriteFailureKeepsTheJournal) {
     EXPECT_EQ(recoverInterruptedSave(d.dataDir(), ops), Recovery::failed);
     EXPECT_TRUE(fs::exists(d.journal()));
     EXPECT_TRUE(ops.openHandles.empty());
-    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), posixFileOps()), Recovery::finished);
+    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::finished);
     EXPECT_EQ(d.key(), test::demoKeyBytes(2));
 }
 
 struct StartupRun {
-    StartupRun() : backend(true), state(std::make_unique<EditorState>(backend, posixFileOps())) {
+    StartupRun() : backend(true), state(std::make_unique<EditorState>(backend, systemFileOps())) {
         backend.extended(68);  // F10
     }
     int start(const std::string& dir) {

@@ -34,7 +34,7 @@ struct PosixOps : testing::Test {
         return id;
     }
     test::TempDir dir;
-    FileOps& ops = posixFileOps();
+    FileOps& ops = systemFileOps();
 };
 
 TEST_F(PosixOps, OpenNoFollowRefusesLinksOnly) {

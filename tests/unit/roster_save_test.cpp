@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <filesystem>
 
@@ -46,7 +48,7 @@ struct SaveFixture {
         key.resize(keySize);
         test::writeFileBytes(dir.file("ATT.DB"), att);
         test::writeFileBytes(dir.file("KEY.DB"), key);
-        EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", posixFileOps()), LoadResult::loaded);
+        EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", systemFileOps()), LoadResult::loaded);
         savedAtt = att;
         savedKey = key;
     }
@@ -59,7 +61,7 @@ struct SaveFixture {
         test::writeFileBytes(dir.file("KEY.DB"), oldKey);
         test::takeFilesOnDiskAsLoaded(files);
     }
-    SaveResult save(FileOps& ops = posixFileOps()) {
+    SaveResult save(FileOps& ops = systemFileOps()) {
         return writeDatabase(db, files, session, ops);
     }
 
@@ -207,7 +209,7 @@ TEST_P(SaveFaults, FilesShowHowFarTheSaveGot) {
     EXPECT_TRUE(sameRecords(f.db, before));
 
     const bool finishes = c.journalLeft;
-    EXPECT_EQ(recoverInterruptedSave(f.dir.path() + "/", posixFileOps()),
+    EXPECT_EQ(recoverInterruptedSave(f.dir.path() + "/", systemFileOps()),
               finishes ? Recovery::finished : Recovery::none);
     const bool allNew = finishes || c.result == SaveResult::saved ||
                         (c.attRecords == kAttWrites && c.keyRecords == kKeyRecordsInFile);
@@ -300,6 +302,7 @@ TEST(SaveOnDisk, KeyUnopenableWritesNeitherFile) {
     }
 }
 
+#ifndef _WIN32
 // A link to /dev/full refuses every write, even for root. A link in the
 // file's place is never followed (it was no link at load), and when the
 // file was a link to it at load, the open refuses it, since it is no
@@ -341,6 +344,7 @@ TEST(SaveOnDisk, WriteRefusedByFileSystem) {
     EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), expected);
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.oldKey);
 }
+#endif
 
 }  // namespace
 }  // namespace rink

@@ -147,7 +147,7 @@ TEST(UndoRedoSave, UndoingPastASaveAndSavingWritesTheOriginalBytes) {
     dir.writeDemo();
     EditorState& s = *f.state;
     s.dataDir = dir.path() + "/";
-    ASSERT_EQ(loadDatabase(s.db, s.files, s.dataDir, posixFileOps()), LoadResult::loaded);
+    ASSERT_EQ(loadDatabase(s.db, s.files, s.dataDir, systemFileOps()), LoadResult::loaded);
     const auto att = test::readFileBytes(dir.file("ATT.DB"));
     const auto key = test::readFileBytes(dir.file("KEY.DB"));
 

@@ -63,7 +63,13 @@ int written(std::ostream& out, std::ostream& err, int code) {
 // The directory as the editor takes it: the files are DIR/ATT.DB and
 // DIR/KEY.DB, and an empty DIR is the root directory.
 std::string dataDirOf(const std::string& dir) {
+#ifdef _WIN32
+    // Either separator ends a directory there; a bare drive ("D:") is its root.
+    const bool ended = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+    return ended ? dir : dir + '\\';
+#else
     return !dir.empty() && dir.back() == '/' ? dir : dir + '/';
+#endif
 }
 
 struct FileNames {
@@ -158,7 +164,7 @@ private:
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ignored;
-    return std::filesystem::equivalent(a, b, ignored);
+    return std::filesystem::equivalent(pathFromUtf8(a), pathFromUtf8(b), ignored);
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -202,7 +208,7 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << csv;
         return written(out, err, kCsvExitOk);
     }
-    std::ofstream file(*outputPath, std::ios::binary | std::ios::trunc);
+    std::ofstream file(pathFromUtf8(*outputPath), std::ios::binary | std::ios::trunc);
     file << csv;
     file.close();
     if (!file) {
