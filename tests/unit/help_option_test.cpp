@@ -92,6 +92,9 @@ TEST(HelpOption, NamesEveryKeyAndMouseActionOfTheReadme) {
 // not their code-page-437 glyphs; a control code in it does not reach the
 // terminal.
 TEST(HelpOption, UsageShowsTheProgramPathAsItsOwnBytes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "file names there are UTF-16 and take no control codes";
+#endif
     TempDir dir;
     const std::string folder = dir.file("r\xC3\xA9pertoire\x1B[7m");
     std::filesystem::create_directory(folder);
