@@ -170,7 +170,11 @@ JournalFile journalPart(const FileIdentity& before, const FileImage& image) {
 SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession& session,
                          FileOps& ops) {
     const bool writeOverChanges = std::exchange(session.writeOverChanges, false);
-    const bool withoutBackups = std::exchange(session.goWithoutBackups, false);
+    // An answer to "Backup error!" holds even when this save stops at a
+    // changed file, so that the user is never asked the same twice.
+    if (std::exchange(session.goWithoutBackups, false)) {
+        session.makeBackups = false;
+    }
 
     // Both files are open and checked before either is written: an exchange
     // moves ratings in ATT.DB and the identity in KEY.DB, so a new ATT.DB
@@ -195,12 +199,10 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
         }
     }
 
-    if (withoutBackups) {
-        session.makeBackups = false;
-    }
     if (session.makeBackups && !session.backupsMade) {
         if (!writeBackups(ops, files)) {
             session.goWithoutBackups = true;
+            session.writeOverChanges = writeOverChanges;
             return SaveResult::backupFailed;
         }
         session.backupsMade = true;

@@ -87,6 +87,32 @@ TEST(Backups, BackupThatCannotBeWrittenStopsTheSave) {
     EXPECT_TRUE(fs::is_directory(l.dir.file("KEY.BAK")));
 }
 
+// Both answers at once: a file changed on disk and a backup that cannot be
+// made. Each F1 answers the message before it, and the third one saves; no
+// answer is asked for again.
+TEST(Backups, ChangedFileAndFailedBackupEachAnsweredOnce) {
+    Loaded l;
+    fs::create_directory(l.dir.file("KEY.BAK"));
+    test::writeFileBytes(l.dir.file("ATT.DB"), test::demoAttBytes(3));  // another program's
+    l.edit();
+    const auto message = [&] {
+        std::string row;
+        for (int c = 56; c <= 68; ++c) {
+            row.push_back(static_cast<char>(l.state.console.video.charAt(c, 25)));
+        }
+        return row;
+    };
+    saveDatabase(l.state);
+    EXPECT_EQ(message(), "File changed!");
+    saveDatabase(l.state);
+    EXPECT_EQ(message(), "Backup error!");
+    EXPECT_EQ(l.file("ATT.DB"), test::demoAttBytes(3));
+    saveDatabase(l.state);
+    EXPECT_FALSE(l.state.flags.writeErrorShown) << message();
+    EXPECT_FALSE(l.state.flags.modified);
+    EXPECT_NE(l.file("ATT.DB"), test::demoAttBytes(3));
+}
+
 // Through the program's own start-up: --no-backup (anywhere on the line)
 // makes none; without it the first F1 makes both.
 TEST(Backups, NoBackupOption) {
