@@ -78,7 +78,6 @@ private:
     bool utf8_ = true;
 
     State state_ = State::ground;
-    std::int64_t escapeAt_ = 0;  // when the ESC of the open sequence arrived
     std::int64_t lastAt_ = 0;    // when its last byte arrived
     ControlSequence sequence_;
     bool parameterStarted_ = false;  // a digit or ';' since CSI

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/input_check.h"
 #include "fuzz/load_check.h"
 #include "fuzz/session_check.h"
 #include "support/demo_fixture.h"
@@ -45,6 +46,7 @@ TEST_P(FuzzInputs, PassTheirCheck) {
 
 INSTANTIATE_TEST_SUITE_P(Fuzzers, FuzzInputs,
                          testing::Values(Fuzzer{"load_fuzzer", fuzz::checkLoad},
+                                         Fuzzer{"input_fuzzer", fuzz::checkInput},
                                          Fuzzer{"session_fuzzer", fuzz::checkSession}),
                          [](const testing::TestParamInfo<Fuzzer>& p) {
                              return std::string(p.param.name);
