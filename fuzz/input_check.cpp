@@ -180,7 +180,7 @@ std::string inReads(std::string_view bytes, Reader& in) {
         const std::size_t length = in.done() ? bytes.size() - at : in.next() % 16 + 1;
         parser.feed(bytes.substr(at, length), now, out);
         at += std::min(length, bytes.size() - at);
-        const int limit = parser.holdsLoneEscape() ? kEscapeDelayMs : kMaxPauseMs + 1;
+        const int limit = bytes[at - 1] == '\x1b' ? kEscapeDelayMs : kMaxPauseMs + 1;
         const int pause = (in.next() * 4 + in.next()) % limit;
         parser.tick(now + pause / 2, out);
         now += pause;

@@ -3,8 +3,8 @@
 // builds a stream of terminal bytes (keys, mouse reports, replies,
 // meaningless sequences, control strings with any content, typed text and
 // raw bytes), then says how the stream is split into reads and how long the
-// pauses between them are: under the escape delay right after an ESC, up to
-// a second elsewhere.
+// pauses between them are: under the escape delay right after an ESC byte,
+// up to a second elsewhere.
 // - Split or whole, the stream gives the same events.
 // - Without raw bytes, the events are those of each piece on its own: no
 //   byte inside a sequence or string ever becomes a key.

@@ -77,7 +77,7 @@ void InputParser::feed(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
 }
 
 void InputParser::tick(std::int64_t nowMs, std::vector<InputEvent>& out) {
-    if (state_ == State::escape) {
+    if (holdsLoneEscape()) {
         if (nowMs - lastAt_ >= escapeDelayMs_) {
             toGround();
             out.push_back(keyEvent(kEscKey));
@@ -91,7 +91,7 @@ std::optional<std::int64_t> InputParser::deadline() const {
     if (state_ == State::ground) {
         return std::nullopt;
     }
-    return lastAt_ + (state_ == State::escape ? escapeDelayMs_ : kAbandonSequenceMs);
+    return lastAt_ + (holdsLoneEscape() ? escapeDelayMs_ : kAbandonSequenceMs);
 }
 
 // UTF-8 is decoded in every state but the raw bytes of a mouse report; a
