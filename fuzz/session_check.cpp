@@ -232,8 +232,6 @@ public:
         }
     }
 
-    bool holdsLoneEscape() const { return parser_.holdsLoneEscape(); }
-
 private:
     void flush() {
         for (const InputEvent& e : out_) {
