@@ -7,9 +7,11 @@
 #include "console/console.h"
 #include "console/mouse.h"
 #include "edit/edit_session.h"
+#include "edit/history.h"
 #include "roster/database.h"
 #include "roster/file_ops.h"
 #include "roster/load.h"
+#include "roster/save.h"
 #include "screen/roster_screen.h"
 
 namespace rink {
@@ -33,8 +35,11 @@ struct EditorState {
     std::uint8_t commandKey = 0;
     MouseSample sample;
     ArrowRepeat repeat;
+    History history;
+    std::string lastSearch;  // what the last find looked for, for Ctrl-G
     std::string dataDir;
     DataFiles files;
+    SaveSession saves;
     FileOps* fileOps;
 };
 
@@ -44,8 +49,8 @@ inline RosterScreen screenOf(EditorState& state) {
 
 // The edits of this pass take its CommandKey as their first key.
 inline EditSession editSessionOf(EditorState& state) {
-    return {state.console, state.db,     state.view,      state.flags,
-            state.swap,    state.sample, state.commandKey};
+    return {state.console, state.db,     state.view,       state.flags,
+            state.swap,    state.sample, state.commandKey, state.history};
 }
 
 }  // namespace rink

@@ -1,10 +1,14 @@
 #include "app/main_loop.h"
 
+#include <algorithm>
+
 #include "app/dialogs.h"
+#include "app/find.h"
 #include "app/save_command.h"
 #include "console/key_codes.h"
 #include "console/mouse.h"
 #include "edit/cell_edits.h"
+#include "edit/history.h"
 #include "edit/swap.h"
 #include "roster/teams.h"
 #include "screen/cursor.h"
@@ -27,12 +31,18 @@ constexpr std::uint8_t kUpKey = kUpScan;
 constexpr std::uint8_t kPageUpKey = kPageUpScan;
 constexpr std::uint8_t kDownKey = kDownScan;
 constexpr std::uint8_t kPageDownKey = kPageDownScan;
+constexpr std::uint8_t kUndoKey = kCtrlZ;
+constexpr std::uint8_t kRedoKey = kCtrlY;
+constexpr std::uint8_t kFindKey = kCtrlF;
+constexpr std::uint8_t kFindNextKey = kCtrlG;
+// Desktop terminals often keep F10 for their menu; this one always arrives.
+constexpr std::uint8_t kQuitKey = kCtrlQ;
 // Ordinary keys from here on start a name edit instead of a command.
 constexpr std::uint8_t kFirstNameKey = 65;
 
 constexpr int kFirstRepeatDelayMs = 500;
 // While an arrow is held the loop must come round often enough to see every
-// hundredth of the clock.
+// tick of the repeat's clock.
 constexpr int kHeldArrowWaitMs = 10;
 constexpr int kNoTimeout = -1;
 
@@ -56,8 +66,9 @@ int lastTop(const ViewState& view) {
 }
 
 // The timer of the arrow column: one step at once, then a pause of more than
-// the first delay, then a step whenever the clock has moved on. The monotonic
-// clock is used so that a minute boundary cannot stall the repeat.
+// the first delay, then a step whenever the clock has moved on. The clock
+// moves on in timer ticks, about 18 steps a second, so that a held arrow can
+// be stopped on a team; it is monotonic, so a minute boundary cannot stall it.
 void runArrowRepeat(EditorState& state, bool held) {
     ArrowRepeat& repeat = state.repeat;
     repeat.fire = held ? 1 : 0;
@@ -67,7 +78,7 @@ void runArrowRepeat(EditorState& state, bool held) {
     }
     const bool inArrowColumn = state.sample.column == kArrowColumn;
     if (held && repeat.armed && inArrowColumn) {
-        const std::int64_t now = clockHundredths(state.console);
+        const std::int64_t now = tickClockHundredths(state.console);
         if ((now - repeat.lastTime) * 10 > repeat.delayMs) {
             repeat.lastTime = now;
             repeat.delayMs = 0;
@@ -76,7 +87,7 @@ void runArrowRepeat(EditorState& state, bool held) {
         }
     }
     if (repeat.fire == 1 && inArrowColumn && !repeat.armed) {
-        repeat.lastTime = clockHundredths(state.console);
+        repeat.lastTime = tickClockHundredths(state.console);
         repeat.armed = true;
     }
 }
@@ -155,6 +166,20 @@ void nextTeam(EditorState& state) {
     highlightSelected(screenOf(state));
 }
 
+// Undo or redo one change: a pending swap is cancelled as by Esc, the bytes
+// go back or forward, and the player the change concerns is shown selected.
+void undoOrRedo(EditorState& state, int (*step)(History&, RosterDatabase&)) {
+    if (swapPending(state.swap)) {
+        cancelSwap(state);
+    }
+    const int keySlot = step(state.history, state.db);
+    if (keySlot == 0) {
+        return;
+    }
+    state.flags.modified = differsFromSaved(state.history, state.db);
+    showPlayer(state, keySlot, true);
+}
+
 // Each loop parks the cursor and takes the press when it ends, and a goalie
 // loop started under the empty columns 63..74 does nothing else.
 void editRatings(EditorState& state) {
@@ -174,6 +199,7 @@ bool runPass(EditorState& state) {
     Console& console = state.console;
     MouseSample& sample = state.sample;
 
+    const bool modifiedBefore = state.flags.modified;
     mousePoll(console, sample);
     const bool held = leftButtonDown(console);
     runArrowRepeat(state, held);
@@ -181,6 +207,7 @@ bool runPass(EditorState& state) {
     const bool keyWaiting = keyAvailable(console);
     if (keyWaiting) {
         state.commandKey = readCommandKey(state);
+        // "Write error!" or "Saved" stays until the next key.
         if (state.flags.writeErrorShown) {
             drawHeaderAndStatus(screenOf(state));
             state.flags.writeErrorShown = false;
@@ -215,7 +242,14 @@ bool runPass(EditorState& state) {
     if (commanded(state, kUpKey, kScrollBackRow) && state.view.top > 1) {
         scrollBack(state);
     }
+    // Each notch of the wheel as one Up, up to the first row.
+    for (int notch = sample.wheel; notch < 0 && state.view.top > 1; ++notch) {
+        scrollBack(state);
+    }
     if (commanded(state, kDownKey, kScrollForwardRow) && state.view.top < lastTop(state.view)) {
+        scrollForward(state);
+    }
+    for (int notch = sample.wheel; notch > 0 && state.view.top < lastTop(state.view); --notch) {
         scrollForward(state);
     }
     if (state.commandKey == kEscKey) {
@@ -238,8 +272,23 @@ bool runPass(EditorState& state) {
     if (leftPressIn(sample, kFirstRatingClickColumn, kSkaterLastClickColumn)) {
         editRatings(state);
     }
+    if (state.commandKey == kUndoKey) {
+        undoOrRedo(state, undoChange);
+    }
+    if (state.commandKey == kRedoKey) {
+        undoOrRedo(state, redoChange);
+    }
+    if (state.commandKey == kFindKey) {
+        findDialog(state);
+    }
+    if (state.commandKey == kFindNextKey) {
+        findNext(state);
+    }
     if (state.commandKey == kSaveKey) {
         saveDatabase(state);
+        if (!state.flags.writeErrorShown) {
+            showStatusMessage(state, "Saved");
+        }
     }
     if (state.commandKey == kHelpKey) {
         helpDialog(state);
@@ -247,9 +296,13 @@ bool runPass(EditorState& state) {
     if (state.commandKey == kExitKey && state.flags.modified) {
         quitDialog(state);
     }
+    // The status row says whether anything is unsaved.
+    if (state.flags.modified != modifiedBefore) {
+        drawUnsavedIndicator(console, state.flags.modified);
+    }
     // A held button outside the arrow column keeps `fire` set but commands nothing.
     const bool arrowFired = state.repeat.fire == 1 && sample.column == kArrowColumn;
-    return keyWaiting || pressed || arrowFired;
+    return keyWaiting || pressed || arrowFired || sample.wheel != 0;
 }
 
 }  // namespace
@@ -259,6 +312,9 @@ std::uint8_t readCommandKey(EditorState& state) {
     const std::uint8_t code = readKey(console);
     if (code == 0) {
         return readKey(console);
+    }
+    if (code == kQuitKey) {
+        return kExitKey;
     }
     if (code < kFirstNameKey) {
         return code;
@@ -270,6 +326,28 @@ std::uint8_t readCommandKey(EditorState& state) {
     EditSession session = editSessionOf(state);
     editName(session);
     return kNoKey;
+}
+
+void showPlayer(EditorState& state, int keySlot, bool redraw) {
+    ViewState& view = state.view;
+    int team = 1;
+    while (team < kTeamCount && keySlot > keyBaseOf(team + 1)) {
+        ++team;
+    }
+    const bool otherTeam = team != view.team;
+    if (otherTeam) {
+        view = ViewState{team, keyBaseOf(team), skaterBaseOf(team), goalieBaseOf(team), 1, 1};
+    }
+    const int player = keySlot - view.keyBase;
+    const int top = std::clamp(view.top, player - (kTableRows - 1), player);
+    if (redraw || otherTeam || top != view.top) {
+        view.top = top;
+        view.selected = player;
+        drawTable(screenOf(state), view.keyBase + view.top);
+        highlightSelected(screenOf(state));
+    } else {
+        selectPlayerOnRow(state, screenRowOf(view, player));
+    }
 }
 
 void cancelSwap(EditorState& state) {
@@ -288,7 +366,9 @@ void mainLoop(EditorState& state) {
         if (state.commandKey == kExitKey) {
             return;
         }
-        if (!acted) {
+        // A press can arrive after the pass polled the mouse; it must not
+        // wait for whatever input wakes the loop next.
+        if (!acted && !pressPending(state.console)) {
             // The repeat is armed only while the left button is held.
             const bool heldOnArrows = state.repeat.armed && state.sample.column == kArrowColumn;
             waitForInput(state.console, heldOnArrows ? kHeldArrowWaitMs : kNoTimeout);

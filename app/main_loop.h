@@ -8,5 +8,9 @@ namespace rink {
 void mainLoop(EditorState& state);
 std::uint8_t readCommandKey(EditorState& state);
 void cancelSwap(EditorState& state);
+// Changes to the team of the player in `keySlot`, scrolls him into view and
+// selects him; the whole table is drawn again when the view moves or when
+// `redraw` asks for it.
+void showPlayer(EditorState& state, int keySlot, bool redraw);
 
 }  // namespace rink

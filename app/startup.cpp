@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
 #include <string>
+#include <vector>
 
 #include "app/main_loop.h"
 #include "console/console.h"
 #include "console/mouse.h"
+#include "roster/journal.h"
 #include "roster/load.h"
 #include "screen/frame.h"
 #include "screen/layout.h"
@@ -43,15 +45,107 @@ void writeUsage(Console& console, std::string_view program) {
     writeLine(console, "Examples: RINKWRT D:\\HOCKEY, RINKWRT D:\\HOCKEY\\DREAM.LP");
 }
 
-std::string dataDirFrom(int argc, const char* const* argv) {
-    if (argc < 2 || argv[1] == nullptr) {
+// The keys and the mouse actions, as the README's tables give them.
+constexpr std::string_view kKeysAndMouse[] = {
+    "",
+    "Keys:",
+    "  F1 or ;          save both files",
+    "  F2 or <          mark the selected player for a swap; on another player of",
+    "                   the same kind, exchange the two",
+    "  Esc              cancel a pending swap",
+    "  F3 or =          advance mode: none, horizontal (H), vertical (V)",
+    "  F4 or >          help: the rating codes",
+    "  F10 or Ctrl-Q    leave (asks \"Save changes? (Y/N/C)\" when there are",
+    "                   unsaved changes)",
+    "  Ctrl-Z, Ctrl-Y   undo, redo the last change",
+    "  Ctrl-F           find a player by a part of his name; Ctrl-G finds the next",
+    "  Up, Down         scroll the table by one row",
+    "  PgUp, PgDn       previous, next team",
+    "  a letter         type a new name for the selected player (first name, one",
+    "                   space, last name; Enter stores it)",
+    "",
+    "Mouse:",
+    "  name (columns 6..28), left          select the player",
+    "  number (columns 1..2), left         type a jersey number (two digits: 07)",
+    "  position (column 4), left / right   step D, C, R, L, G forward / back",
+    "  hand (SH, GH), left                 switch between L and R",
+    "  a rating, left                      type the rating (two digits, 00 is 100);",
+    "                                      with an advance mode the edit goes on",
+    "  triangles (column 75), left, held   previous, next team",
+    "  arrows (column 75), left, held      scroll the table",
+    "  wheel                               scroll the table by one row a notch",
+};
+
+void writeKeysAndMouse(Console& console) {
+    for (const std::string_view line : kKeysAndMouse) {
+        writeLine(console, line);
+    }
+}
+
+constexpr std::string_view kNoBackupOption = "--no-backup";
+
+struct CommandLine {
+    std::vector<std::string_view> operands;  // the arguments but the option
+    bool noBackup = false;
+};
+
+// --no-backup may stand anywhere; a directory of that name is given as
+// ./--no-backup.
+CommandLine commandLineOf(int argc, const char* const* argv) {
+    CommandLine line;
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+        if (argv[i] == kNoBackupOption) {
+            line.noBackup = true;
+        } else {
+            line.operands.emplace_back(argv[i]);
+        }
+    }
+    return line;
+}
+
+std::string dataDirFrom(const std::vector<std::string_view>& operands) {
+    if (operands.empty()) {
         return {};
     }
-    std::string dir = argv[1];
+    std::string dir(operands.front());
+#ifdef _WIN32
+    // Either separator ends a directory; a bare drive ("D:") means its root,
+    // not the drive's current directory.
+    if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) {
+        dir += '\\';
+    }
+#else
     if (dir.empty() || dir.back() != '/') {
         dir += '/';
     }
+#endif
     return dir;
+}
+
+// A save that an interruption cut short is finished before the files are
+// loaded, so the editor never shows (or saves back) a half-written pair.
+// False when the start-up must end.
+bool finishInterruptedSave(EditorState& state) {
+    Console& console = state.console;
+    switch (recoverInterruptedSave(state.dataDir, *state.fileOps)) {
+        case Recovery::none:
+        case Recovery::discarded:
+            return true;
+        case Recovery::finished:
+            writeLine(console, "An interrupted save was finished: ATT.DB and KEY.DB are as saved.");
+            break;
+        case Recovery::foreign:
+            writeLine(console,
+                      "RINKWRT.JNL does not match ATT.DB and KEY.DB; it is left as it is.");
+            break;
+        case Recovery::failed:
+            writeFailure(console,
+                         "RINKWRT.JNL holds an interrupted save that could not be finished");
+            return false;
+    }
+    // The line stays on the terminal under the full screen.
+    flushPlainText(console);
+    return true;
 }
 
 // The lines of a failed start-up stay on the user's terminal.
@@ -66,6 +160,9 @@ void drawFirstScreen(EditorState& state) {
     state.view = ViewState{};
     state.flags.writeErrorShown = false;
     state.repeat = ArrowRepeat{};
+    // What was loaded is what `modified` compares with until the first save.
+    state.history = History{};
+    markSaved(state.history, state.db);
     drawScreenFrame(screenOf(state));
     drawTable(screenOf(state), state.view.keyBase + 1);
     mouseShow(state.console);
@@ -84,13 +181,18 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
 
     // The usual questions of a command-line program are answered before any
     // driver or file is touched; a directory of that name is given as ./--help.
-    const std::string_view first = argc > 1 && argv[1] != nullptr ? argv[1] : "";
+    const CommandLine line = commandLineOf(argc, argv);
+    const std::string_view first = line.operands.empty() ? "" : line.operands.front();
     if (first == "--help" || first == "--version") {
         writeUsage(console, program);
+        if (first == "--help") {
+            writeKeysAndMouse(console);
+        }
         flushPlainText(console);
         return console.backend->plainTextLost() ? 1 : 0;
     }
-    state.dataDir = dataDirFrom(argc, argv);
+    state.dataDir = dataDirFrom(line.operands);
+    state.saves.makeBackups = !line.noBackup;
 
     if (mouseReset(console) == 0) {
         writeFailure(console, "Mouse driver not installed.");
@@ -100,6 +202,9 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     state.view.top = 1;
     state.swap = PendingSwap{};
 
+    if (!finishInterruptedSave(state)) {
+        return failStartup(console);
+    }
     switch (loadDatabase(state.db, state.files, state.dataDir, *state.fileOps)) {
         case LoadResult::loaded:
             break;

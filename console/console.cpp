@@ -165,10 +165,8 @@ bool pumpInput(Console& c) {
             case InputEvent::Kind::mousePress:
             case InputEvent::Kind::mouseRelease:
             case InputEvent::Kind::mouseMove:
-                applyMouseEvent(c, e);
-                break;
             case InputEvent::Kind::wheel:
-                // Not used by the editor yet.
+                applyMouseEvent(c, e);
                 break;
         }
     }
@@ -207,6 +205,13 @@ void waitForInput(Console& c, int timeoutMs) {
 
 std::int64_t clockHundredths(Console& c) {
     return c.backend->monotonicMs() / 10;
+}
+
+std::int64_t tickClockHundredths(Console& c) {
+    // 18.2 ticks a second: a tick is 10000 / 182 ms, and the reading moves on
+    // by whole ticks only.
+    const std::int64_t ticks = c.backend->monotonicMs() * 182 / 10000;
+    return ticks * 1000 / 182;
 }
 
 void beginFullScreen(Console& c) {

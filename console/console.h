@@ -76,6 +76,10 @@ void presentScreen(Console& console);
 
 // Hundredths of a second from a monotonic clock; never wraps.
 std::int64_t clockHundredths(Console& console);
+// The same clock as the PC's timer advanced its clock of hundredths: only
+// once per tick, about 18.2 times a second. The arrows' auto-repeat keeps its
+// pace on it.
+std::int64_t tickClockHundredths(Console& console);
 
 // Full-screen session. Outside it, text written to the console is also kept as
 // plain lines and printed on the user's terminal when the program ends.

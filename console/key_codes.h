@@ -10,6 +10,12 @@ inline constexpr std::uint8_t kBackspaceKey = 8;
 inline constexpr std::uint8_t kTabKey = 9;
 inline constexpr std::uint8_t kEnterKey = 13;
 inline constexpr std::uint8_t kEscKey = 27;
+// Control keys as a terminal in raw mode delivers them.
+inline constexpr std::uint8_t kCtrlF = 0x06;
+inline constexpr std::uint8_t kCtrlG = 0x07;
+inline constexpr std::uint8_t kCtrlQ = 0x11;
+inline constexpr std::uint8_t kCtrlY = 0x19;
+inline constexpr std::uint8_t kCtrlZ = 0x1A;
 
 // Scan codes, the second code of an extended key.
 inline constexpr std::uint8_t kF1Scan = 59;

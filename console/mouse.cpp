@@ -9,6 +9,8 @@ namespace rink {
 namespace {
 
 constexpr int kCellUnits = 8;
+// More notches between two polls than a table has rows would only scroll to its end.
+constexpr int kMaxNotches = 1000;
 
 // The confining rectangle in whole cells: a text-mode pointer only stands on
 // multiples of eight.
@@ -59,8 +61,10 @@ void applyMouseEvent(Console& console, const InputEvent& e) {
         case InputEvent::Kind::mouseMove:
             moveClamped(m, e.column, e.row);
             break;
-        case InputEvent::Kind::key:
         case InputEvent::Kind::wheel:
+            m.wheelNotches += e.notches;
+            break;
+        case InputEvent::Kind::key:
             break;
     }
 }
@@ -91,19 +95,16 @@ bool pressPending(const Console& console) {
     return console.mouse.pressCount[0] != 0 || console.mouse.pressCount[1] != 0;
 }
 
-void mousePoll(Console& console, std::int16_t& column, std::int16_t& row, std::int16_t& leftPressed,
-               std::int16_t& rightPressed) {
+void mousePoll(Console& console, MouseSample& sample) {
     pumpInput(console);
     MouseState& m = console.mouse;
-    column = static_cast<std::int16_t>(m.column);
-    row = static_cast<std::int16_t>(m.row);
-    leftPressed = m.pressCount[0] != 0 ? 1 : 0;
-    rightPressed = m.pressCount[1] != 0 ? 1 : 0;
+    sample.column = static_cast<std::int16_t>(m.column);
+    sample.row = static_cast<std::int16_t>(m.row);
+    sample.leftPressed = m.pressCount[0] != 0 ? 1 : 0;
+    sample.rightPressed = m.pressCount[1] != 0 ? 1 : 0;
+    sample.wheel = static_cast<std::int16_t>(std::clamp(m.wheelNotches, -kMaxNotches, kMaxNotches));
     m.pressCount[0] = m.pressCount[1] = 0;
-}
-
-void mousePoll(Console& console, MouseSample& sample) {
-    mousePoll(console, sample.column, sample.row, sample.leftPressed, sample.rightPressed);
+    m.wheelNotches = 0;
 }
 
 void mouseSetRange(Console& console, int xMin, int xMax, int yMin, int yMax) {

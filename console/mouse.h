@@ -13,12 +13,14 @@ struct MouseSample {
     std::int16_t row = 1;
     std::int16_t leftPressed = 0;
     std::int16_t rightPressed = 0;
+    std::int16_t wheel = 0;  // notches turned since the previous poll; negative: up
 };
 
 // What the device layer keeps between calls (the driver's own state).
 struct MouseState {
     int visibility = -1;  // visible only at 0
     int pressCount[2] = {0, 0};
+    int wheelNotches = 0;  // read and cleared by a poll, as the press counts
     bool buttonDown[2] = {false, false};
     int column = 1;  // pointer cell, counted from 1
     int row = 1;
@@ -31,9 +33,6 @@ std::uint16_t mouseReset(Console& console);
 void mouseShow(Console& console);
 void mouseHide(Console& console);
 void mousePoll(Console& console, MouseSample& sample);
-// Same as mousePoll, but the position goes to column/row of the caller's own.
-void mousePoll(Console& console, std::int16_t& column, std::int16_t& row, std::int16_t& leftPressed,
-               std::int16_t& rightPressed);
 void mouseSetRange(Console& console, int xMin, int xMax, int yMin, int yMax);
 bool leftButtonDown(Console& console);
 bool mouseVisible(const Console& console);
@@ -54,7 +53,7 @@ private:
 bool pressPending(const Console& console);
 
 struct InputEvent;
-// Feeds one press, release or move from the backend into the device state.
+// Feeds one press, release, move or wheel turn from the backend into the device state.
 void applyMouseEvent(Console& console, const InputEvent& event);
 
 }  // namespace rink

@@ -78,7 +78,16 @@ void ScriptedBackend::present(const VideoBuffer& video, CursorState cursor,
     scrollsSeen_.insert(scrollsSeen_.end(), scrolls.begin(), scrolls.end());
 }
 
+ScriptedBackend& ScriptedBackend::gap() {
+    script_.emplace_back(Gap{});
+    return *this;
+}
+
 bool ScriptedBackend::readInput(InputEvent& event) {
+    if (!script_.empty() && std::holds_alternative<Gap>(script_.front())) {
+        script_.pop_front();
+        return false;
+    }
     if (script_.empty() || !std::holds_alternative<InputEvent>(script_.front())) {
         return false;
     }
@@ -91,6 +100,10 @@ void ScriptedBackend::waitForInput(int timeoutMs) {
     ++waits_;
     if (script_.empty()) {
         throw ScriptEnded();
+    }
+    if (std::holds_alternative<Gap>(script_.front())) {
+        script_.pop_front();
+        return;  // what comes next has arrived
     }
     auto* step = std::get_if<Advance>(&script_.front());
     if (step == nullptr) {

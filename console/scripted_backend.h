@@ -32,6 +32,9 @@ public:
     ScriptedBackend& wheel(int column, int row, int notches);     // negative: up
     ScriptedBackend& click(int column, int row, int button = 0);  // press then release
     ScriptedBackend& advance(int ms);                             // virtual time passes
+    // The next read finds nothing, though no time passes: the rest of the
+    // script arrives a moment later, in the middle of what the program does.
+    ScriptedBackend& gap();
 
     bool scriptEmpty() const { return script_.empty(); }
     std::int64_t now() const { return nowMs_; }
@@ -65,7 +68,8 @@ private:
     struct Advance {
         int ms;
     };
-    using Step = std::variant<InputEvent, Advance>;
+    struct Gap {};
+    using Step = std::variant<InputEvent, Advance, Gap>;
 
     bool hasMouse_;
     bool screen_ = false;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
 
 #include "edit/line_editor.h"
 #include "screen/cursor.h"
+#include "screen/frame.h"
 #include "screen/layout.h"
 #include "screen/table.h"
 
@@ -38,12 +40,24 @@ struct RatingLoop {
 constexpr RatingLoop kSkaterLoop{true, kSkaterLastClickColumn};
 constexpr RatingLoop kGoalieLoop{false, kGoalieLastClickColumn};
 
-std::uint8_t& handByte(EditSession& s, int player) {
-    const ViewState& v = s.view;
+// The attribute record of player p of the current team, by his place.
+RecordRef ratingRecordOf(const ViewState& v, int player) {
     if (isSkaterPlace(v, player)) {
-        return s.db.skater(skaterSlotOf(v, player)).bytes[kHandByte];
+        return {RecordTable::skater, skaterSlotOf(v, player)};
     }
-    return s.db.goalie(goalieSlotOf(v, player)).bytes[kHandByte];
+    return {RecordTable::goalie, goalieSlotOf(v, player)};
+}
+
+std::uint8_t& handByte(EditSession& s, int player) {
+    const RecordRef r = ratingRecordOf(s.view, player);
+    if (r.table == RecordTable::skater) {
+        return s.db.skater(r.slot).bytes[kHandByte];
+    }
+    return s.db.goalie(r.slot).bytes[kHandByte];
+}
+
+RecordRef keyRecordOf(const ViewState& v, int player) {
+    return {RecordTable::key, keySlotOf(v, player)};
 }
 
 // The main loop's press flags hold what the line editor's last poll saw.
@@ -59,9 +73,13 @@ int typedValue(const std::string& text) {
     return value;
 }
 
+// The divider of column 3 first, which a three-digit number covers.
 void drawNumberCell(EditSession& s, int row, int colour) {
     const KeyRecord& key = s.db.key(keySlotOf(s.view, playerOnRow(s.view, row)));
     const PointerHidden hidden(s.console);
+    setCursor(s.console, kNumberColumn, row);
+    setTextColour(s.console, kLightGrey);
+    writeText(s.console, kEmptyRowText.substr(0, kNumberLastColumn + 1));
     setCursor(s.console, kNumberColumn, row);
     setTextColour(s.console, colour);
     writeJerseyNumber(s.console, key.bytes[kNumberByte]);
@@ -88,12 +106,13 @@ void storeRating(EditSession& s, const RatingLoop& loop, int k, int row, int val
     const ViewState& v = s.view;
     const int player = playerOnRow(v, row);
     const auto raw = static_cast<std::uint8_t>(rawFromRating(value));
+    Change change = openChange(s.db, keySlotOf(v, player), {ratingRecordOf(v, player)});
     if (loop.skaters) {
         s.db.skater(skaterSlotOf(v, player)).bytes[kSkaterColumns[k].byte] = raw;
     } else {
         s.db.goalie(goalieSlotOf(v, player)).bytes[kGoalieColumns[k].byte] = raw;
     }
-    s.flags.modified = true;
+    keepChange(s, std::move(change));
 }
 
 bool inClickRange(const RatingLoop& loop, int column) {
@@ -104,6 +123,7 @@ void editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
     const AdvanceMode advance = s.flags.advanceMode;
     // Also the goalie rows' empty columns 63..74: nothing to edit there.
     bool finished = !inClickRange(loop, column);
+    std::uint8_t firstKey = s.firstKey;
     while (!finished) {
         finished = true;
         const int k = ratingColumnAt(column);
@@ -111,7 +131,8 @@ void editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
 
         drawRatingCell(s, loop, k, cellColumn, row, kWhite);
         setCursor(s.console, cellColumn, row);
-        const FieldResult field = editField(s.console, kNumberWidth, true, s.firstKey);
+        const FieldResult field = editField(s.console, kNumberWidth, true, firstKey);
+        firstKey = 0;  // the key of the pass is typed into the first cell only
         takePresses(s, field);
         bool cancelled = field.end != FieldEnd::accepted;
         if (!cancelled) {
@@ -146,14 +167,16 @@ void editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
 }  // namespace
 
 void cyclePosition(EditSession& s, int row, PressOrder order) {
-    s.flags.modified = true;
-    KeyRecord& key = s.db.key(keySlotOf(s.view, playerOnRow(s.view, row)));
+    const int player = playerOnRow(s.view, row);
+    Change change = openChange(s.db, keySlotOf(s.view, player), {keyRecordOf(s.view, player)});
+    KeyRecord& key = s.db.key(keySlotOf(s.view, player));
     std::uint8_t& letter = key.bytes[kPositionByte];
     const auto* step = std::find_if(kPositionCycle.begin(), kPositionCycle.end(),
                                     [&](const PositionStep& p) { return p.letter == letter; });
     if (step != kPositionCycle.end()) {
         letter = order == PressOrder::left ? step->afterLeft : step->afterRight;
     }
+    keepChange(s, std::move(change));
     {
         const PointerHidden hidden(s.console);
         setCursor(s.console, kPositionColumn, row);
@@ -167,13 +190,16 @@ void toggleHand(EditSession& s, int row) {
     constexpr auto kLeft = static_cast<std::uint8_t>(Hand::left);
     {
         const PointerHidden hidden(s.console);
-        std::uint8_t& hand = handByte(s, playerOnRow(s.view, row));
+        const int player = playerOnRow(s.view, row);
+        Change change =
+            openChange(s.db, keySlotOf(s.view, player), {ratingRecordOf(s.view, player)});
+        std::uint8_t& hand = handByte(s, player);
         if (hand == kRight || hand == kLeft) {
             hand = hand == kLeft ? kRight : kLeft;
             setCursor(s.console, kHandLetterColumn, row);
             writeChar(s.console, hand == kLeft ? 'L' : 'R');
         }
-        s.flags.modified = true;
+        keepChange(s, std::move(change));
     }
     hideCursor(s.console);
 }
@@ -181,17 +207,22 @@ void toggleHand(EditSession& s, int row) {
 void editJerseyNumbers(EditSession& s, int row) {
     bool finished = true;
     bool cancelled = false;
+    std::uint8_t firstKey = s.firstKey;
     do {
         finished = true;
         drawNumberCell(s, row, kWhite);
         setCursor(s.console, kNumberColumn, row);
-        const FieldResult field = editField(s.console, kNumberWidth, true, s.firstKey);
+        const FieldResult field = editField(s.console, kNumberWidth, true, firstKey);
+        firstKey = 0;  // the key of the pass is typed into the first cell only
         takePresses(s, field);
         cancelled = field.end != FieldEnd::accepted;
         if (!cancelled) {
-            s.db.key(keySlotOf(s.view, playerOnRow(s.view, row))).bytes[kNumberByte] =
+            const int player = playerOnRow(s.view, row);
+            Change change =
+                openChange(s.db, keySlotOf(s.view, player), {keyRecordOf(s.view, player)});
+            s.db.key(keySlotOf(s.view, player)).bytes[kNumberByte] =
                 static_cast<std::uint8_t>(typedValue(field.text));
-            s.flags.modified = true;
+            keepChange(s, std::move(change));
         }
         drawNumberCell(s, row, kLightGrey);
         hideCursor(s.console);
@@ -231,8 +262,16 @@ void editName(EditSession& s) {
 
     const FieldResult field = editField(s.console, kNameWidth, false, s.firstKey);
     if (field.end == FieldEnd::accepted) {
+        Change change = openChange(s.db, keySlotOf(v, v.selected), {keyRecordOf(v, v.selected)});
         storeName(s.db.key(keySlotOf(v, v.selected)), field.text);
-        s.flags.modified = true;
+        keepChange(s, std::move(change));
+    }
+    // The whole row again, so that no tail of a longer name stays on the
+    // dividers and ratings; then the highlight.
+    setTextColour(s.console, kLightGrey);
+    {
+        const PointerHidden hidden(s.console);
+        drawTableRow(s.screen(), row);
     }
     highlightSelected(s.screen());
 

@@ -1,9 +1,11 @@
 #pragma once
 // The parts of the run-long state that the edits of the table change or read.
 #include <cstdint>
+#include <utility>
 
 #include "console/console.h"
 #include "console/mouse.h"
+#include "edit/history.h"
 #include "roster/database.h"
 #include "screen/roster_screen.h"
 
@@ -19,8 +21,16 @@ struct EditSession {
     // when it ends, and the name edit leaves the pointer cell of its last poll.
     MouseSample& sample;
     std::uint8_t firstKey;  // the key of the main loop's pass, 0 for none
+    History& history;       // every change goes in, one per command or cell
 
     RosterScreen screen() const { return {console, db, view, flags, swap}; }
 };
+
+// Keeps a change that a command made and sets `modified` from the database
+// as it now stands against the one last loaded or saved.
+inline void keepChange(EditSession& s, Change change) {
+    recordChange(s.history, s.db, std::move(change));
+    s.flags.modified = differsFromSaved(s.history, s.db);
+}
 
 }  // namespace rink

@@ -1,6 +1,7 @@
 #include "edit/swap.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "screen/cursor.h"
 #include "screen/layout.h"
@@ -71,13 +72,22 @@ void completeSwap(EditSession& s) {
         return;
     }
 
+    const int ratingSlot = selectedRatingSlot(v);
+    const RecordTable ratings =
+        isSkaterPlace(v, v.selected) ? RecordTable::skater : RecordTable::goalie;
+    // Undone and redone as one: both players at once.
+    Change change = openChange(s.db, keySlot,
+                               {{RecordTable::key, swap.keyIndex},
+                                {RecordTable::key, keySlot},
+                                {ratings, swap.ratingIndex},
+                                {ratings, ratingSlot}});
+
     KeyRecord& markedKey = s.db.key(swap.keyIndex);
     for (std::uint8_t b : kSwapByteTable) {
         markedKey.bytes[b] = selectedKey.bytes[b];
         selectedKey.bytes[b] = swap.keyCopy.bytes[b];
     }
 
-    const int ratingSlot = selectedRatingSlot(v);
     if (isSkaterPlace(v, v.selected)) {
         SkaterRecord& selected = s.db.skater(ratingSlot);
         s.db.skater(swap.ratingIndex) = selected;
@@ -89,9 +99,9 @@ void completeSwap(EditSession& s) {
     }
 
     swap = PendingSwap{};
+    keepChange(s, std::move(change));
     drawTable(s.screen(), v.keyBase + v.top);
     highlightSelected(s.screen());
-    s.flags.modified = true;
 }
 
 }  // namespace rink

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "console/cp437.h"
 #include "console/key_codes.h"
 #include "console/scripted_backend.h"
+#include "edit/history.h"
 #include "roster/load.h"
 #include "screen/layout.h"
 #include "terminal/input_parser.h"
@@ -30,7 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kMaxEvents = 4000;
 constexpr int kMaxVirtualMs = 120000;
 // In an event's code: it arrives with the next one; its bytes are split in
-// two reads; mouse reports in X10 form, or the wheel in place of a drag.
+// two reads; mouse reports in X10 form.
 constexpr int kTogether = 0x10;
 constexpr int kSplit = 0x20;
 constexpr int kOtherForm = 0x40;
@@ -96,8 +98,10 @@ private:
 };
 
 // Keys that do something somewhere: digits and letters for the editors,
-// Enter, Backspace, Esc, the answers of the dialogs, and ";<=>" that act as F1..F4.
-constexpr std::string_view kUsefulKeys = "0123456789012345AbZ y nYNcC\r\r\b\x1b;<=>";
+// Enter, Backspace, Esc, the answers of the dialogs, ";<=>" that act as F1..F4,
+// and undo, redo, find, find next and quit.
+constexpr std::string_view kUsefulKeys =
+    "0123456789012345AbZ y nYNcC\r\r\b\x1b;<=>\x1a\x1a\x19\x06\x07\x11";
 // F1 F2 F3 F4 F10, Up PgUp Down PgDn, Left Right Ins Del.
 constexpr std::array<std::uint8_t, 13> kUsefulScans = {59, 60, 61, 62, 68, 72, 73,
                                                        80, 81, 75, 77, 82, 83};
@@ -314,10 +318,9 @@ std::string bytesOfStep(int op, int code, Reader& in, TerminalScript& terminal) 
             return mouseReport(buttonCode(c.button), c.column, c.row, op == 10, x10);
         }
         case 11: {
-            // A drag, or with the other form a turn of the wheel.
+            // A drag, in either form.
             const Cell c = anyCell(in);
-            return x10 ? mouseReport(64 + c.button, c.column, c.row, false, false)
-                       : mouseReport(32, c.column, c.row, false, false);
+            return mouseReport(32, c.column, c.row, false, x10);
         }
         case 12: {
             // A held arrow or cell: press, time passes, release.
@@ -327,9 +330,19 @@ std::string bytesOfStep(int op, int code, Reader& in, TerminalScript& terminal) 
             return mouseReport(buttonCode(c.button), c.column, c.row, true, x10);
         }
         case 13:
-        case 14:
             terminal.advance(in.next() % 60);
             return {};
+        case 14: {
+            // A turn of the wheel by up to three notches either way, a report
+            // for each.
+            const Cell c = anyCell(in);
+            const int notches = in.next() % 7 - 3;
+            std::string reports;
+            for (int n = 0; n < std::abs(notches); ++n) {
+                reports += mouseReport(notches < 0 ? 64 : 65, c.column, c.row, false, false);
+            }
+            return reports;
+        }
         default:
             terminal.advance(in.next() * 8);
             return {};
@@ -535,6 +548,31 @@ std::string savedAsInMemory(const Original& o, const RosterDatabase& db, const B
     return {};
 }
 
+bool sameDatabase(const RosterDatabase& a, const RosterDatabase& b) {
+    History h;
+    markSaved(h, a);
+    return !differsFromSaved(h, b);
+}
+
+// Every change went into the history: all undone, the database is the loaded
+// one byte for byte; redone as far as it stood, it is the last one again.
+std::string undoneAndRedone(const Original& o, EditorState& state) {
+    const RosterDatabase last = state.db;
+    const std::size_t done = state.history.done.size();
+    while (undoChange(state.history, state.db) != 0) {
+    }
+    if (!sameDatabase(o.db, state.db)) {
+        return "undoing every change does not give the loaded database";
+    }
+    for (std::size_t i = 0; i < done; ++i) {
+        redoChange(state.history, state.db);
+    }
+    if (!sameDatabase(last, state.db)) {
+        return "redoing the changes does not give the last database";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string checkSession(const std::uint8_t* data, std::size_t size) {
@@ -574,6 +612,9 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
         return "view out of bounds at the end: " + problem;
     }
     backend.watch(nullptr);
+    if (state->flags.modified != differsFromSaved(state->history, state->db)) {
+        return "modified does not say whether the database differs from the saved one";
+    }
 
     saveDatabase(*state);
     if (state->flags.modified || state->flags.writeErrorShown) {
@@ -587,7 +628,10 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
     if (std::string problem = fileProblem(o, att, key); !problem.empty()) {
         return problem;
     }
-    return savedAsInMemory(o, state->db, att, key);
+    if (std::string problem = savedAsInMemory(o, state->db, att, key); !problem.empty()) {
+        return problem;
+    }
+    return undoneAndRedone(o, *state);
 }
 
 }  // namespace rink::fuzz

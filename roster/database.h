@@ -13,8 +13,11 @@ inline constexpr int kKeyCapacity = 676;
 inline constexpr int kSkaterCapacity = 595;
 inline constexpr int kGoalieCapacity = 66;
 inline constexpr int kKeyRecordsInFile = 674;
-inline constexpr int kSkaterRecordsInFile = 576;  // 574 team skaters and 2 trailer records
-inline constexpr int kGoalieRecordsInFile = 60;   // 56 team goalies and 4 trailer records
+inline constexpr int kSkaterRecordsInFile = 576;        // 574 team skaters and 2 trailer records
+inline constexpr int kGoalieRecordsInFile = 60;         // 56 team goalies and 4 trailer records
+inline constexpr std::size_t kTeamBlocksBytes = 12376;  // ATT.DB up to its trailer
+inline constexpr std::size_t kAttFileBytes = 12480;     // a complete ATT.DB
+inline constexpr std::size_t kKeyFileBytes = 35048;     // a complete KEY.DB
 
 // Slots count from 1; slot 0 of each table is never used.
 struct RosterDatabase {

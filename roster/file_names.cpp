@@ -1,12 +1,21 @@
 #include "roster/file_names.h"
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
+#endif
 
 namespace rink {
+
+#ifdef _WIN32
+// The file system itself ignores case there.
+std::string resolveDataFile(const std::string& dataDir, std::string_view name) {
+    return dataDir + std::string(name);
+}
+#else
 namespace {
 
 char asciiLower(char c) {
@@ -51,5 +60,7 @@ std::string resolveDataFile(const std::string& dataDir, std::string_view name) {
     // Two case variants: guessing could write the wrong one.
     return matches == 1 ? dataDir + found : exact;
 }
+
+#endif
 
 }  // namespace rink

@@ -2,6 +2,7 @@
 // Where a database file lies in its directory. Game directories copied from
 // DOS media often carry lower-case names, which a case-sensitive file system
 // does not match.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,11 @@ namespace rink {
 // the one entry whose name equals `name` ignoring ASCII case. When none or
 // several match, dataDir + name, which then does not open.
 std::string resolveDataFile(const std::string& dataDir, std::string_view name);
+
+// A path kept as UTF-8, for the standard library's files: on Windows a plain
+// string would be read in the ANSI code page.
+inline std::filesystem::path pathFromUtf8(std::string_view utf8) {
+    return {std::u8string(utf8.begin(), utf8.end())};
+}
 
 }  // namespace rink

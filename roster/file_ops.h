@@ -62,13 +62,19 @@ public:
     // removed as a name). True when no entry of that name is left, also
     // when there was none.
     virtual bool removeFile(const std::string& path) = 0;
-    // Makes the creations and removals of names in a directory durable.
+    // Gives the regular file `from` the name `to` (both in one directory),
+    // in place of any file of that name, in one step: whatever happens, `to`
+    // names the old file or the new one, never a part of either. Never
+    // follows a link at either name.
+    virtual bool renameFile(const std::string& from, const std::string& to) = 0;
+    // Makes the creations, renames and removals of names in a directory durable.
     // "" means the current directory. True on a platform whose file system
     // makes them durable by itself.
     virtual bool flushDirectory(const std::string& directory) = 0;
 };
 
-// The primitives over POSIX.
-FileOps& posixFileOps();
+// The primitives over the system built for: POSIX descriptors, or Win32
+// handles on Windows.
+FileOps& systemFileOps();
 
 }  // namespace rink

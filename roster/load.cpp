@@ -71,6 +71,45 @@ bool readKey(RosterDatabase& db, FileOps& ops, int handle) {
     return false;
 }
 
+// The file as loading read it: every slot's bytes, in file order, up to the
+// slot that found the end.
+template <typename Table>
+void appendSlots(std::vector<std::uint8_t>& out, const Table& table, int first, int last) {
+    for (int slot = first; slot <= last; ++slot) {
+        const auto& record = table[static_cast<std::size_t>(slot)];
+        out.insert(out.end(), record.bytes.begin(), record.bytes.begin() + record.byteCount);
+    }
+}
+
+std::vector<std::uint8_t> attAsLoaded(const RosterDatabase& db) {
+    std::vector<std::uint8_t> out;
+    out.reserve(kAttFileBytes);
+    int skater = 0;
+    int goalie = 0;
+    for (int t = 1; t <= kTeamCount; ++t) {
+        appendSlots(out, db.skaters, skater + 1, skater + skaterCount(t));
+        appendSlots(out, db.goalies, goalie + 1, goalie + goalieCount(t));
+        skater += skaterCount(t);
+        goalie += goalieCount(t);
+    }
+    appendSlots(out, db.skaters, skater + 1, kSkaterRecordsInFile);
+    appendSlots(out, db.goalies, goalie + 1, kGoalieRecordsInFile);
+    return out;
+}
+
+std::vector<std::uint8_t> keyAsLoaded(const RosterDatabase& db) {
+    std::vector<std::uint8_t> out;
+    out.reserve(kKeyFileBytes);
+    appendSlots(out, db.keys, 1, kKeyRecordsInFile);
+    return out;
+}
+
+// The identity of the file just read, and whether its name was a link.
+bool noteFile(FileOps& ops, int handle, const std::string& path, FileState& state) {
+    state.link = ops.isLink(path);
+    return ops.identify(handle, state.identity);
+}
+
 // Opens for reading and closes again at once.
 bool canOpen(FileOps& ops, const std::string& path) {
     const int handle = ops.dosOpen(path, OpenMode::readOnly);
@@ -85,6 +124,7 @@ bool canOpen(FileOps& ops, const std::string& path) {
 
 LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string& dataDir,
                         FileOps& ops) {
+    files.dataDir = dataDir;
     files.attPath = resolveDataFile(dataDir, "ATT.DB");
     if (!canOpen(ops, files.attPath)) {
         return LoadResult::attNotFound;
@@ -93,7 +133,8 @@ LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string&
     if (handle < 0) {
         return LoadResult::attNotFound;
     }
-    const bool attValid = readAtt(db, ops, handle);
+    const bool attValid =
+        readAtt(db, ops, handle) && noteFile(ops, handle, files.attPath, files.att);
     ops.dosClose(handle);
     if (!attValid) {
         return LoadResult::attCorrupted;
@@ -107,9 +148,15 @@ LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string&
     if (handle < 0) {
         return LoadResult::keyNotFound;
     }
-    const bool keyValid = readKey(db, ops, handle);
+    const bool keyValid =
+        readKey(db, ops, handle) && noteFile(ops, handle, files.keyPath, files.key);
     ops.dosClose(handle);
-    return keyValid ? LoadResult::loaded : LoadResult::keyCorrupted;
+    if (!keyValid) {
+        return LoadResult::keyCorrupted;
+    }
+    files.att.loaded = attAsLoaded(db);
+    files.key.loaded = keyAsLoaded(db);
+    return LoadResult::loaded;
 }
 
 }  // namespace rink

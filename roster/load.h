@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "roster/database.h"
 #include "roster/file_ops.h"
@@ -14,10 +15,23 @@ enum class LoadResult : std::uint8_t {
     keyCorrupted
 };
 
-// The paths of the two files, as found by loading; saving writes to these.
+// What loading found of one file, and what saving checks against it.
+struct FileState {
+    // As loaded, then as our own last write left it: a save writes only
+    // while the file on disk is still this one.
+    FileIdentity identity;
+    bool link = false;  // the path was a symbolic link at load, to be followed
+    // The file's bytes as loaded, for the backup of the first save.
+    std::vector<std::uint8_t> loaded;
+};
+
+// The two files, as found by loading; saving writes to these.
 struct DataFiles {
     std::string attPath;
     std::string keyPath;
+    std::string dataDir;  // where the journal and the backups go
+    FileState att;
+    FileState key;
 };
 
 LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string& dataDir,

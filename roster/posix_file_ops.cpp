@@ -124,6 +124,16 @@ public:
         return ::unlink(path.c_str()) == 0 || errno == ENOENT;
     }
 
+    bool renameFile(const std::string& from, const std::string& to) override {
+        // rename() replaces `to` atomically and acts on the names, not on
+        // what a link points at; a directory at `to` is refused.
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            return false;
+        }
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+
     bool flushDirectory(const std::string& directory) override {
         const std::string path = directory.empty() ? "." : directory;
         int fd;
@@ -141,7 +151,7 @@ public:
 
 }  // namespace
 
-FileOps& posixFileOps() {
+FileOps& systemFileOps() {
     static PosixFileOps ops;
     return ops;
 }

@@ -1,89 +1,227 @@
 #include "roster/save.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "roster/file_names.h"
+#include "roster/journal.h"
+#include "roster/open_handle.h"
 #include "roster/teams.h"
 
 namespace rink {
 namespace {
 
-template <std::size_t N>
-bool writeRecord(FileOps& ops, int handle, const Record<N>& slot) {
-    return ops.dosWrite(handle, slot.bytes.data(), static_cast<int>(N));
-}
+using Bytes = std::vector<std::uint8_t>;
 
-// A record that the file held only in part goes back whole, with zeros where
-// the file had no bytes: a short KEY.DB grows to its full length.
-bool writeKeyRecord(FileOps& ops, int handle, const KeyRecord& slot) {
-    if (slot.byteCount == 0 || slot.byteCount >= KeyRecord::size) {
-        return writeRecord(ops, handle, slot);
+// What a save writes into one file from byte 0 on, and the size of each of
+// its records: one write per record.
+struct FileImage {
+    Bytes bytes;
+    std::vector<int> recordSizes;
+
+    template <std::size_t N>
+    void add(const Record<N>& slot) {
+        bytes.insert(bytes.end(), slot.bytes.begin(), slot.bytes.end());
+        recordSizes.push_back(static_cast<int>(N));
     }
-    KeyRecord full;
-    std::copy_n(slot.bytes.begin(), slot.byteCount, full.bytes.begin());
-    return writeRecord(ops, handle, full);
-}
+};
 
 // The team blocks in file order, each team's skaters then its goalies; the
 // trailer is the game's and stays as it is.
-bool writeTeamBlocks(const RosterDatabase& db, FileOps& ops, int handle) {
+FileImage attImage(const RosterDatabase& db) {
+    FileImage image;
+    image.bytes.reserve(kTeamBlocksBytes);
     int skater = 0;
     int goalie = 0;
     for (int t = 1; t <= kTeamCount; ++t) {
         for (int p = 1; p <= skaterCount(t); ++p) {
-            if (!writeRecord(ops, handle, db.skater(++skater))) {
-                return false;
-            }
+            image.add(db.skater(++skater));
         }
         for (int p = 1; p <= goalieCount(t); ++p) {
-            if (!writeRecord(ops, handle, db.goalie(++goalie))) {
-                return false;
-            }
+            image.add(db.goalie(++goalie));
         }
     }
-    return true;
+    return image;
 }
 
-bool writeKeyRecords(const RosterDatabase& db, FileOps& ops, int handle) {
+// A record that the file held only in part goes back whole, with zeros where
+// the file had no bytes: a short KEY.DB grows to its full length.
+FileImage keyImage(const RosterDatabase& db) {
+    FileImage image;
+    image.bytes.reserve(kKeyFileBytes);
     for (int k = 1; k <= kKeyRecordsInFile; ++k) {
-        if (!writeKeyRecord(ops, handle, db.key(k))) {
+        const KeyRecord& slot = db.key(k);
+        if (slot.byteCount == 0 || slot.byteCount >= KeyRecord::size) {
+            image.add(slot);
+        } else {
+            KeyRecord full;
+            std::copy_n(slot.bytes.begin(), slot.byteCount, full.bytes.begin());
+            image.add(full);
+        }
+    }
+    return image;
+}
+
+bool writeRecords(FileOps& ops, int handle, const FileImage& image) {
+    const std::uint8_t* next = image.bytes.data();
+    for (const int size : image.recordSizes) {
+        if (!ops.dosWrite(handle, next, size)) {
             return false;
         }
+        next += size;
     }
     return true;
 }
 
-// Opens one file for writing, writes it, and reports success only when the
-// data is on the disk and the file closed cleanly.
-template <typename Writer>
-bool rewriteFile(const std::string& path, FileOps& ops, Writer write) {
-    const int handle = ops.dosOpen(path, OpenMode::writeOnly);
-    if (handle < 0) {
+enum class Check : std::uint8_t { same, changed, failed };
+
+// Opens a file for the save and tells whether it is the one we loaded or
+// last wrote. A name that was no link at load is never followed now: a link
+// put in its place is a change, and its target is left alone.
+Check openChecked(FileOps& ops, const std::string& path, const FileState& state, OpenHandle& handle,
+                  FileIdentity& now) {
+    if (!state.link && ops.isLink(path)) {
+        return Check::changed;
+    }
+    handle.reset(state.link ? ops.dosOpen(path, OpenMode::writeOnly)
+                            : ops.openNoFollow(path, OpenMode::writeOnly));
+    if (!handle.isOpen() || !ops.identify(handle.get(), now)) {
+        return Check::failed;
+    }
+    return now == state.identity ? Check::same : Check::changed;
+}
+
+// One backup in place of an older one. It is written whole under a name of
+// its own first and only then renamed over the older one, so that whatever
+// cuts it short, the backup's name holds a whole copy, old or new: a torn
+// one would mislead whoever restores it.
+bool writeBackup(FileOps& ops, const std::string& dataDir, std::string_view name,
+                 const Bytes& bytes) {
+    const std::string path = resolveDataFile(dataDir, name);
+    std::string partName(name);
+    partName.back() = '~';  // ATT.BA~: a name DOS takes, and no game file
+    const std::string part = resolveDataFile(dataDir, partName);
+    if (!ops.removeFile(part)) {
         return false;
     }
-    const bool written = write(handle) && ops.dosFlush(handle);
-    const bool closed = ops.dosClose(handle);
-    return written && closed;
+    OpenHandle backup(ops, ops.createNew(part));
+    if (!backup.isOpen()) {
+        return false;
+    }
+    const bool written = ops.dosWrite(backup.get(), bytes.data(), static_cast<int>(bytes.size())) &&
+                         ops.dosFlush(backup.get());
+    if (!backup.close() || !written || !ops.renameFile(part, path)) {
+        ops.removeFile(part);
+        return false;
+    }
+    return true;
+}
+
+bool writeBackups(FileOps& ops, const DataFiles& files) {
+    return writeBackup(ops, files.dataDir, kAttBackupName, files.att.loaded) &&
+           writeBackup(ops, files.dataDir, kKeyBackupName, files.key.loaded) &&
+           ops.flushDirectory(files.dataDir);
+}
+
+// The journal, on the disk before the first in-place write. False when the
+// directory would not take it: the save then goes on without one.
+bool writeJournal(FileOps& ops, const std::string& path, const std::string& dataDir,
+                  const Bytes& journal) {
+    // An older journal of that name was reported at start-up and matches no
+    // file here any more; this save's own takes its place.
+    if (!ops.removeFile(path)) {
+        return false;
+    }
+    OpenHandle handle(ops, ops.createNew(path));
+    if (!handle.isOpen()) {
+        return false;
+    }
+    const bool written =
+        ops.dosWrite(handle.get(), journal.data(), static_cast<int>(journal.size())) &&
+        ops.dosFlush(handle.get());
+    if (!handle.close() || !written || !ops.flushDirectory(dataDir)) {
+        ops.removeFile(path);
+        return false;
+    }
+    return true;
+}
+
+// Writes one file in place from its open handle, then notes the identity
+// the write left, so that the next save knows the file as ours. True when
+// the data is on the disk and the file closed cleanly.
+bool rewrite(FileOps& ops, OpenHandle& handle, const FileImage& image, FileState& state) {
+    bool written = writeRecords(ops, handle.get(), image) && ops.dosFlush(handle.get());
+    FileIdentity after;
+    if (ops.identify(handle.get(), after)) {
+        state.identity = after;
+    } else {
+        written = false;
+    }
+    return handle.close() && written;
+}
+
+JournalFile journalPart(const FileIdentity& before, const FileImage& image) {
+    return {before, std::max<std::uint64_t>(before.size, image.bytes.size()), image.bytes};
 }
 
 }  // namespace
 
-bool writeDatabase(const RosterDatabase& db, const DataFiles& files, FileOps& ops) {
-    // An exchange moves ratings in ATT.DB and the identity in KEY.DB; a new
-    // ATT.DB beside an old KEY.DB would give players the wrong ratings. So
-    // nothing is written unless KEY.DB will open too.
-    const int probe = ops.dosOpen(files.keyPath, OpenMode::writeOnly);
-    if (probe < 0) {
-        return false;
+SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession& session,
+                         FileOps& ops) {
+    const bool writeOverChanges = std::exchange(session.writeOverChanges, false);
+    const bool withoutBackups = std::exchange(session.goWithoutBackups, false);
+
+    // Both files are open and checked before either is written: an exchange
+    // moves ratings in ATT.DB and the identity in KEY.DB, so a new ATT.DB
+    // beside an old KEY.DB would give players the wrong ratings.
+    OpenHandle att(ops);
+    OpenHandle key(ops);
+    FileIdentity attNow;
+    FileIdentity keyNow;
+    const Check attCheck = openChecked(ops, files.attPath, files.att, att, attNow);
+    if (attCheck == Check::failed) {
+        return SaveResult::writeFailed;
     }
-    if (!ops.dosClose(probe)) {
-        return false;
+    const Check keyCheck = openChecked(ops, files.keyPath, files.key, key, keyNow);
+    if (keyCheck == Check::failed) {
+        return SaveResult::writeFailed;
     }
-    if (!rewriteFile(files.attPath, ops,
-                     [&](int handle) { return writeTeamBlocks(db, ops, handle); })) {
-        return false;
+    if (attCheck == Check::changed || keyCheck == Check::changed) {
+        // A link in a file's place cannot be opened without following it.
+        if (!writeOverChanges || !att.isOpen() || !key.isOpen()) {
+            session.writeOverChanges = true;
+            return SaveResult::changedOnDisk;
+        }
     }
-    return rewriteFile(files.keyPath, ops,
-                       [&](int handle) { return writeKeyRecords(db, ops, handle); });
+
+    if (withoutBackups) {
+        session.makeBackups = false;
+    }
+    if (session.makeBackups && !session.backupsMade) {
+        if (!writeBackups(ops, files)) {
+            session.goWithoutBackups = true;
+            return SaveResult::backupFailed;
+        }
+        session.backupsMade = true;
+    }
+
+    const FileImage attBytes = attImage(db);
+    const FileImage keyBytes = keyImage(db);
+    const std::string journal = journalPath(files.dataDir);
+    const bool journaled =
+        writeJournal(ops, journal, files.dataDir,
+                     encodeJournal({journalPart(attNow, attBytes), journalPart(keyNow, keyBytes)}));
+
+    // A failure from here on may leave the pair half written; the journal,
+    // left in place, then lets the next start-up finish it.
+    if (!rewrite(ops, att, attBytes, files.att) || !rewrite(ops, key, keyBytes, files.key)) {
+        return SaveResult::writeFailed;
+    }
+    if (journaled && (!ops.removeFile(journal) || !ops.flushDirectory(files.dataDir))) {
+        return SaveResult::writeFailed;
+    }
+    return SaveResult::saved;
 }
 
 }  // namespace rink

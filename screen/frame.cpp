@@ -82,12 +82,24 @@ constexpr char modeLetter(AdvanceMode mode) {
     return mode == AdvanceMode::horizontal ? 'H' : 'V';
 }
 
+constexpr char kUnsavedLetter = '*';
+
 // An indicator letter is a small dark box in the blue status line.
 void writeIndicator(Console& console, int column, char letter) {
     setBackground(console, kBlack);
     setCursor(console, column, kStatusRow);
     writeChar(console, static_cast<std::uint8_t>(letter));
     setBackground(console, kBlue);
+}
+
+// On a blue background, which it leaves set.
+void writeUnsavedIndicator(Console& console, bool modified) {
+    if (modified) {
+        writeIndicator(console, kUnsavedIndicatorColumn, kUnsavedLetter);
+    } else {
+        setCursor(console, kUnsavedIndicatorColumn, kStatusRow);
+        writeChar(console, ' ');
+    }
 }
 
 }  // namespace
@@ -129,6 +141,7 @@ void drawHeaderAndStatus(const RosterScreen& screen) {
     if (swapPending(screen.swap)) {
         writeIndicator(console, kSwapIndicatorColumn, 'P');
     }
+    writeUnsavedIndicator(console, screen.flags.modified);
 
     setCursor(console, kTitleColumn, 1);
     writeChar(console, '(');
@@ -139,6 +152,14 @@ void drawHeaderAndStatus(const RosterScreen& screen) {
     }
 
     setBackground(console, kBlack);
+    hideCursor(console);
+}
+
+void drawUnsavedIndicator(Console& console, bool modified) {
+    const std::uint8_t attribute = console.attribute;
+    setBackground(console, kBlue);
+    writeUnsavedIndicator(console, modified);
+    console.attribute = attribute;
     hideCursor(console);
 }
 

@@ -29,6 +29,8 @@ inline constexpr std::array<ArrowButton, 4> kArrowButtons = {{
 }};
 
 void drawHeaderAndStatus(const RosterScreen& screen);
+// The unsaved-changes indicator alone, after a command that may have changed `modified`.
+void drawUnsavedIndicator(Console& console, bool modified);
 void drawScreenFrame(const RosterScreen& screen);
 
 }  // namespace rink

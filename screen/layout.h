@@ -19,6 +19,8 @@ inline constexpr int kNameWidth = kNameEndColumn - kNameColumn + 1;  // 23
 inline constexpr int kLastGridColumn = 73;  // the row texts cover columns 1..73
 inline constexpr int kModeIndicatorColumn = 70;
 inline constexpr int kSwapIndicatorColumn = 72;
+// Unsaved changes: the last of the five blanks that close the status text.
+inline constexpr int kUnsavedIndicatorColumn = 73;
 
 // Rating column k (1..15) takes screen columns 27 + 3k and 28 + 3k; the
 // divider right of it belongs to it for a click, and so does column 74.

@@ -13,7 +13,7 @@ namespace rink {
 
 namespace {
 
-// The grid ends here; the arrow column and the cells right of it are not the table's.
+// The hand column shows L or R instead of a rating.
 constexpr int kHandColumn = 1;
 constexpr int kHundred = 100;
 
@@ -103,60 +103,24 @@ void drawSkaterRow(const RosterScreen& screen, int skater) {
     }
 }
 
-// A goalie row has no ratings under the last four headings; blanks there
-// cover whatever a skater row left.
+// A goalie row has no ratings under the last four headings: the cleared row
+// leaves them blank.
 void drawGoalieRow(const RosterScreen& screen, int goalie) {
     for (int k = 1; k <= kGoalieColumnCount; ++k) {
         drawGoalieCell(screen, k, goalie);
     }
-    for (int k = kGoalieColumnCount + 1; k <= kSkaterColumnCount; ++k) {
-        setCursor(screen.console, ratingColumnStart(k), screen.console.cursor.row);
-        writeText(screen.console, "  ");
-    }
-}
-
-void nextRow(Console& console) {
-    setCursor(console, 1, console.cursor.row + 1);
 }
 
 }  // namespace
 
-void drawTable(const RosterScreen& screen, int keyIndex) {
-    Console& console = screen.console;
-    const PointerHidden hidden(console);
-
-    setCursor(console, 1, kFirstTableRow);
-    for (int i = 0; i < kTableRows; ++i) {
-        drawPlayerIdentity(console, screen.db.key(keyIndex + i));
-    }
-    drawHeaderAndStatus(screen);
-
-    setCursor(console, 1, kFirstTableRow);
-    const int first = keyIndex - screen.view.keyBase;
-    const int skaters = skaterCount(screen.view.team);
-    const int last = skaters - first > kTableRows - 1 ? first + kTableRows - 1 : skaters;
-    for (int p = first; p <= last; ++p) {
-        drawSkaterRow(screen, p);
-        nextRow(console);
-    }
-    // The goalies always come from the first one: the top row is a skater.
-    if (last - first < kTableRows - 1) {
-        const int goalieRows = kTableRows - 1 - (last - first);
-        for (int g = 1; g <= goalieRows; ++g) {
-            drawGoalieRow(screen, g);
-            nextRow(console);
-        }
-    }
-}
-
 namespace {
 
-// The row that a one-line scroll opened: the empty grid first, then the
-// identity and the ratings of the player who now stands there.
-void drawOpenedRow(const RosterScreen& screen, int row) {
+// Player p of the current team on screen row `row`. The row is cleared first,
+// so that nothing drawn there before stays: a third digit in the divider, the
+// tail of a longer name, the ratings of a skater under a goalie's blanks.
+void drawPlayerRow(const RosterScreen& screen, int row, int player) {
     Console& console = screen.console;
     const ViewState& view = screen.view;
-    const int player = playerOnRow(view, row);
     setCursor(console, 1, row);
     writeText(console, kEmptyRowText);
     setCursor(console, 1, row);
@@ -171,11 +135,24 @@ void drawOpenedRow(const RosterScreen& screen, int row) {
 
 }  // namespace
 
+void drawTable(const RosterScreen& screen, int keyIndex) {
+    const PointerHidden hidden(screen.console);
+    const int first = keyIndex - screen.view.keyBase;
+    for (int i = 0; i < kTableRows; ++i) {
+        drawPlayerRow(screen, kFirstTableRow + i, first + i);
+    }
+    drawHeaderAndStatus(screen);
+}
+
+void drawTableRow(const RosterScreen& screen, int row) {
+    drawPlayerRow(screen, row, playerOnRow(screen.view, row));
+}
+
 void scrollViewForward(const RosterScreen& screen) {
     Console& console = screen.console;
     const PointerHidden hidden(console);
     scrollRectUp(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
-    drawOpenedRow(screen, kLastTableRow);
+    drawTableRow(screen, kLastTableRow);
     hideCursor(console);
 }
 
@@ -183,7 +160,7 @@ void scrollViewBack(const RosterScreen& screen) {
     Console& console = screen.console;
     const PointerHidden hidden(console);
     scrollRectDown(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
-    drawOpenedRow(screen, kFirstTableRow);  // always a skater: the top row is one
+    drawTableRow(screen, kFirstTableRow);  // always a skater: the top row is one
     hideCursor(console);
 }
 

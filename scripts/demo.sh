@@ -11,7 +11,7 @@ scripts/deps.sh demo
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=OFF >/dev/null
 fi
-cmake --build build -j"$(nproc)" --target rinkwrt rinkwrt-csv rinkwrt-demo >/dev/null
+cmake --build build -j"$(nproc)" --target rinkwrt rinkwrt-csv rinkwrt-demo rinkwrt_docs >/dev/null
 if [ ! -e build/demo/ATT.DB ]; then
     build/rinkwrt-demo build/demo
 fi

@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that a purpose needs: "demo" (build and run) or
-# "test" (build, run every test, check style). As root it runs apt-get itself;
-# otherwise it prints the one line to run and fails.
+# Installs the Debian packages that a purpose needs: "demo" (build and run),
+# "windows" (cross-build the Windows programs and run them under wine) or
+# "test" (build, run every test, check style; the Windows ones too). As root
+# it runs apt-get itself; otherwise it prints the one line to run and fails.
 set -euo pipefail
 
 purpose=${1:-demo}
-packages=(g++ cmake make pkg-config libncurses-dev)
+windows_packages=(cmake make g++-mingw-w64-x86-64-posix wine wine64)
+if [ "$purpose" = windows ]; then
+    packages=("${windows_packages[@]}")
+else
+    # dpkg-dev and file for the Debian package that cpack makes, man-db for the
+    # manual pages that the README shows.
+    packages=(g++ cmake make pkg-config libncurses-dev dpkg-dev file man-db)
+fi
 if [ "$purpose" = test ]; then
-    packages+=(libgtest-dev libvterm-dev clang-format clang-tidy clang libclang-rt-dev)
+    # gnumeric for the spreadsheet round trip (its ssconvert runs headless),
+    # lintian for the check of the package.
+    packages+=(libgtest-dev libvterm-dev clang-format clang-tidy clang libclang-rt-dev gnumeric lintian)
+    # The Windows build compiles GoogleTest from Debian's sources.
+    packages+=("${windows_packages[@]}" googletest)
 fi
 
 missing=()

@@ -8,10 +8,20 @@ jobs=$(nproc)
 
 scripts/deps.sh test
 
-echo "== build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON >/dev/null
+echo "== Windows: cross build, and the unit tests under wine"
+cmake -S . -B build-windows-test --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DRINKWRT_TESTS=ON >/dev/null
+cmake --build build-windows-test -j"$jobs"
+ctest --test-dir build-windows-test --output-on-failure
+
+echo "== build and test (the Windows programs under wine in a terminal too)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON \
+    -DRINKWRT_WINDOWS_BUILD="$PWD/build-windows-test" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== README commands on a fresh copy"
+scripts/newcomer.sh
 
 echo "== build and test with sanitizers"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRINKWRT_SANITIZE=ON -DRINKWRT_TESTS=ON >/dev/null
@@ -21,7 +31,7 @@ ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 echo "== fuzz"
 # Each fuzzer runs for a fixed time from its committed seeds and crash inputs;
 # what it finds and any crash input go to a temporary directory, never into the tree.
-fuzzers=(load_fuzzer input_fuzzer session_fuzzer)
+fuzzers=(load_fuzzer input_fuzzer session_fuzzer journal_fuzzer csv_fuzzer)
 fuzz_seconds=${FUZZ_SECONDS:-10}
 if [ "${CI:-}" = true ]; then
     fuzz_seconds=60
@@ -67,15 +77,24 @@ list_sources() {
 }
 
 echo "== style"
-sources=$(list_sources "app console terminal roster screen edit tools tests fuzz bench" '*.cpp' '*.h')
+sources=$(list_sources "app console terminal windows roster screen edit tools tests fuzz bench" '*.cpp' '*.h')
 # shellcheck disable=SC2086
 clang-format --dry-run -Werror $sources
 
 echo "== lint"
 lint_sources=$(list_sources "app console terminal roster screen edit tools" \
-    'app/*.cpp' 'console/*.cpp' 'terminal/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp')
+    'app/*.cpp' 'console/*.cpp' 'terminal/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp' |
+    grep -v '/win32_[a-z_]*\.cpp$')
 # shellcheck disable=SC2086
 lint_out=$(printf '%s\n' $lint_sources | xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>&1 || true)
+# The Windows sources, with the cross build's commands and the cross compiler's headers.
+windows_sources=$(list_sources "windows roster" 'windows/*.cpp' 'roster/win32_*.cpp')
+gcc_include=$(x86_64-w64-mingw32-g++-posix -print-file-name=include)
+# shellcheck disable=SC2086
+lint_out+=$(printf '%s\n' $windows_sources | xargs -P "$jobs" -n 4 clang-tidy -p build-windows-test \
+    --quiet --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \
+    --extra-arg=-isystem"$gcc_include/c++" --extra-arg=-isystem"$gcc_include/c++/x86_64-w64-mingw32" \
+    --extra-arg=-isystem/usr/x86_64-w64-mingw32/include 2>&1 || true)
 if grep -qE '(warning|error):' <<<"$lint_out"; then
     grep -E -A4 '(warning|error):' <<<"$lint_out"
     echo "lint: clang-tidy reported the findings above"

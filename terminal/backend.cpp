@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/key_codes.h"
 #include "console/plain_text.h"
 #include "terminal/description.h"
 #include "terminal/restore.h"
@@ -36,6 +38,7 @@ constexpr mmask_t kMouseEvents =
 constexpr const char* kDragReportsOn = "\033[?1002h";
 constexpr const char* kDragReportsOff = "\033[?1002l";
 constexpr const char* kAllMouseReportsOff = "\033[?1002l\033[?1006l\033[?1000l";
+constexpr const char* kXtermMouseReportsOn = "\033[?1000h\033[?1002h\033[?1006h";
 
 constexpr int kPlainWaitMs = 1000;
 
@@ -44,7 +47,21 @@ constexpr int kPlainWaitMs = 1000;
 // that the program's queues stay short.
 constexpr std::size_t kReadChunk = 4096;
 
-constexpr const char* kSizeNotice = "Rinkwright needs a terminal of at least 80 x 25.";
+// What is needed, what there is, and the way out.
+std::string sizeNotice(int columns, int rows) {
+    return "Rinkwright needs a terminal of at least " + std::to_string(kScreenColumns) + " x " +
+           std::to_string(kScreenRows) + ".\r\nThis one is " + std::to_string(columns) + " x " +
+           std::to_string(rows) + ".\r\nMake it larger, or press F10 to leave.";
+}
+
+// Behind the size notice nothing acts that the user cannot see: only F10
+// and Ctrl-Q, which acts as F10, get through, and releases, so that no
+// button stays held.
+bool passesSizeNotice(const InputEvent& event) {
+    return event.kind == InputEvent::Kind::mouseRelease ||
+           (event.kind == InputEvent::Kind::key && event.code == 0 && event.scan == kF10Scan) ||
+           (event.kind == InputEvent::Kind::key && event.code == kCtrlQ);
+}
 
 // Only the character set matters to the screen; number formats and the
 // like stay as the program found them.
@@ -110,15 +127,30 @@ void TerminalBackend::beginScreen() {
         }
     }
     setTerminalRestoreBytes(restore);
+    enterBytes_.clear();
+    for (const char* name : {"smcup", "smkx"}) {
+        if (const char* s = stringCapability(name)) {
+            enterBytes_ += withoutPadding(s);
+        }
+    }
+    if (xtermMouse_) {
+        enterBytes_ += kXtermMouseReportsOn;
+    }
 
-    // A resize may only interrupt the wait (the library's own handler takes
-    // it); the next read finds the new size.
-    sigset_t resize;
-    sigemptyset(&resize);
-    sigaddset(&resize, SIGWINCH);
-    sigprocmask(SIG_BLOCK, &resize, &outsideMask_);
+    // A resize, a stop and a continue may only interrupt the wait, so that
+    // none lands between the last look for it and the sleep: the library's
+    // own handler takes a resize and the next read finds the new size; a
+    // continue is found right after the wait.
+    sigset_t waitOnly;
+    sigemptyset(&waitOnly);
+    for (const int sig : {SIGWINCH, SIGTSTP, SIGCONT}) {
+        sigaddset(&waitOnly, sig);
+    }
+    sigprocmask(SIG_BLOCK, &waitOnly, &outsideMask_);
     waitMask_ = outsideMask_;
-    sigdelset(&waitMask_, SIGWINCH);
+    for (const int sig : {SIGWINCH, SIGTSTP, SIGCONT}) {
+        sigdelset(&waitMask_, sig);
+    }
 
     // Nothing is drawn yet: the first present paints the screen that the
     // program has drawn by then, once, instead of a blank one before it.
@@ -188,10 +220,21 @@ bool TerminalBackend::fitsScreen() const {
     return LINES >= kScreenRows && COLS >= kScreenColumns;
 }
 
+// After a stop the terminal shows the shell's screen in the shell's modes.
+void TerminalBackend::resumeIfContinued() {
+    if (!inScreen() || !takeContinued()) {
+        return;
+    }
+    sendRaw(enterBytes_.c_str());
+    painter_.forgetAll();
+    repaint();
+}
+
 void TerminalBackend::present(const VideoBuffer& video, CursorState cursor,
                               std::span<const ScrollHint> scrolls) {
     target_ = video;
     cursor_ = cursor;
+    resumeIfContinued();
     if (!inScreen() || tooSmall_) {
         return;
     }
@@ -223,7 +266,7 @@ bool TerminalBackend::startOver() {
     painter_.forget();
     tooSmall_ = !fitsScreen();
     if (tooSmall_) {
-        painter_.notice(kSizeNotice);
+        painter_.notice(sizeNotice(COLS, LINES).c_str());
         painter_.flush();
     }
     return !tooSmall_;
@@ -276,15 +319,19 @@ void TerminalBackend::followResize() {
 }
 
 bool TerminalBackend::readInput(InputEvent& event) {
-    if (queue_.empty()) {
-        drainInput();
+    for (;;) {
+        if (queue_.empty()) {
+            drainInput();
+        }
+        if (queue_.empty()) {
+            return false;
+        }
+        event = queue_.front();
+        queue_.pop_front();
+        if (!tooSmall_ || passesSizeNotice(event)) {
+            return true;
+        }
     }
-    if (queue_.empty()) {
-        return false;
-    }
-    event = queue_.front();
-    queue_.pop_front();
-    return true;
 }
 
 void TerminalBackend::waitForInput(int timeoutMs) {
@@ -296,6 +343,7 @@ void TerminalBackend::waitForInput(int timeoutMs) {
         nanosleep(&pause, nullptr);
         return;
     }
+    resumeIfContinued();
     lastDrainMs_ = kNever;  // a wait looks at the terminal in any case
     drainInput();
     if (!queue_.empty()) {
@@ -309,22 +357,28 @@ void TerminalBackend::waitForInput(int timeoutMs) {
             timeoutMs = static_cast<int>(left);
         }
     }
-    pollfd input{STDIN_FILENO, POLLIN, 0};
     timespec limit{};
     timespec* limitPtr = nullptr;
     if (timeoutMs >= 0) {
         limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
         limitPtr = &limit;
     }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(STDIN_FILENO, &readable);
     // Interrupted by a resize: the caller's next read finds the new size.
-    const int ready = ppoll(&input, 1, limitPtr, &waitMask_);
+    const int ready = pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, limitPtr, &waitMask_);
     if (ready <= 0) {
         followResize();
+    } else {
+        // A terminal that has gone away reads as ready for ever: end as a
+        // hang-up does instead of waking again at once.
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            raise(SIGHUP);
+        }
     }
-    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        // The terminal has gone away: end as a hang-up does.
-        raise(SIGHUP);
-    }
+    resumeIfContinued();
 }
 
 std::int64_t TerminalBackend::monotonicMs() {

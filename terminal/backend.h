@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,7 @@ private:
     bool startOver();
     void repaint();
     void drawScreen();
+    void resumeIfContinued();
 
     struct screen* screen_ = nullptr;
     TermCaps caps_;
@@ -63,6 +65,7 @@ private:
     bool plainTextLost_ = false;
     VideoBuffer target_{};  // the screen the console last handed over
     CursorState cursor_{kScreenColumns + 1, kScreenRows};
+    std::string enterBytes_;  // the full-screen modes, sent again after a stop
     TerminalPainter painter_;
     std::deque<InputEvent> queue_;
     InputParser parser_;

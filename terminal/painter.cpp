@@ -62,6 +62,11 @@ void TerminalPainter::forget() {
     row_ = kUnknown;
 }
 
+void TerminalPainter::forgetAll() {
+    forget();
+    cursorVisible_ = kUnknown;
+}
+
 // Bright colours as 90..97 where the terminal has 16, bold otherwise; every
 // flag that goes off needs the reset, so the change then names everything.
 std::string TerminalPainter::sgrFor(std::uint8_t attribute) const {

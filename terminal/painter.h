@@ -18,6 +18,8 @@ public:
     void begin(ColourDepth depth, bool newlineKeepsColumn);
     // Nothing on the terminal is known any more (a resize, a cleared screen).
     void forget();
+    // Not even the cursor's visibility (the terminal was the shell's meanwhile).
+    void forgetAll();
     // Moves the shown lines of the hint's rows as the console moved them.
     void scroll(const ScrollHint& hint, const VideoBuffer& target);
     void draw(const VideoBuffer& target);

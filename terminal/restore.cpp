@@ -68,6 +68,10 @@ struct RestoreData {
     std::array<struct sigaction, kCaughtCount> previous{};
     struct sigaction previousFileSize {};
     bool armed = false;
+    termios programModes{};
+    struct sigaction previousStop {};
+    struct sigaction previousContinue {};
+    volatile std::sig_atomic_t continued = 0;
     int holds = 0;
     sigset_t beforeHold{};
 };
@@ -107,6 +111,39 @@ extern "C" void restoreTerminalAndEnd(int sig) {
     errno = savedErrno;
 }
 
+extern "C" void markContinued(int /*sig*/) {
+    gRestore.continued = 1;
+}
+
+// A stop leaves the terminal as the shell had it, and a continue takes the
+// program's modes back; the full-screen modes and the screen itself come
+// back from the main program, which finds the mark at its next wait.
+extern "C" void suspendTerminal(int sig) {
+    const int savedErrno = errno;
+    const bool haveProgramModes = ::tcgetattr(gRestore.ttyFd, &gRestore.programModes) == 0;
+    writeAll(STDOUT_FILENO, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.size));
+    if (gRestore.haveModes != 0) {
+        ::tcsetattr(gRestore.ttyFd, TCSADRAIN, &gRestore.modes);
+    }
+    struct sigaction ours {};
+    ::sigaction(sig, nullptr, &ours);
+    ::signal(sig, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, sig);
+    // Stops here; a process group without a shell to continue it is not
+    // stopped (the system drops the signal) and carries straight on.
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(sig);
+    ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+    ::sigaction(sig, &ours, nullptr);
+    if (haveProgramModes) {
+        ::tcsetattr(gRestore.ttyFd, TCSADRAIN, &gRestore.programModes);
+    }
+    gRestore.continued = 1;
+    errno = savedErrno;
+}
+
 }  // namespace
 
 void armTerminalRestore(int ttyFd) {
@@ -134,6 +171,17 @@ void armTerminalRestore(int ttyFd) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGXFSZ, &ignore, &gRestore.previousFileSize);
+    struct sigaction stop = action;
+    stop.sa_handler = suspendTerminal;
+    ::sigaction(SIGTSTP, &stop, &gRestore.previousStop);
+    if (gRestore.previousStop.sa_handler == SIG_IGN) {
+        ::sigaction(SIGTSTP, &gRestore.previousStop, nullptr);
+    }
+    struct sigaction resume {};
+    resume.sa_handler = markContinued;
+    sigemptyset(&resume.sa_mask);
+    ::sigaction(SIGCONT, &resume, &gRestore.previousContinue);
+    gRestore.continued = 0;
     gRestore.armed = true;
 }
 
@@ -152,9 +200,19 @@ void disarmTerminalRestore() {
         ::sigaction(kCaughtSignals[i].sig, &gRestore.previous[i], nullptr);
     }
     ::sigaction(SIGXFSZ, &gRestore.previousFileSize, nullptr);
+    ::sigaction(SIGTSTP, &gRestore.previousStop, nullptr);
+    ::sigaction(SIGCONT, &gRestore.previousContinue, nullptr);
     gRestore.size = 0;
     gRestore.haveModes = 0;
     gRestore.armed = false;
+}
+
+bool takeContinued() {
+    if (gRestore.continued == 0) {
+        return false;
+    }
+    gRestore.continued = 0;
+    return true;
 }
 
 void holdEndingSignals() {

@@ -19,6 +19,12 @@ void armTerminalRestore(int ttyFd);
 // Longer strings than the handler's fixed buffer are cut.
 void setTerminalRestoreBytes(std::string_view bytes);
 
+// SIGTSTP gives the terminal back as the restore does and stops the
+// process; SIGCONT (after a stop of any kind) marks that the full-screen
+// modes and the whole screen must be sent again. True once after each
+// continue, for the main program to do that.
+bool takeContinued();
+
 // Puts the previous signal actions back once the session has ended normally.
 void disarmTerminalRestore();
 

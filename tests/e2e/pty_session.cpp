@@ -413,6 +413,16 @@ std::string PtySession::lineSettings() const {
     return sttyOf(master_);
 }
 
+void PtySession::writeAsAnotherProgram(std::string_view bytes) {
+    const char* const name = ::ptsname(master_);
+    const int fd = name == nullptr ? -1 : ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error("cannot open the terminal's other side");
+    }
+    writeAll(fd, bytes);
+    ::close(fd);
+}
+
 std::string freshLineSettings(int rows, int columns) {
     int master = -1;
     int slave = -1;

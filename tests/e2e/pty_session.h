@@ -110,6 +110,9 @@ public:
     void resize(int rows, int columns);
     // What `stty -a` says of the program's terminal now.
     std::string lineSettings() const;
+    // Bytes written to the terminal by someone else: a shell while the
+    // program is stopped.
+    void writeAsAnotherProgram(std::string_view bytes);
 
     // The process.
     pid_t pid() const { return pid_; }

@@ -77,8 +77,11 @@ void PrintTo(const GarbageCase& c, std::ostream* os) {
 // Backspace (8), Tab (9), Enter (10, 13) and Esc (27).
 std::string unusedControlCodes() {
     std::string out;
+    // Backspace, Tab, line feed, Enter and Esc, and the control keys of find,
+    // find next, quit, redo and undo, have a use.
+    const std::string used = {8, 9, 10, 13, 27, 0x06, 0x07, 0x11, 0x19, 0x1A};
     for (char c = 1; c < 0x20; ++c) {
-        if (c != 8 && c != 9 && c != 10 && c != 13 && c != 27) {
+        if (used.find(c) == std::string::npos) {
             out.push_back(c);
         }
     }

@@ -141,7 +141,9 @@ TEST(EditorFileSizeLimitEndToEnd, ASaveOverTheLimitGivesWriteError) {
     dir.writeDemo();
     SessionOptions options;
     options.program = "/bin/sh";
-    options.args = {"-c", "ulimit -f 4 && exec \"$0\" \"$1\"", RINKWRT_BINARY, dir.path() + "/"};
+    // Without the backups, whose own failure would stop the save first.
+    options.args = {"-c", "ulimit -f 4 && exec \"$0\" --no-backup \"$1\"", RINKWRT_BINARY,
+                    dir.path() + "/"};
     PtySession session(options);
     ASSERT_TRUE(session.waitForText(25, "[F10 - EXIT]")) << session.screenText();
     session.waitForQuiet();
@@ -149,6 +151,54 @@ TEST(EditorFileSizeLimitEndToEnd, ASaveOverTheLimitGivesWriteError) {
     ASSERT_TRUE(session.waitUntil([&] {
         return session.rowText(25).find("Write error!") != std::string::npos;
     })) << session.screenText();
+    session.pressKey(functionKey(10));
+    const ExitStatus status = session.waitForExit();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+    expectTerminalRestored(session);
+}
+
+// Whether the process is stopped, from its state in /proc.
+bool stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
+}
+
+TEST(EditorSuspendEndToEnd, AStopGivesTheTerminalBackAndAContinueTheWholeScreen) {
+    test::TempDir dir;
+    dir.writeDemo();
+    const std::string pidFile = dir.file("pid");
+    SessionOptions options;
+    options.program = RINKWRT_JOB_SHELL;
+    options.args = {pidFile, RINKWRT_BINARY, dir.path() + "/"};
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForText(25, "[F10 - EXIT]")) << session.screenText();
+    session.pressKey(VTERM_KEY_DOWN);  // something the first drawing did not show
+    session.waitForQuiet();
+    const ScreenSnapshot before = snapshot(session);
+    pid_t editor = 0;
+    std::ifstream(pidFile) >> editor;
+    ASSERT_GT(editor, 0);
+
+    ::kill(editor, SIGTSTP);
+    ASSERT_TRUE(session.waitUntil([&] { return stopped(editor); }, 20000));
+    session.waitForQuiet();
+    EXPECT_EQ(session.lineSettings(), freshLineSettings(25, 80));
+    expectTerminalRestored(session);
+    // Meanwhile another program uses the whole terminal, alternate screen included.
+    session.writeAsAnotherProgram("\033[?1049h\033[2J\033[?1049l\033[2Jshell$ ");
+
+    ::kill(editor, SIGCONT);
+    ASSERT_TRUE(session.waitUntil([&] { return session.altScreen(); }, 20000));
+    session.waitForQuiet();
+    EXPECT_EQ(firstDifference(snapshot(session), before, 80), "");
+    EXPECT_FALSE(session.cursor().visible);
+    EXPECT_NE(session.lineSettings(), freshLineSettings(25, 80));
+
+    // And the program goes on as before.
     session.pressKey(functionKey(10));
     const ExitStatus status = session.waitForExit();
     EXPECT_TRUE(status.exited);

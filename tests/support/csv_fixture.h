@@ -19,7 +19,7 @@ struct CsvRun {
     std::string err;
 };
 
-inline CsvRun csv(const std::vector<std::string>& args, FileOps& ops = posixFileOps()) {
+inline CsvRun csv(const std::vector<std::string>& args, FileOps& ops = systemFileOps()) {
     std::ostringstream out;
     std::ostringstream err;
     CsvRun r;

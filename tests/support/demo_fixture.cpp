@@ -1,11 +1,15 @@
 #include "support/demo_fixture.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 #include "roster/teams.h"
@@ -56,6 +60,51 @@ void loadDemoInto(RosterDatabase& db, unsigned seed) {
     }
 }
 
+void takeFilesOnDiskAsLoaded(DataFiles& files, FileOps& ops) {
+    for (auto [path, state] :
+         {std::pair{&files.attPath, &files.att}, {&files.keyPath, &files.key}}) {
+        const int handle = ops.dosOpen(*path, OpenMode::readOnly);
+        if (handle < 0 || !ops.identify(handle, state->identity)) {
+            throw std::runtime_error("cannot identify " + *path);
+        }
+        state->loaded.assign(state->identity.size, 0);
+        const int n =
+            ops.dosRead(handle, state->loaded.data(), static_cast<int>(state->identity.size));
+        ops.dosClose(handle);
+        if (n != static_cast<int>(state->identity.size)) {
+            throw std::runtime_error("cannot read " + *path);
+        }
+        state->link = ops.isLink(*path);
+    }
+}
+
+void ageFile(const std::string& path) {
+#ifdef _WIN32
+    // Twenty years back; no link of the name is expected there.
+    std::error_code error;
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20),
+        error);
+    if (error) {
+        throw std::runtime_error("cannot set the time of " + path);
+    }
+#else
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        throw std::runtime_error("cannot set the time of " + path);
+    }
+#endif
+}
+
+DataFiles filesIn(const TempDir& dir) {
+    DataFiles files;
+    files.attPath = dir.file("ATT.DB");
+    files.keyPath = dir.file("KEY.DB");
+    files.dataDir = dir.path() + "/";
+    takeFilesOnDiskAsLoaded(files);
+    return files;
+}
+
 std::vector<std::uint8_t> readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -75,11 +124,26 @@ void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 }
 
 TempDir::TempDir() {
+#ifdef _WIN32
+    // No mkdtemp there: a random name that create_directory must make anew.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("rinkwrt-" + std::to_string(random()));
+        if (std::filesystem::create_directory(dir)) {
+            path_ = dir.string();
+        }
+    }
+    if (path_.empty()) {
+        throw std::runtime_error("cannot make a temporary directory");
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "rinkwrt-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary directory");
     }
     path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "roster/database.h"
+#include "roster/file_ops.h"
+#include "roster/load.h"
 
 namespace rink::test {
 
@@ -16,6 +18,18 @@ void loadDemoInto(RosterDatabase& db, unsigned seed = 1);
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Takes the files now at the paths as the ones loaded (as a restart would):
+// the next save writes over them without taking them for another program's.
+void takeFilesOnDiskAsLoaded(DataFiles& files, FileOps& ops = systemFileOps());
+
+// Sets a file's modification time far into the past, so that any later
+// write gives it another one, however coarse the file system's clock.
+void ageFile(const std::string& path);
+
+class TempDir;
+// ATT.DB and KEY.DB in the directory, as loading would have found them.
+DataFiles filesIn(const TempDir& dir);
 
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {

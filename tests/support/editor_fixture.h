@@ -16,7 +16,7 @@ namespace rink::test {
 
 struct EditorFixture {
     explicit EditorFixture(unsigned seed = 1)
-        : state(std::make_unique<EditorState>(backend, posixFileOps())) {
+        : state(std::make_unique<EditorState>(backend, systemFileOps())) {
         loadDemoInto(state->db, seed);
         mouseReset(state->console);
         mouseSetRange(state->console, kPointerXMin, kPointerXMax, kPointerYMin, kPointerYMax);
@@ -38,10 +38,12 @@ struct EditorFixture {
     Console& console() { return state->console; }
     const VideoBuffer& video() const { return state->console.video; }
     // The characters of columns c1..c2 of a row, as code-page-437 bytes.
-    std::string text(int row, int c1 = 1, int c2 = 80) const {
+    std::string text(int row, int c1 = 1, int c2 = 80) const { return text(row, c1, c2, video()); }
+    // The same of another screen, such as the one last presented.
+    static std::string text(int row, int c1, int c2, const VideoBuffer& from) {
         std::string s;
         for (int c = c1; c <= c2; ++c) {
-            s.push_back(static_cast<char>(video().charAt(c, row)));
+            s.push_back(static_cast<char>(from.charAt(c, row)));
         }
         return s;
     }

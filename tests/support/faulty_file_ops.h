@@ -3,6 +3,11 @@
 // call of a kind fail, or stop everything after the n-th call of any kind as
 // a crash would, and that record what was opened, so that tests can see
 // every fault path and every crash point of loading and saving.
+//
+// After the stop, every call fails and none reaches the files underneath, so
+// what the caller does next (its clean-up included) changes nothing: the
+// files stay as the crash left them. Handles open at the stop stay open in
+// the files underneath; a test throws that disk away.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -13,13 +18,9 @@
 
 namespace rink::test {
 
-// Thrown by the call after the stop point: the caller never returns, and
-// nothing it would have done afterwards reaches the files.
-struct Crash {};
-
 class FaultyFileOps : public FileOps {
 public:
-    explicit FaultyFileOps(FileOps& real = posixFileOps()) : real_(real) {}
+    explicit FaultyFileOps(FileOps& real = systemFileOps()) : real_(real) {}
 
     // The call to fail, counted from 1 over the whole life of the object; 0: none.
     // openNoFollow counts as an open.
@@ -32,14 +33,19 @@ public:
     int failIdentify = 0;
     int failRemove = 0;
     int failDirFlush = 0;
-    // After this many calls of any kind, the next one throws Crash; -1: never.
+    int failRename = 0;
+    // The call of any kind to fail, counted from 1; 0: none. A link test that
+    // fails answers "no link".
+    int failCall = 0;
+    // After this many calls of any kind, the files are out of reach; -1: never.
     int stopAfter = -1;
     // Names each call, in order, when set.
     bool tracing = false;
 
     int opens = 0, creates = 0, reads = 0, writes = 0, flushes = 0, closes = 0;
-    int identifies = 0, linkTests = 0, removes = 0, dirFlushes = 0;
+    int identifies = 0, linkTests = 0, removes = 0, dirFlushes = 0, renames = 0;
     int calls = 0;
+    bool stopped = false;                                  // a call came after the stop point
     std::vector<std::pair<std::string, OpenMode>> opened;  // successful opens, in order
     std::vector<std::string> created, removed;             // successful ones, in order
     std::vector<std::string> trace;
@@ -47,15 +53,21 @@ public:
     std::size_t mostOpenAtOnce = 0;
 
     int dosOpen(const std::string& path, OpenMode mode) override {
-        step("open", path);
+        if (!step("open", path)) {
+            return -1;
+        }
         return track(path, mode, ++opens == failOpen ? -1 : real_.dosOpen(path, mode));
     }
     int openNoFollow(const std::string& path, OpenMode mode) override {
-        step("open, no links,", path);
+        if (!step("open, no links,", path)) {
+            return -1;
+        }
         return track(path, mode, ++opens == failOpen ? -1 : real_.openNoFollow(path, mode));
     }
     int createNew(const std::string& path) override {
-        step("create", path);
+        if (!step("create", path)) {
+            return -1;
+        }
         const int handle = ++creates == failCreate ? -1 : real_.createNew(path);
         if (handle >= 0) {
             created.push_back(path);
@@ -63,42 +75,65 @@ public:
         return track(path, OpenMode::writeOnly, handle);
     }
     bool dosClose(int handle) override {
-        step("close", nameOf(handle));
+        const bool go = step("close", nameOf(handle));
+        if (stopped) {
+            return false;
+        }
         openHandles.erase(handle);
         const bool closed = real_.dosClose(handle);  // the descriptor goes either way
-        return ++closes != failClose && closed;
+        return ++closes != failClose && go && closed;
     }
     int dosRead(int handle, std::uint8_t* buffer, int count) override {
-        step("read", nameOf(handle));
+        if (!step("read", nameOf(handle))) {
+            return -1;
+        }
         return ++reads == failRead ? -1 : real_.dosRead(handle, buffer, count);
     }
     bool dosWrite(int handle, const std::uint8_t* bytes, int count) override {
-        step("write", nameOf(handle));
+        if (!step("write", nameOf(handle))) {
+            return false;
+        }
         return ++writes != failWrite && real_.dosWrite(handle, bytes, count);
     }
     bool dosFlush(int handle) override {
-        step("flush", nameOf(handle));
+        if (!step("flush", nameOf(handle))) {
+            return false;
+        }
         return ++flushes != failFlush && real_.dosFlush(handle);
     }
     bool identify(int handle, FileIdentity& identity) override {
-        step("identify", nameOf(handle));
+        if (!step("identify", nameOf(handle))) {
+            return false;
+        }
         return ++identifies != failIdentify && real_.identify(handle, identity);
     }
     bool isLink(const std::string& path) override {
-        step("link test", path);
+        if (!step("link test", path)) {
+            return false;
+        }
         ++linkTests;
         return real_.isLink(path);
     }
     bool removeFile(const std::string& path) override {
-        step("remove", path);
+        if (!step("remove", path)) {
+            return false;
+        }
         if (++removes == failRemove || !real_.removeFile(path)) {
             return false;
         }
         removed.push_back(path);
         return true;
     }
+    bool renameFile(const std::string& from, const std::string& to) override {
+        if (!step("rename", from)) {
+            return false;
+        }
+        return ++renames != failRename && real_.renameFile(from, to);
+    }
     bool flushDirectory(const std::string& directory) override {
-        step("flush directory", directory);
+        if (!step("flush directory", directory)) {
+            return false;
+        }
         return ++dirFlushes != failDirFlush && real_.flushDirectory(directory);
     }
 
@@ -108,14 +143,18 @@ public:
     }
 
 private:
-    void step(const char* kind, const std::string& name) {
+    // False when the call must fail without reaching the files: once the
+    // stop point has passed, or when it is the call chosen to fail.
+    bool step(const char* kind, const std::string& name) {
         if (stopAfter >= 0 && calls >= stopAfter) {
-            throw Crash{};
+            stopped = true;
+            return false;
         }
         ++calls;
         if (tracing) {
             trace.push_back(std::string(kind) + ' ' + name);
         }
+        return calls != failCall;
     }
     int track(const std::string& path, OpenMode mode, int handle) {
         if (handle >= 0) {

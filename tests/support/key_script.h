@@ -4,8 +4,9 @@
 // are Backspace, Enter and Esc; {F1} {F2} {F3} {F10}, {UP} {DN} {PU} {PD}
 // are the function, arrow and page keys; {LP} and {RP} are a left and a
 // right click at the cell given to playScript, {LP c r} and {RP c r} at
-// column c, row r; "|" lets 10 ms pass, so that what follows arrives in a
-// later pass of whatever loop reads it.
+// column c, row r; {WU} and {WD} a wheel notch up and down, {WU c r} at a
+// cell; {CF} {CG} {CQ} {CY} {CZ} are Ctrl-F, G, Q, Y and Z; "|" lets 10 ms pass, so that what
+// follows arrives in a later pass of whatever loop reads it.
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -77,6 +78,20 @@ inline void playScript(ScriptedBackend& backend, std::string_view script, int co
             backend.click(c, r, 0);
         } else if (token == "RP") {
             backend.click(c, r, 1);
+        } else if (token == "WU") {
+            backend.wheel(c, r, -1);
+        } else if (token == "WD") {
+            backend.wheel(c, r, 1);
+        } else if (token == "CF") {
+            backend.key(0x06);
+        } else if (token == "CG") {
+            backend.key(0x07);
+        } else if (token == "CQ") {
+            backend.key(0x11);
+        } else if (token == "CY") {
+            backend.key(0x19);
+        } else if (token == "CZ") {
+            backend.key(0x1A);
         } else {
             throw std::invalid_argument("unknown token in key script: " + std::string(token));
         }

@@ -112,15 +112,26 @@ public:
         if (links.erase(path) != 0) {
             return true;
         }
-        for (const auto& [handle, o] : open_) {
-            if (o.path == path) {
-                misused = true;  // a file removed while open: the saves never do that
-                return false;
-            }
+        if (isOpen(path)) {
+            misused = true;  // a file removed while open: the saves never do that
+            return false;
         }
         files.erase(path);
         inodes_.erase(path);
         modified_.erase(path);
+        return true;
+    }
+    bool renameFile(const std::string& from, const std::string& to) override {
+        if (files.count(from) == 0 || links.count(to) != 0 || isOpen(from) || isOpen(to)) {
+            misused = misused || isOpen(from) || isOpen(to);
+            return false;
+        }
+        files[to] = std::move(files[from]);
+        inodes_[to] = inodeOf(from);
+        modified_[to] = modified_[from];
+        files.erase(from);
+        inodes_.erase(from);
+        modified_.erase(from);
         return true;
     }
     bool flushDirectory(const std::string&) override {
@@ -129,6 +140,9 @@ public:
     }
 
     std::size_t openHandles() const { return open_.size(); }
+    // The program that had files open is gone (a kill, a crash): its handles
+    // with it, its files as it left them.
+    void programEnded() { open_.clear(); }
 
 private:
     struct Open {
@@ -145,6 +159,10 @@ private:
         const int handle = nextHandle_++;
         open_[handle] = Open{path, mode, 0};
         return handle;
+    }
+    bool isOpen(const std::string& path) const {
+        return std::any_of(open_.begin(), open_.end(),
+                           [&](const auto& o) { return o.second.path == path; });
     }
     Open* find(int handle, OpenMode mode) {
         const auto it = open_.find(handle);

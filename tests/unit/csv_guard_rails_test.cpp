@@ -3,6 +3,7 @@
 // sets, byte order marks, and names that a spreadsheet would run as formulas.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,21 +98,40 @@ TEST(CsvGuardRails, ARawValueIsStoredAndExportedAsItStands) {
     EXPECT_EQ(csv({"import", d.dir.path(), again}).code, 0);
 }
 
+// Another spelling of the value in the file is no change: no line, no write.
+TEST(CsvGuardRails, AnotherSpellingOfTheSameValueChangesNothing) {
+    DemoDir d;
+    const std::string hand = d.att[kHandByte] == 1 ? "1" : "0";
+    const std::string rating = "0" + std::to_string(5 * d.att[1] + 25);
+    const std::string file =
+        d.csvFile("team,player,number,hand,SP\r\n1,1,0" + std::to_string(d.key[kNumberByte]) + "," +
+                  hand + "," + rating + "\r\n");
+    const test::CsvRun r = csv({"import", d.dir.path(), file, "--raw"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Nothing to change: ATT.DB and KEY.DB are left as they were.\n");
+    EXPECT_TRUE(d.untouched());
+    EXPECT_FALSE(std::filesystem::exists(d.dir.file("ATT.BAK")));
+}
+
 TEST(CsvGuardRails, OneSummaryLineAfterTheWork) {
     struct Case {
         const char* rows;
-        bool dryRun;
-        const char* out;  // the last line
+        const char* option;  // "" for none
+        const char* out;     // the last line
+        bool backups;
     };
     const Case cases[] = {
-        {"1,1,25,L\r\n1,2,30,\r\n", false,
-         "Imported: 3 fields in 2 players changed; ATT.DB and KEY.DB written.\n"},
-        {"1,1,25,L\r\n1,2,30,\r\n", true,
-         "Dry run: 3 fields in 2 players would change; nothing written.\n"},
-        {"1,1,25,\r\n", false,
-         "Imported: 1 field in 1 player changed; ATT.DB and KEY.DB written.\n"},
-        {"", true, "Nothing to change: ATT.DB and KEY.DB are left as they were.\n"},
-        {"", false, "Nothing to change: ATT.DB and KEY.DB are left as they were.\n"},
+        {"1,1,25,L\r\n1,2,30,\r\n", "",
+         "Imported: 3 fields in 2 players changed; ATT.DB and KEY.DB written, as they were before "
+         "in ATT.BAK and KEY.BAK.\n",
+         true},
+        {"1,1,25,L\r\n1,2,30,\r\n", "--dry-run",
+         "Dry run: 3 fields in 2 players would change; nothing written.\n", false},
+        {"1,1,25,\r\n", "--no-backup",
+         "Imported: 1 field in 1 player changed; ATT.DB and KEY.DB written; no backups made.\n",
+         false},
+        {"", "--dry-run", "Nothing to change: ATT.DB and KEY.DB are left as they were.\n", false},
+        {"", "", "Nothing to change: ATT.DB and KEY.DB are left as they were.\n", false},
     };
     for (const Case& c : cases) {
         DemoDir d;
@@ -122,13 +142,19 @@ TEST(CsvGuardRails, OneSummaryLineAfterTheWork) {
         d.store();
         const std::string file = d.csvFile(std::string("team,player,SP,position\r\n") + c.rows);
         std::vector<std::string> args = {"import", d.dir.path(), file};
-        if (c.dryRun) {
-            args.push_back("--dry-run");
+        if (*c.option != '\0') {
+            args.emplace_back(c.option);
         }
         const test::CsvRun r = csv(args);
-        ASSERT_EQ(r.code, 0) << r.err;
-        EXPECT_TRUE(r.out.ends_with(c.out)) << r.out;
-        EXPECT_EQ(d.untouched(), c.dryRun || *c.rows == '\0') << c.rows;
+        const std::string label = std::string(c.rows) + c.option;
+        ASSERT_EQ(r.code, 0) << label << ": " << r.err;
+        EXPECT_TRUE(r.out.ends_with(c.out)) << label << ": " << r.out;
+        EXPECT_EQ(d.untouched(), std::string(c.option) == "--dry-run" || *c.rows == '\0') << label;
+        EXPECT_EQ(std::filesystem::exists(d.dir.file("ATT.BAK")), c.backups) << label;
+        if (c.backups) {
+            EXPECT_EQ(test::readFileBytes(d.dir.file("ATT.BAK")), d.att) << label;
+            EXPECT_EQ(test::readFileBytes(d.dir.file("KEY.BAK")), d.key) << label;
+        }
     }
 }
 

@@ -240,11 +240,20 @@ TEST(CsvImport, AFailedWriteIsReportedWithExitCode1) {
     struct Case {
         const char* label;
         int test::FaultyFileOps::*fault;
+        int nth;
+        bool backups;
+        const char* message;
     };
+    // Start-up's look for a journal and loading's two opens of each file come
+    // first: the sixth open is the one of ATT.DB for writing, the seventh
+    // KEY.DB's. With backups,
+    // the first write and flush are those of ATT.BAK; without, of the
+    // journal, whose loss only costs the journal.
     const Case cases[] = {
-        {"open for writing", &test::FaultyFileOps::failOpen},
-        {"write", &test::FaultyFileOps::failWrite},
-        {"flush", &test::FaultyFileOps::failFlush},
+        {"open for writing", &test::FaultyFileOps::failOpen, 7, false, "Write error!"},
+        {"write", &test::FaultyFileOps::failWrite, 2, false, "Write error!"},
+        {"flush", &test::FaultyFileOps::failFlush, 2, false, "Write error!"},
+        {"backup write", &test::FaultyFileOps::failWrite, 1, true, "ATT.BAK and KEY.BAK"},
     };
     for (const Case& c : cases) {
         DemoDir d;
@@ -252,12 +261,14 @@ TEST(CsvImport, AFailedWriteIsReportedWithExitCode1) {
         const std::string file = d.csvFile("team,player,number\r\n1,1," +
                                            std::to_string(d.key[kNumberByte] ^ 1) + "\r\n");
         test::FaultyFileOps ops;
-        // Loading opens each file twice and the save tries KEY.DB first: the
-        // sixth open is the one of ATT.DB for writing.
-        ops.*c.fault = c.fault == &test::FaultyFileOps::failOpen ? 6 : 1;
-        const CsvRun r = csv({"import", d.dir.path(), file}, ops);
+        ops.*c.fault = c.nth;
+        std::vector<std::string> args = {"import", d.dir.path(), file};
+        if (!c.backups) {
+            args.emplace_back("--no-backup");
+        }
+        const CsvRun r = csv(args, ops);
         EXPECT_EQ(r.code, 1) << c.label;
-        EXPECT_NE(r.err.find("Write error!"), std::string::npos) << c.label << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << ": " << r.err;
         EXPECT_TRUE(std::any_of(ops.opened.begin(), ops.opened.end(),
                                 [](const auto& o) { return o.second == OpenMode::writeOnly; }))
             << c.label << ": the fault must hit the save, not the load";

@@ -1,6 +1,8 @@
 // The real rinkwrt-csv program: exit codes, usage, and where its output goes.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -73,6 +75,7 @@ TEST(CsvProgram, ExportGoesToStandardOutputOrToTheNamedFile) {
     EXPECT_EQ(std::string(written.begin(), written.end()), toStdout.out);
 }
 
+#ifndef _WIN32
 // Nothing in `text` that a terminal would act on: no control byte but the
 // line end, no DEL, no C1 control, no invalid UTF-8.
 bool terminalSafe(const std::string& text) {
@@ -162,6 +165,7 @@ TEST(CsvProgram, HostileInputGetsACleanMessageAndChangesNothing) {
     EXPECT_EQ(test::readFileBytes(demo.file("ATT.DB")), test::demoAttBytes());
     EXPECT_EQ(test::readFileBytes(demo.file("KEY.DB")), test::demoKeyBytes());
 }
+#endif
 
 // An empty directory argument is the root directory, as in the editor.
 TEST(CsvProgram, AnEmptyDirectoryIsTheRoot) {
@@ -173,6 +177,7 @@ TEST(CsvProgram, AnEmptyDirectoryIsTheRoot) {
     EXPECT_EQ(runProgram({RINKWRT_CSV, "export", "."}, cwd.path()).exitCode, 0);
 }
 
+#ifndef _WIN32
 // Help and version that cannot reach standard output are failures, in all three programs.
 TEST(ProgramOutput, HelpAndVersionThatCannotBeWrittenFail) {
     for (const char* program : {RINKWRT_BINARY, RINKWRT_CSV, RINKWRT_DEMO}) {
@@ -188,6 +193,7 @@ TEST(ProgramOutput, HelpAndVersionThatCannotBeWrittenFail) {
         }
     }
 }
+#endif
 
 }  // namespace
 }  // namespace rink

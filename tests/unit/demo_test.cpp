@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "roster/load.h"
 #include "support/demo_fixture.h"
@@ -17,9 +16,9 @@ namespace {
 
 using test::TempDir;
 
-int runDemoTool(const std::string& arguments) {
-    const int status = std::system((std::string(RINKWRT_DEMO) + " " + arguments).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int runDemoTool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), RINKWRT_DEMO);
+    return test::runProgram(arguments).exitCode;
 }
 
 std::size_t nameLength(const KeyRecord& key, std::size_t first, std::size_t last) {
@@ -35,7 +34,7 @@ std::size_t nameLength(const KeyRecord& key, std::size_t first, std::size_t last
 TEST(DemoTool, WritesFilesThatLoadByteForByte) {
     for (unsigned seed : {1u, 7u}) {
         TempDir dir;
-        ASSERT_EQ(runDemoTool(dir.path() + " --seed " + std::to_string(seed)), 0);
+        ASSERT_EQ(runDemoTool({dir.path(), "--seed", std::to_string(seed)}), 0);
         EXPECT_EQ(std::filesystem::file_size(dir.file("ATT.DB")), 12480u);
         EXPECT_EQ(std::filesystem::file_size(dir.file("KEY.DB")), 35048u);
         EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes(seed));
@@ -44,7 +43,7 @@ TEST(DemoTool, WritesFilesThatLoadByteForByte) {
         RosterDatabase loaded;
         RosterDatabase expected;
         DataFiles files;
-        ASSERT_EQ(loadDatabase(loaded, files, dir.path() + "/", posixFileOps()),
+        ASSERT_EQ(loadDatabase(loaded, files, dir.path() + "/", systemFileOps()),
                   LoadResult::loaded);
         test::loadDemoInto(expected, seed);
         for (int k = 0; k <= kKeyCapacity; ++k) {
@@ -65,7 +64,7 @@ TEST(DemoTool, WritesFilesThatLoadByteForByte) {
 TEST(DemoTool, MakesAMissingDirectoryAndWritesOverFilesOnlyWithForce) {
     TempDir dir;
     const std::string nested = dir.file("a/b");
-    ASSERT_EQ(runDemoTool(nested), 0);
+    ASSERT_EQ(runDemoTool({nested}), 0);
     EXPECT_EQ(test::readFileBytes(nested + "/KEY.DB"), test::demoKeyBytes());
 
     // A second run leaves the files, and any edit in them, alone.
@@ -76,7 +75,7 @@ TEST(DemoTool, MakesAMissingDirectoryAndWritesOverFilesOnlyWithForce) {
     EXPECT_EQ(test::readFileBytes(nested + "/KEY.DB"), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(test::readFileBytes(nested + "/ATT.DB"), test::demoAttBytes());
 
-    ASSERT_EQ(runDemoTool(nested + " --seed 2 --force"), 0);
+    ASSERT_EQ(runDemoTool({nested, "--seed", "2", "--force"}), 0);
     EXPECT_EQ(test::readFileBytes(nested + "/ATT.DB"), test::demoAttBytes(2));
     EXPECT_EQ(test::readFileBytes(nested + "/KEY.DB"), test::demoKeyBytes(2));
 }

@@ -11,6 +11,7 @@
 #include "roster/load.h"
 #include "support/demo_fixture.h"
 #include "support/editor_fixture.h"
+#include "support/faulty_file_ops.h"
 #include "support/patterned_screen.h"
 
 namespace rink {
@@ -32,9 +33,10 @@ std::string rowText(const VideoBuffer& video, int row, int c1, int c2) {
 // file that only a save can put on the disk.
 struct DiskDatabase {
     explicit DiskDatabase(EditorState& state) {
+        state.fileOps = &ops;
         dir.writeDemo();
         state.dataDir = dir.path() + "/";
-        EXPECT_EQ(loadDatabase(state.db, state.files, state.dataDir, posixFileOps()),
+        EXPECT_EQ(loadDatabase(state.db, state.files, state.dataDir, systemFileOps()),
                   LoadResult::loaded);
         attBefore = test::readFileBytes(dir.file("ATT.DB"));
         keyBefore = test::readFileBytes(dir.file("KEY.DB"));
@@ -56,16 +58,11 @@ struct DiskDatabase {
         return test::readFileBytes(dir.file("ATT.DB")) == attBefore &&
                test::readFileBytes(dir.file("KEY.DB")) == keyBefore;
     }
-    // A path that opens but is no regular file: the save cannot write ATT.DB.
-    void breakAtt() const {
-        std::filesystem::remove(dir.file("ATT.DB"));
-        std::filesystem::create_symlink("/dev/full", dir.file("ATT.DB"));
-    }
-    void mendAtt() const {
-        std::filesystem::remove(dir.file("ATT.DB"));
-        test::writeFileBytes(dir.file("ATT.DB"), attBefore);
-    }
+    // The save cannot open ATT.DB for writing until it is mended.
+    void breakAtt() { ops.failOpen = ops.opens + 1; }
+    void mendAtt() { ops.failOpen = 0; }
 
+    test::FaultyFileOps ops;
     test::TempDir dir;
     std::vector<std::uint8_t> attBefore, keyBefore;
 };
@@ -122,7 +119,7 @@ protected:
     }
 
     WaitWatchingBackend backend;
-    EditorState state{backend, posixFileOps()};
+    EditorState state{backend, systemFileOps()};
     Console& console = state.console;
     DiskDatabase disk{state};
     VideoBuffer before;

@@ -36,7 +36,7 @@ const std::string kStatus =
 
 struct FrameTest : ::testing::Test {
     ScriptedBackend backend;
-    EditorState state{backend, posixFileOps()};
+    EditorState state{backend, systemFileOps()};
     VideoBuffer before;
 
     FrameTest() {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/csv_check.h"
 #include "fuzz/input_check.h"
+#include "fuzz/journal_check.h"
 #include "fuzz/load_check.h"
 #include "fuzz/session_check.h"
 #include "support/demo_fixture.h"
@@ -47,7 +49,9 @@ TEST_P(FuzzInputs, PassTheirCheck) {
 INSTANTIATE_TEST_SUITE_P(Fuzzers, FuzzInputs,
                          testing::Values(Fuzzer{"load_fuzzer", fuzz::checkLoad},
                                          Fuzzer{"input_fuzzer", fuzz::checkInput},
-                                         Fuzzer{"session_fuzzer", fuzz::checkSession}),
+                                         Fuzzer{"session_fuzzer", fuzz::checkSession},
+                                         Fuzzer{"journal_fuzzer", fuzz::checkJournal},
+                                         Fuzzer{"csv_fuzzer", fuzz::checkCsv}),
                          [](const testing::TestParamInfo<Fuzzer>& p) {
                              return std::string(p.param.name);
                          });

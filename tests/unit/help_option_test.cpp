@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/demo_fixture.h"
 #include "support/program_run.h"
@@ -34,7 +37,54 @@ TEST(HelpOption, PrintsBannerAndUsageAndTouchesNothing) {
         // program before it, and so before any file is looked at.
         const test::ProgramRun run = runProgram({RINKWRT_BINARY, option});
         EXPECT_EQ(run.exitCode, 0) << option;
-        EXPECT_EQ(run.out, expectedBanner + usage) << option;
+        const std::string wanted = expectedBanner + usage;
+        if (std::string_view(option) == "--version") {
+            EXPECT_EQ(run.out, wanted);
+        } else {
+            EXPECT_TRUE(run.out.starts_with(wanted + "\nKeys:\n")) << run.out;
+        }
+    }
+}
+
+// The first cell of every row of the README's key and mouse tables, without
+// its backticks and arrow glyphs.
+std::vector<std::string> readmeTableEntries() {
+    const std::filesystem::path readme =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "README.md";
+    std::ifstream in(readme);
+    std::vector<std::string> entries;
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("## ")) {
+            section = line.substr(3);
+        }
+        const bool table = section == "Keys" || section == "Mouse";
+        if (!table || !line.starts_with("| ") || line.starts_with("| Key ") ||
+            line.starts_with("| Where ")) {
+            continue;
+        }
+        std::string cell;
+        for (const char ch : line.substr(2, line.find(" |", 1) - 2)) {
+            if (ch != '`' && static_cast<unsigned char>(ch) < 0x80) {
+                cell.push_back(ch);
+            }
+        }
+        cell.erase(0, cell.find_first_not_of(' '));
+        entries.push_back(cell);
+    }
+    return entries;
+}
+
+TEST(HelpOption, NamesEveryKeyAndMouseActionOfTheReadme) {
+    const std::string out = runProgram({RINKWRT_BINARY, "--help"}).out;
+    const std::vector<std::string> entries = readmeTableEntries();
+    EXPECT_GE(entries.size(), 18u) << "both tables read";
+    // Each at the start of a line of its own, followed by its action (or, for
+    // the mouse, by its button).
+    for (const std::string& entry : entries) {
+        const bool found = out.find("\n  " + entry + " ") != std::string::npos ||
+                           out.find("\n  " + entry + ",") != std::string::npos;
+        EXPECT_TRUE(found) << entry;
     }
 }
 

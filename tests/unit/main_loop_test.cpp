@@ -284,24 +284,27 @@ TEST_F(MainLoopTest, WriteErrorStaysUntilTheNextKey) {
     EXPECT_FALSE(state.flags.writeErrorShown);
 }
 
-TEST_F(MainLoopTest, HeldDownArrowStepsOncePausesThenRepeatsEveryHundredth) {
+// The repeat's clock moves on in timer ticks of 10000 / 182 ms: the virtual
+// clock starts at 1000 ms, in tick 18; tick 28, the first more than 500 ms on,
+// begins at 1539 ms, tick 29 at 1594 ms, tick 30 at 1649 ms, tick 31 at 1704 ms.
+TEST_F(MainLoopTest, HeldDownArrowStepsOncePausesThenRepeatsOnEveryTick) {
     show(22, 1, 1);  // 26 players: the last top is 6
-    f.backend.press(kArrows, kArrowDownRow).advance(500);
+    f.backend.press(kArrows, kArrowDownRow).advance(530);
     f.run();
-    EXPECT_EQ(view.top, 2) << "one step at once, then nothing for 500 ms";
+    EXPECT_EQ(view.top, 2) << "one step at once, then nothing for more than 500 ms";
 
     f.backend.advance(10);
     f.run();
-    EXPECT_EQ(view.top, 3) << "the first repeat once more than 500 ms have passed";
+    EXPECT_EQ(view.top, 3) << "the first repeat on the first tick more than 500 ms on";
 
-    f.backend.advance(5);
+    f.backend.advance(50);
     f.run();
-    EXPECT_EQ(view.top, 3) << "no step while the hundredths stand still";
-    f.backend.advance(5);
+    EXPECT_EQ(view.top, 3) << "no step while the tick stands still";
+    f.backend.advance(10);
     f.run();
     EXPECT_EQ(view.top, 4);
 
-    f.backend.advance(20);
+    f.backend.advance(110);
     f.run();
     EXPECT_EQ(view.top, 6);
     const std::size_t scrolls = f.backend.scrollsSeen().size();
@@ -332,8 +335,8 @@ TEST_F(MainLoopTest, ShortClickOnAnArrowStepsOnceAndAnUnseenOneNotAtAll) {
 TEST_F(MainLoopTest, RepeatTimerCarriesOverBetweenArrowsAndPausesOutsideTheirColumn) {
     show(22, 1, 1);
     // Dragged from the down arrow to the up arrow: no fresh first step there,
-    // the running timer's first repeat comes at 510 ms.
-    f.backend.press(kArrows, kArrowDownRow).advance(300).move(kArrows, kArrowUpRow).advance(200);
+    // the running timer's first repeat comes with tick 28, at 1539 ms.
+    f.backend.press(kArrows, kArrowDownRow).advance(300).move(kArrows, kArrowUpRow).advance(230);
     f.run();
     EXPECT_EQ(view.top, 2);
     f.backend.advance(10);
@@ -341,14 +344,25 @@ TEST_F(MainLoopTest, RepeatTimerCarriesOverBetweenArrowsAndPausesOutsideTheirCol
     EXPECT_EQ(view.top, 1);
 
     // Dragged out of the column: no steps, and back in it the repeat goes on
-    // at its running pace instead of starting over.
+    // at its running pace instead of starting over: a step at once, and one
+    // more with tick 34 at 1869 ms.
     show(22, 1, 1);
     f.backend.move(kArrows - 1, kArrowDownRow).advance(300);
     f.run();
     EXPECT_EQ(view.top, 1);
-    f.backend.move(kArrows, kArrowDownRow).advance(20);
+    f.backend.move(kArrows, kArrowDownRow).advance(60);
     f.run();
-    EXPECT_EQ(view.top, 4);
+    EXPECT_EQ(view.top, 3);
+}
+
+// About 18 steps a second after the first delay, as on the PC's timer, so
+// that a user can stop on a team.
+TEST_F(MainLoopTest, DownTriangleHeldForOneSecondEndsNearTheTenthTeam) {
+    f.backend.press(kArrows, kTriangleDownRow).advance(1000);
+    f.run();
+    EXPECT_GE(view.team, 8);
+    EXPECT_LE(view.team, 12);
+    EXPECT_EQ(view.keyBase, keyBaseOf(view.team));
 }
 
 TEST_F(MainLoopTest, HeldDownTriangleStopsAtTheLastTeam) {
@@ -371,6 +385,14 @@ TEST_F(MainLoopTest, IdleLoopWaitsInsteadOfSpinning) {
     f.backend.press(kArrows, 11).advance(100);
     f.run();
     EXPECT_GE(f.backend.waits() - waits, 10);
+}
+
+// A press that arrives after the pass has polled the mouse is acted on in
+// the next pass, not after the next input that happens to wake the loop.
+TEST_F(MainLoopTest, APressThatArrivesInThePassIsActedOnBeforeTheLoopSleeps) {
+    f.backend.gap().press(10, 5);
+    f.run();
+    EXPECT_EQ(view.selected, 3);
 }
 
 TEST_F(MainLoopTest, TypedLetterStartsANameEditInsteadOfEndingTheProgram) {

@@ -34,7 +34,7 @@ struct PosixOps : testing::Test {
         return id;
     }
     test::TempDir dir;
-    FileOps& ops = posixFileOps();
+    FileOps& ops = systemFileOps();
 };
 
 TEST_F(PosixOps, OpenNoFollowRefusesLinksOnly) {
@@ -119,6 +119,23 @@ TEST_F(PosixOps, LinkTestAndRemove) {
     EXPECT_TRUE(ops.removeFile(dir.file("B")));  // nothing of the name: done already
     EXPECT_FALSE(ops.removeFile(dir.file("SUB")));
     EXPECT_TRUE(fs::is_directory(dir.file("SUB")));
+}
+
+TEST_F(PosixOps, RenameReplacesInOneStep) {
+    test::writeFileBytes(dir.file("NEW"), Bytes(7, 'n'));
+    EXPECT_TRUE(ops.renameFile(dir.file("NEW"), dir.file("B")));
+    EXPECT_EQ(test::readFileBytes(dir.file("B")), Bytes(7, 'n'));
+    EXPECT_FALSE(fs::exists(dir.file("NEW")));
+    // A link at the new name is replaced as a name; its target stays.
+    EXPECT_TRUE(ops.renameFile(dir.file("B"), dir.file("LINK")));
+    EXPECT_FALSE(fs::is_symlink(dir.file("LINK")));
+    EXPECT_EQ(test::readFileBytes(dir.file("A")), Bytes(100, 'a'));
+    // Only a regular file is renamed, and never over a directory.
+    EXPECT_FALSE(ops.renameFile(dir.file("DANGLING"), dir.file("X")));
+    EXPECT_FALSE(ops.renameFile(dir.file("SUB"), dir.file("X")));
+    EXPECT_FALSE(ops.renameFile(dir.file("A"), dir.file("SUB")));
+    EXPECT_FALSE(ops.renameFile(dir.file("GONE"), dir.file("X")));
+    EXPECT_FALSE(fs::exists(dir.file("X")));
 }
 
 TEST_F(PosixOps, DirectoryFlush) {

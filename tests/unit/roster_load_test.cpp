@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -46,6 +48,19 @@ void PrintTo(const LoadCase& c, std::ostream* os) {
 
 class LoadTable : public testing::TestWithParam<LoadCase> {};
 
+// The path the load takes for an entry of the directory: its own name where
+// the lookup matches case variants, the asked-for name on Windows, whose file
+// system ignores case itself.
+std::string loadedPath(const TempDir& dir, const char* entry, const char* name) {
+#ifdef _WIN32
+    (void)entry;
+    return dir.file(name);
+#else
+    (void)name;
+    return dir.file(entry);
+#endif
+}
+
 TEST_P(LoadTable, ResultAndSlots) {
     const LoadCase& c = GetParam();
     TempDir dir;
@@ -71,9 +86,10 @@ TEST_P(LoadTable, ResultAndSlots) {
     // ATT.DB is judged before KEY.DB is touched.
     const bool attGood =
         c.expected != LoadResult::attNotFound && c.expected != LoadResult::attCorrupted;
-    EXPECT_EQ(ops.wasOpened(dir.file(c.keyName)), attGood && c.keySize.has_value());
+    EXPECT_EQ(ops.wasOpened(loadedPath(dir, c.keyName, "KEY.DB")),
+              attGood && c.keySize.has_value());
     if (attGood) {
-        EXPECT_EQ(files.attPath, dir.file(c.attName));
+        EXPECT_EQ(files.attPath, loadedPath(dir, c.attName, "ATT.DB"));
     }
     if (c.goalie60Count >= 0) {
         EXPECT_EQ(db.goalie(60).byteCount, c.goalie60Count);
@@ -92,7 +108,7 @@ TEST_P(LoadTable, ResultAndSlots) {
     EXPECT_EQ(db.key(kKeyCapacity).byteCount, 0);
 
     if (c.expected == LoadResult::loaded) {
-        EXPECT_EQ(files.keyPath, dir.file(c.keyName));
+        EXPECT_EQ(files.keyPath, loadedPath(dir, c.keyName, "KEY.DB"));
         EXPECT_EQ(db.goalie(61).byteCount, 0);
         EXPECT_EQ(db.key(675).byteCount, 0);
         // The slots hold the files' bytes, record by record.
@@ -151,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                  52, true}),
     [](const testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.label); });
 
+#ifndef _WIN32
 // Two entries that differ only in case: neither is taken.
 TEST(LoadNames, TwoCaseVariantsAreNotFound) {
     struct Case {
@@ -168,7 +185,8 @@ TEST(LoadNames, TwoCaseVariantsAreNotFound) {
         std::filesystem::rename(exact, dir.file(c.second));
         RosterDatabase db;
         DataFiles files;
-        EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", posixFileOps()), c.expected) << c.first;
+        EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", systemFileOps()), c.expected)
+            << c.first;
     }
 }
 
@@ -179,9 +197,10 @@ TEST(LoadNames, ExactNameWinsOverCaseVariant) {
     test::writeFileBytes(dir.file("att.db"), {});
     RosterDatabase db;
     DataFiles files;
-    EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", posixFileOps()), LoadResult::loaded);
+    EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", systemFileOps()), LoadResult::loaded);
     EXPECT_EQ(files.attPath, dir.file("ATT.DB"));
 }
+#endif
 
 // Something that is not a regular file counts as a file that cannot be
 // opened; a FIFO must not hold the editor at its open.
@@ -189,16 +208,20 @@ TEST(LoadNames, NonRegularFilesAreNotFound) {
     TempDir dir;
     dir.writeDemo();
     std::filesystem::remove(dir.file("ATT.DB"));
+#ifdef _WIN32
+    std::filesystem::create_directory(dir.file("ATT.DB"));
+#else
     ASSERT_EQ(mkfifo(dir.file("ATT.DB").c_str(), 0600), 0);
+#endif
     std::filesystem::remove(dir.file("KEY.DB"));
     std::filesystem::create_directory(dir.file("KEY.DB"));
     RosterDatabase db;
     DataFiles files;
-    EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", posixFileOps()), LoadResult::attNotFound);
+    EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", systemFileOps()), LoadResult::attNotFound);
 
     std::filesystem::remove(dir.file("ATT.DB"));
     test::writeFileBytes(dir.file("ATT.DB"), test::demoAttBytes());
-    EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", posixFileOps()), LoadResult::keyNotFound);
+    EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", systemFileOps()), LoadResult::keyNotFound);
 }
 
 // A read that fails stops the reading at once; the file counts as corrupted.
@@ -259,7 +282,7 @@ TEST(LoadNames, EmptyDataDirIsCurrentDirectory) {
     std::filesystem::current_path(dir.path());
     RosterDatabase db;
     DataFiles files;
-    const LoadResult result = loadDatabase(db, files, "", posixFileOps());
+    const LoadResult result = loadDatabase(db, files, "", systemFileOps());
     std::filesystem::current_path(old);
     EXPECT_EQ(result, LoadResult::loaded);
     EXPECT_EQ(files.attPath, "ATT.DB");

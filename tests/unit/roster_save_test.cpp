@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <filesystem>
 
+#include "roster/journal.h"
 #include "roster/load.h"
 #include "roster/save.h"
 #include "support/demo_fixture.h"
@@ -18,7 +21,6 @@ using test::TempDir;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kAttWrites = kTeamPlayers;  // one per team record
-constexpr std::size_t kTeamBlocksBytes = 12376;
 
 template <typename Table>
 bool sameSlots(const Table& a, const Table& b) {
@@ -46,16 +48,21 @@ struct SaveFixture {
         key.resize(keySize);
         test::writeFileBytes(dir.file("ATT.DB"), att);
         test::writeFileBytes(dir.file("KEY.DB"), key);
-        EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", posixFileOps()), LoadResult::loaded);
+        EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", systemFileOps()), LoadResult::loaded);
         savedAtt = att;
         savedKey = key;
     }
 
+    // As if the other seed had been on disk at the load.
     void putOtherSeedOnDisk() {
         oldAtt = test::demoAttBytes(2);
         oldKey = test::demoKeyBytes(2);
         test::writeFileBytes(dir.file("ATT.DB"), oldAtt);
         test::writeFileBytes(dir.file("KEY.DB"), oldKey);
+        test::takeFilesOnDiskAsLoaded(files);
+    }
+    SaveResult save(FileOps& ops = systemFileOps()) {
+        return writeDatabase(db, files, session, ops);
     }
 
     // ATT.DB after the first `records` team records were written over the old file.
@@ -83,20 +90,25 @@ struct SaveFixture {
     TempDir dir;
     RosterDatabase db;
     DataFiles files;
+    SaveSession session{.makeBackups = false};  // the backups have tests of their own
     Bytes savedAtt, savedKey, oldAtt, oldKey;
 };
 
 TEST(Save, UnchangedDatabaseRewritesIdenticalFiles) {
     SaveFixture f;
     FaultyFileOps ops;
-    ASSERT_TRUE(writeDatabase(f.db, f.files, ops));
+    ASSERT_EQ(f.save(ops), SaveResult::saved);
     EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), f.savedAtt);
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.savedKey);
-    // It did write: every team record of ATT.DB and every KEY.DB record, each flushed.
-    EXPECT_EQ(ops.writes, kAttWrites + kKeyRecordsInFile);
-    EXPECT_EQ(ops.flushes, 2);
-    EXPECT_EQ(ops.mostOpenAtOnce, 1u);
+    // It did write: every team record of ATT.DB and every KEY.DB record, and
+    // the journal before them; each file flushed, the journal gone.
+    EXPECT_EQ(ops.writes, 1 + kAttWrites + kKeyRecordsInFile);
+    EXPECT_EQ(ops.flushes, 3);
+    EXPECT_EQ(ops.dirFlushes, 2);
+    EXPECT_EQ(ops.mostOpenAtOnce, 3u);  // both files from their check on, and the journal
     EXPECT_TRUE(ops.openHandles.empty());
+    EXPECT_EQ(ops.created, std::vector<std::string>{f.dir.file("RINKWRT.JNL")});
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("RINKWRT.JNL")));
     for (const auto& o : ops.opened) {
         EXPECT_EQ(o.second, OpenMode::writeOnly);
     }
@@ -109,7 +121,8 @@ TEST(Save, ShortAttKeepsItsLengthAndTrailer) {
         Bytes onDisk = f.oldAtt;
         onDisk.resize(size);
         test::writeFileBytes(f.dir.file("ATT.DB"), onDisk);
-        ASSERT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+        test::takeFilesOnDiskAsLoaded(f.files);
+        ASSERT_EQ(f.save(), SaveResult::saved);
 
         Bytes expected = onDisk;  // the trailer as the disk held it
         std::copy_n(f.savedAtt.begin(), kTeamBlocksBytes, expected.begin());
@@ -119,7 +132,7 @@ TEST(Save, ShortAttKeepsItsLengthAndTrailer) {
 
 TEST(Save, ShortKeyGrowsWithZeros) {
     SaveFixture f(12480, 34997);
-    ASSERT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+    ASSERT_EQ(f.save(), SaveResult::saved);
     Bytes expected = f.savedKey;
     expected.resize(35048, 0);
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), expected);
@@ -149,7 +162,7 @@ TEST(Save, OneChangedByteChangesOneByteOnDisk) {
                           : c.table == Table::goalie ? f.db.goalie(c.slot).bytes[c.byte]
                                                      : f.db.key(c.slot).bytes[c.byte];
         b = static_cast<std::uint8_t>(b ^ 0x5A);
-        ASSERT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+        ASSERT_EQ(f.save(), SaveResult::saved);
 
         Bytes expected = std::string(c.file) == "ATT.DB" ? f.savedAtt : f.savedKey;
         expected[c.offset] ^= 0x5A;
@@ -158,12 +171,19 @@ TEST(Save, OneChangedByteChangesOneByteOnDisk) {
 }
 
 // Every fault leaves the files as far as the save got, every opened file
-// closed, and the database as it was; a save after it writes both files.
+// closed, and the database as it was. A fault in the journal's own steps
+// costs only the journal: the save goes on. One that stops the in-place
+// writes leaves the journal, from which the next start-up finishes the
+// pair; after that, or without it, the pair is all old or all new, and a
+// save writes both files.
 struct FaultCase {
     const char* label;
-    int failOpen = 0, failWrite = 0, failFlush = 0, failClose = 0;
+    int FaultyFileOps::*counter;
+    int nth;
+    SaveResult result;
     int attRecords;  // team records of ATT.DB written before the fault
     int keyRecords;
+    bool journalLeft;
 };
 
 // Test names show the label, not the bytes of the case.
@@ -180,41 +200,72 @@ TEST_P(SaveFaults, FilesShowHowFarTheSaveGot) {
     const RosterDatabase before = f.db;
 
     FaultyFileOps ops;
-    ops.failOpen = c.failOpen;
-    ops.failWrite = c.failWrite;
-    ops.failFlush = c.failFlush;
-    ops.failClose = c.failClose;
-    EXPECT_FALSE(writeDatabase(f.db, f.files, ops));
+    ops.*c.counter = c.nth;
+    EXPECT_EQ(f.save(ops), c.result);
     EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), f.attAfter(c.attRecords));
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.keyAfter(c.keyRecords));
+    EXPECT_EQ(std::filesystem::exists(f.dir.file("RINKWRT.JNL")), c.journalLeft);
     EXPECT_TRUE(ops.openHandles.empty());
-    EXPECT_LE(ops.mostOpenAtOnce, 1u);
     EXPECT_TRUE(sameRecords(f.db, before));
 
-    ASSERT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+    const bool finishes = c.journalLeft;
+    EXPECT_EQ(recoverInterruptedSave(f.dir.path() + "/", systemFileOps()),
+              finishes ? Recovery::finished : Recovery::none);
+    const bool allNew = finishes || c.result == SaveResult::saved ||
+                        (c.attRecords == kAttWrites && c.keyRecords == kKeyRecordsInFile);
+    EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), f.attAfter(allNew ? kAttWrites : 0));
+    EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.keyAfter(allNew ? kKeyRecordsInFile : 0));
+
+    test::takeFilesOnDiskAsLoaded(f.files);  // as the restart's load would
+    ASSERT_EQ(f.save(), SaveResult::saved);
     EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), f.attAfter(kAttWrites));
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.keyAfter(kKeyRecordsInFile));
 }
 
-// Opens: 1 the KEY.DB test, 2 ATT.DB, 3 KEY.DB. Writes: ATT.DB's 630, then
-// KEY.DB's. Flushes and closes: ATT.DB first, then KEY.DB (closes count the
-// test's close first).
+// Opens: ATT.DB, KEY.DB, each identified at once. The journal: removed
+// (none is there), created, written, flushed, closed, its directory flushed.
+// Writes: the journal's one, ATT.DB's 630, then KEY.DB's 674; each file
+// flushed, identified and closed; last the journal removed and the directory
+// flushed again.
+constexpr int kKeyWrite1 = 1 + kAttWrites + 1;
+constexpr auto kSaved = SaveResult::saved;
+constexpr auto kFailed = SaveResult::writeFailed;
+constexpr int kAll = kAttWrites;
+constexpr int kAllKeys = kKeyRecordsInFile;
 INSTANTIATE_TEST_SUITE_P(
     Table, SaveFaults,
-    testing::Values(FaultCase{"key_test_open", 1, 0, 0, 0, 0, 0},
-                    FaultCase{"key_test_close", 0, 0, 0, 1, 0, 0},
-                    FaultCase{"att_open", 2, 0, 0, 0, 0, 0},
-                    FaultCase{"first_att_write", 0, 1, 0, 0, 0, 0},
-                    FaultCase{"att_write_in_team_5", 0, 100, 0, 0, 99, 0},
-                    FaultCase{"last_att_write", 0, kAttWrites, 0, 0, kAttWrites - 1, 0},
-                    FaultCase{"att_flush", 0, 0, 1, 0, kAttWrites, 0},
-                    FaultCase{"att_close", 0, 0, 0, 2, kAttWrites, 0},
-                    FaultCase{"key_open", 3, 0, 0, 0, kAttWrites, 0},
-                    FaultCase{"first_key_write", 0, kAttWrites + 1, 0, 0, kAttWrites, 0},
-                    FaultCase{"key_write_300", 0, kAttWrites + 300, 0, 0, kAttWrites, 299},
-                    FaultCase{"last_key_write", 0, kAttWrites + 674, 0, 0, kAttWrites, 673},
-                    FaultCase{"key_flush", 0, 0, 2, 0, kAttWrites, 674},
-                    FaultCase{"key_close", 0, 0, 0, 3, kAttWrites, 674}),
+    testing::Values(
+        FaultCase{"att_open", &FaultyFileOps::failOpen, 1, kFailed, 0, 0, false},
+        FaultCase{"att_identify", &FaultyFileOps::failIdentify, 1, kFailed, 0, 0, false},
+        FaultCase{"key_open", &FaultyFileOps::failOpen, 2, kFailed, 0, 0, false},
+        FaultCase{"key_identify", &FaultyFileOps::failIdentify, 2, kFailed, 0, 0, false},
+        FaultCase{"journal_old_remove", &FaultyFileOps::failRemove, 1, kSaved, kAll, kAllKeys,
+                  false},
+        FaultCase{"journal_create", &FaultyFileOps::failCreate, 1, kSaved, kAll, kAllKeys, false},
+        FaultCase{"journal_write", &FaultyFileOps::failWrite, 1, kSaved, kAll, kAllKeys, false},
+        FaultCase{"journal_flush", &FaultyFileOps::failFlush, 1, kSaved, kAll, kAllKeys, false},
+        FaultCase{"journal_close", &FaultyFileOps::failClose, 1, kSaved, kAll, kAllKeys, false},
+        FaultCase{"journal_directory_flush", &FaultyFileOps::failDirFlush, 1, kSaved, kAll,
+                  kAllKeys, false},
+        FaultCase{"first_att_write", &FaultyFileOps::failWrite, 2, kFailed, 0, 0, true},
+        FaultCase{"att_write_in_team_5", &FaultyFileOps::failWrite, 101, kFailed, 99, 0, true},
+        FaultCase{"last_att_write", &FaultyFileOps::failWrite, kAll + 1, kFailed, kAll - 1, 0,
+                  true},
+        FaultCase{"att_flush", &FaultyFileOps::failFlush, 2, kFailed, kAll, 0, true},
+        FaultCase{"att_identify_after", &FaultyFileOps::failIdentify, 3, kFailed, kAll, 0, true},
+        FaultCase{"att_close", &FaultyFileOps::failClose, 2, kFailed, kAll, 0, true},
+        FaultCase{"first_key_write", &FaultyFileOps::failWrite, kKeyWrite1, kFailed, kAll, 0, true},
+        FaultCase{"key_write_300", &FaultyFileOps::failWrite, kKeyWrite1 + 299, kFailed, kAll, 299,
+                  true},
+        FaultCase{"last_key_write", &FaultyFileOps::failWrite, kKeyWrite1 + 673, kFailed, kAll, 673,
+                  true},
+        FaultCase{"key_flush", &FaultyFileOps::failFlush, 3, kFailed, kAll, kAllKeys, true},
+        FaultCase{"key_identify_after", &FaultyFileOps::failIdentify, 4, kFailed, kAll, kAllKeys,
+                  true},
+        FaultCase{"key_close", &FaultyFileOps::failClose, 3, kFailed, kAll, kAllKeys, true},
+        FaultCase{"journal_remove", &FaultyFileOps::failRemove, 2, kFailed, kAll, kAllKeys, true},
+        FaultCase{"last_directory_flush", &FaultyFileOps::failDirFlush, 2, kFailed, kAll, kAllKeys,
+                  false}),
     [](const testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.label); });
 
 // Faults of the real file system, not of the seam: a file gone, a file that
@@ -223,12 +274,12 @@ TEST(SaveOnDisk, AttMissingWritesNothing) {
     SaveFixture f;
     f.putOtherSeedOnDisk();
     std::filesystem::rename(f.dir.file("ATT.DB"), f.dir.file("away"));
-    EXPECT_FALSE(writeDatabase(f.db, f.files, posixFileOps()));
+    EXPECT_EQ(f.save(), SaveResult::writeFailed);
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("ATT.DB")));  // never created
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.oldKey);
 
     std::filesystem::rename(f.dir.file("away"), f.dir.file("ATT.DB"));
-    EXPECT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+    EXPECT_EQ(f.save(), SaveResult::saved);
     EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), f.attAfter(kAttWrites));
 }
 
@@ -240,26 +291,32 @@ TEST(SaveOnDisk, KeyUnopenableWritesNeitherFile) {
         if (asDirectory) {
             std::filesystem::create_directory(f.dir.file("KEY.DB"));
         }
-        EXPECT_FALSE(writeDatabase(f.db, f.files, posixFileOps()));
+        EXPECT_EQ(f.save(), SaveResult::writeFailed);
         EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), f.oldAtt);
         EXPECT_EQ(std::filesystem::is_directory(f.dir.file("KEY.DB")), asDirectory);
 
         std::filesystem::remove(f.dir.file("KEY.DB"));
         std::filesystem::rename(f.dir.file("away"), f.dir.file("KEY.DB"));
-        EXPECT_TRUE(writeDatabase(f.db, f.files, posixFileOps()));
+        EXPECT_EQ(f.save(), SaveResult::saved);
         EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.keyAfter(kKeyRecordsInFile));
     }
 }
 
-// A link to /dev/full refuses every write, even for root. The open already
-// refuses it, since it is no regular file; KEY.DB stays untouched.
+#ifndef _WIN32
+// A link to /dev/full refuses every write, even for root. A link in the
+// file's place is never followed (it was no link at load), and when the
+// file was a link to it at load, the open refuses it, since it is no
+// regular file; KEY.DB stays untouched either way.
 TEST(SaveOnDisk, AttLinkedToDevFullWritesNothing) {
-    SaveFixture f;
-    f.putOtherSeedOnDisk();
-    std::filesystem::rename(f.dir.file("ATT.DB"), f.dir.file("away"));
-    std::filesystem::create_symlink("/dev/full", f.dir.file("ATT.DB"));
-    EXPECT_FALSE(writeDatabase(f.db, f.files, posixFileOps()));
-    EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.oldKey);
+    for (bool linkAtLoad : {false, true}) {
+        SaveFixture f;
+        f.putOtherSeedOnDisk();
+        std::filesystem::rename(f.dir.file("ATT.DB"), f.dir.file("away"));
+        std::filesystem::create_symlink("/dev/full", f.dir.file("ATT.DB"));
+        f.files.att.link = linkAtLoad;
+        EXPECT_EQ(f.save(), linkAtLoad ? SaveResult::writeFailed : SaveResult::changedOnDisk);
+        EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.oldKey);
+    }
 }
 
 // A file-size limit makes the kernel refuse the writes past it (EFBIG): a
@@ -276,17 +333,18 @@ TEST(SaveOnDisk, WriteRefusedByFileSystem) {
     rlimit limited = old;
     limited.rlim_cur = 1010;  // the record at bytes 1004..1023 crosses it
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool saved = writeDatabase(f.db, f.files, posixFileOps());
+    const SaveResult saved = f.save();
     setrlimit(RLIMIT_FSIZE, &old);
     sigaction(SIGXFSZ, &previous, nullptr);
 
-    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved, SaveResult::writeFailed);
     // Records up to byte 1010 reached the disk (the one across the limit in part).
     Bytes expected = f.oldAtt;
     std::copy_n(f.savedAtt.begin(), 1010, expected.begin());
     EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), expected);
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.oldKey);
 }
+#endif
 
 }  // namespace
 }  // namespace rink

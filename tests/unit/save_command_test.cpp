@@ -53,7 +53,8 @@ TEST_F(SaveCommand, SuccessClearsModifiedAndDrawsNothing) {
     EXPECT_FALSE(state.flags.writeErrorShown);
     EXPECT_EQ(cellsChanged(), 0);
     EXPECT_EQ(backend.bells(), 0);
-    EXPECT_EQ(ops.writes, kTeamPlayers + kKeyRecordsInFile);
+    // Every record, the two backups of a first save and the journal.
+    EXPECT_EQ(ops.writes, kTeamPlayers + kKeyRecordsInFile + 3);
 }
 
 // The message stands at columns 56..67 of row 25, white on black, whatever
@@ -139,6 +140,9 @@ struct HoldWatcher : FileOps {
     }
     bool isLink(const std::string& path) override { return see().isLink(path); }
     bool removeFile(const std::string& path) override { return see().removeFile(path); }
+    bool renameFile(const std::string& from, const std::string& to) override {
+        return see().renameFile(from, to);
+    }
     bool flushDirectory(const std::string& directory) override {
         return see().flushDirectory(directory);
     }

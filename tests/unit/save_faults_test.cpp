@@ -1,6 +1,9 @@
-// A fault in any single operation of a save, one at a time over all of them:
-// the save reports it and changes nothing in memory, and the next save
-// leaves the files exactly as a save that never failed would have.
+// A fault in any single operation of a save, one at a time over all of them
+// (the check of both files, the backups, the journal, the in-place writes
+// and the journal's removal): the save reports what the fault cost, changes
+// nothing in memory, leaves a pair that is all old or (through the journal)
+// all new, and the next save leaves the files exactly as a save that never
+// failed would have.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "app/save_command.h"
+#include "roster/journal.h"
 #include "screen/frame.h"
 #include "support/database_diff.h"
 #include "support/demo_fixture.h"
@@ -22,52 +26,43 @@ namespace {
 using test::FaultyFileOps;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Fault {
-    std::string label;
-    int FaultyFileOps::*counter;  // which kind of call fails
-    int nth;                      // counted over the save, from 1
-};
-
-// Every operation of one save, in the order it makes them: the test that
-// KEY.DB opens, then ATT.DB's team records, then all of KEY.DB.
-std::vector<Fault> everyOperationOfASave() {
-    std::vector<Fault> ops = {{"KEY.DB test open", &FaultyFileOps::failOpen, 1},
-                              {"KEY.DB test close", &FaultyFileOps::failClose, 1},
-                              {"ATT.DB open", &FaultyFileOps::failOpen, 2}};
-    for (int w = 1; w <= kTeamPlayers; ++w) {
-        ops.push_back({"ATT.DB write " + std::to_string(w), &FaultyFileOps::failWrite, w});
-    }
-    ops.push_back({"ATT.DB flush", &FaultyFileOps::failFlush, 1});
-    ops.push_back({"ATT.DB close", &FaultyFileOps::failClose, 2});
-    ops.push_back({"KEY.DB open", &FaultyFileOps::failOpen, 3});
-    for (int w = 1; w <= kKeyRecordsInFile; ++w) {
-        ops.push_back(
-            {"KEY.DB write " + std::to_string(w), &FaultyFileOps::failWrite, kTeamPlayers + w});
-    }
-    ops.push_back({"KEY.DB flush", &FaultyFileOps::failFlush, 2});
-    ops.push_back({"KEY.DB close", &FaultyFileOps::failClose, 3});
-    return ops;
-}
+const std::string kDir = "mem:/";  // names no directory, so the names stay exact
+const std::string kAtt = kDir + "ATT.DB";
+const std::string kKey = kDir + "KEY.DB";
+const std::string kJournal = kDir + "RINKWRT.JNL";
+const std::string kAttBackup = kDir + "ATT.BAK";
+const std::string kKeyBackup = kDir + "KEY.BAK";
 
 // The editor holds the demo database of one seed, the disk that of another,
 // so that every record a save writes changes the files. The disk is in
-// memory: 2,600 saves with two fsyncs each take seconds on a real one, and
-// the faults of the real file system have their own tests.
+// memory: thousands of saves with their fsyncs take seconds on a real one,
+// and the faults of the real file system have their own tests.
 struct FaultRig {
     FaultRig() {
-        fixture.state->files = {"ATT.DB", "KEY.DB"};
+        loadedDisk.files[kAtt] = oldAtt;
+        loadedDisk.files[kKey] = oldKey;
+        loadedFiles.attPath = kAtt;
+        loadedFiles.keyPath = kKey;
+        loadedFiles.dataDir = kDir;
+        test::takeFilesOnDiskAsLoaded(loadedFiles, loadedDisk);
         fixture.state->db.skater(30).bytes[3] = 9;  // and an edit not yet saved
         fixture.state->db.key(630).bytes[20] = 'q';
     }
-    void putOldFilesOnDisk() {
-        disk.files["ATT.DB"] = oldAtt;
-        disk.files["KEY.DB"] = oldKey;
+    // The files as loaded, and the first save of the session still to come.
+    void startAgain() {
+        disk = loadedDisk;
+        state().files = loadedFiles;
+        state().saves = SaveSession{};
     }
-    const Bytes& att() { return disk.files["ATT.DB"]; }
-    const Bytes& key() { return disk.files["KEY.DB"]; }
+    EditorState& state() { return *fixture.state; }
+    std::string message() { return fixture.text(25, 56, 68); }
+    const Bytes& file(const std::string& path) { return disk.files[path]; }
+    bool has(const std::string& path) const { return disk.files.count(path) != 0; }
 
     const Bytes oldAtt = test::demoAttBytes(2);
     const Bytes oldKey = test::demoKeyBytes(2);
+    test::MemoryFileOps loadedDisk;
+    DataFiles loadedFiles;
     test::MemoryFileOps disk;
     test::EditorFixture fixture{1};
 };
@@ -75,56 +70,162 @@ struct FaultRig {
 // Records are bytes without padding, so equal memory means equal databases.
 static_assert(std::has_unique_object_representations_v<RosterDatabase>);
 
+// Where in a save an operation lies, read from the names of the files it
+// touches: what a fault there must cost.
+enum class Stage { check, backups, journal, writes, cleanup };
+
+std::vector<Stage> stagesOf(const std::vector<std::string>& trace) {
+    std::vector<Stage> stages;
+    Stage stage = Stage::check;
+    for (const std::string& call : trace) {
+        const bool journal = call.find("RINKWRT.JNL") != std::string::npos;
+        if (call.find(".BA") != std::string::npos) {  // ATT.BAK, or ATT.BA~ on its way there
+            stage = Stage::backups;
+        } else if (journal && stage < Stage::journal) {
+            stage = Stage::journal;
+        } else if (call.find("write " + kAtt) == 0) {
+            stage = Stage::writes;
+        } else if (journal && stage == Stage::writes) {
+            stage = Stage::cleanup;
+        }
+        stages.push_back(stage);
+    }
+    return stages;
+}
+
 TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
     FaultRig rig;
-    EditorState& state = *rig.fixture.state;
+    EditorState& state = rig.state();
 
-    // The save that never fails, and proof that the table lists all its calls.
-    rig.putOldFilesOnDisk();
+    // The save that never fails, traced, with the backups of a first save.
+    rig.startAgain();
     FaultyFileOps counting(rig.disk);
+    counting.tracing = true;
     state.fileOps = &counting;
     saveDatabase(state);
     ASSERT_FALSE(state.flags.writeErrorShown);
-    const Bytes goodAtt = rig.att();
-    const Bytes goodKey = rig.key();
+    const Bytes goodAtt = rig.file(kAtt);
+    const Bytes goodKey = rig.file(kKey);
     ASSERT_NE(goodAtt, rig.oldAtt);
-    const std::vector<Fault> faults = everyOperationOfASave();
-    ASSERT_EQ(counting.opens + counting.writes + counting.flushes + counting.closes,
-              static_cast<int>(faults.size()));
+    ASSERT_EQ(rig.file(kAttBackup), rig.oldAtt);
+    ASSERT_EQ(rig.file(kKeyBackup), rig.oldKey);
+    ASSERT_FALSE(rig.has(kJournal));
+    const std::vector<std::string> trace = counting.trace;
+    const std::vector<Stage> stages = stagesOf(trace);
+    ASSERT_EQ(std::count(stages.begin(), stages.end(), Stage::journal), 6);  // remove .. dir flush
+    ASSERT_EQ(std::count(stages.begin(), stages.end(), Stage::cleanup), 2);
     ASSERT_EQ(counting.reads, 0);
 
     int failures = 0;
-    for (const Fault& fault : faults) {
+    for (std::size_t call = 1; call <= trace.size(); ++call) {
+        const Stage stage = stages[call - 1];
         for (bool modified : {true, false}) {
-            SCOPED_TRACE(fault.label + (modified ? ", modified" : ", not modified"));
-            rig.putOldFilesOnDisk();
+            SCOPED_TRACE(trace[call - 1] + " (call " + std::to_string(call) + ")" +
+                         (modified ? ", modified" : ", not modified"));
+            rig.startAgain();
             drawHeaderAndStatus(screenOf(state));
             ASSERT_NE(rig.fixture.text(25, 56, 67), "Write error!");
             const RosterDatabase before = state.db;
             state.flags.modified = modified;
 
             FaultyFileOps ops(rig.disk);
-            ops.*fault.counter = fault.nth;
+            ops.failCall = static_cast<int>(call);
             state.fileOps = &ops;
             saveDatabase(state);
-            const bool reported = state.flags.writeErrorShown &&
-                                  rig.fixture.text(25, 56, 67) == "Write error!" &&
-                                  state.flags.modified == modified;
-            EXPECT_TRUE(reported);
+            const bool linkTest = trace[call - 1].find("link test") == 0;  // "no link": no change
+            const std::string expected = linkTest || stage == Stage::journal ? ""
+                                         : stage == Stage::backups           ? "Backup error!"
+                                                                             : "Write error!";
+            const bool reported = expected.empty()
+                                      ? !state.flags.writeErrorShown && !state.flags.modified
+                                      : state.flags.writeErrorShown &&
+                                            rig.message().starts_with(expected) &&
+                                            state.flags.modified == modified;
+            EXPECT_TRUE(reported) << rig.message();
             EXPECT_EQ(rig.disk.openHandles(), 0u);
             EXPECT_FALSE(rig.disk.misused);
             const bool unchanged = std::memcmp(&before, &state.db, sizeof before) == 0;
             EXPECT_TRUE(unchanged) << test::changedBytes(before, state.db).front();
 
-            ops.*fault.counter = 0;
+            // What the fault left, once a start-up has finished any journal.
+            bool whole = true;
+            for (const auto& [path, loaded] :
+                 {std::pair{kAttBackup, rig.oldAtt}, {kKeyBackup, rig.oldKey}}) {
+                whole = whole && (!rig.has(path) || rig.file(path) == loaded);
+            }
+            test::MemoryFileOps restarted = rig.disk;
+            const Recovery recovery = recoverInterruptedSave(kDir, restarted);
+            const Bytes& att = restarted.files[kAtt];
+            const Bytes& key = restarted.files[kKey];
+            const bool allOld = att == rig.oldAtt && key == rig.oldKey;
+            const bool allNew = att == goodAtt && key == goodKey;
+            const bool savedAnyway = linkTest || stage >= Stage::journal;
+            const bool consistent = (savedAnyway ? allNew : allOld) && whole &&
+                                    restarted.files.count(kJournal) == 0 &&
+                                    (recovery == Recovery::finished) == rig.has(kJournal);
+            EXPECT_TRUE(consistent) << "recovery " << static_cast<int>(recovery);
+
+            // The next save writes (a second one when the first saw a file
+            // whose identity our own write could not read back).
+            ops.failCall = 0;
             saveDatabase(state);
+            if (state.flags.writeErrorShown && rig.message() == "File changed!" &&
+                trace[call - 1].find("identify") == 0) {
+                saveDatabase(state);
+            }
             const bool retried = !state.flags.writeErrorShown && !state.flags.modified &&
-                                 rig.att() == goodAtt && rig.key() == goodKey;
-            EXPECT_TRUE(retried);
-            failures += !reported || !retried || !unchanged;
+                                 rig.file(kAtt) == goodAtt && rig.file(kKey) == goodKey &&
+                                 !rig.has(kJournal);
+            EXPECT_TRUE(retried) << rig.message();
+            failures += !reported || !retried || !unchanged || !consistent;
             ASSERT_LT(failures, 5) << "more faults fail alike";
         }
     }
+}
+
+// A second F1 after a backup that failed saves without the backups, and so
+// do the later saves of the run; an older backup stays as it was.
+TEST(SaveFaults, SecondSaveGoesWithoutBackups) {
+    FaultRig rig;
+    EditorState& state = rig.state();
+    rig.startAgain();
+    rig.disk.files[kAttBackup] = {1, 2, 3};
+    FaultyFileOps ops(rig.disk);
+    ops.failCreate = 1;
+    state.fileOps = &ops;
+    state.flags.modified = true;
+    saveDatabase(state);
+    EXPECT_EQ(rig.message(), "Backup error!");
+    EXPECT_EQ(rig.file(kAtt), rig.oldAtt);
+    for (int save = 0; save < 2; ++save) {
+        saveDatabase(state);
+        EXPECT_FALSE(state.flags.writeErrorShown);
+        EXPECT_FALSE(state.flags.modified);
+        EXPECT_EQ(rig.file(kAttBackup), (Bytes{1, 2, 3}));
+        EXPECT_FALSE(rig.has(kKeyBackup));
+    }
+    EXPECT_EQ(ops.creates, 3);  // the failed backup and one journal per save
+}
+
+// A directory that takes no new file: the backups cannot be made, and the
+// F1 after "Backup error!" saves without them and without the journal.
+TEST(SaveFaults, DirectoryThatTakesNoNewFile) {
+    FaultRig rig;
+    EditorState& state = rig.state();
+    rig.startAgain();
+    rig.disk.refuseNewFiles = true;
+    state.fileOps = &rig.disk;
+    state.flags.modified = true;
+    saveDatabase(state);
+    EXPECT_EQ(rig.message(), "Backup error!");
+    EXPECT_EQ(rig.file(kAtt), rig.oldAtt);
+    EXPECT_EQ(rig.file(kKey), rig.oldKey);
+    saveDatabase(state);
+    EXPECT_FALSE(state.flags.writeErrorShown);
+    EXPECT_FALSE(state.flags.modified);
+    EXPECT_NE(rig.file(kAtt), rig.oldAtt);
+    EXPECT_NE(rig.file(kKey), rig.oldKey);
+    EXPECT_EQ(rig.disk.files.size(), 2u);  // ATT.DB and KEY.DB, nothing beside them
 }
 
 }  // namespace

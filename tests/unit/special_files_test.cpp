@@ -104,11 +104,14 @@ TEST(SpecialFilesAtSave, OpenRefusedWithoutWaiting) {
             dir.writeDemo();
             RosterDatabase db;
             DataFiles files;
-            ASSERT_EQ(loadDatabase(db, files, dir.path() + "/", posixFileOps()),
+            ASSERT_EQ(loadDatabase(db, files, dir.path() + "/", systemFileOps()),
                       LoadResult::loaded);
             dir.writeDemo(2);
+            test::takeFilesOnDiskAsLoaded(files);
             makeSpecial(dir.file(file), kind);
-            EXPECT_FALSE(writeDatabase(db, files, posixFileOps())) << file;
+            SaveSession session;
+            EXPECT_NE(writeDatabase(db, files, session, systemFileOps()), SaveResult::saved)
+                << file;
             const char* other = std::string(file) == "ATT.DB" ? "KEY.DB" : "ATT.DB";
             const auto old =
                 std::string(other) == "ATT.DB" ? test::demoAttBytes(2) : test::demoKeyBytes(2);

@@ -13,19 +13,28 @@
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
 #include "support/program_run.h"
+#ifndef _WIN32
 #include "support/terminal_run.h"
+#endif
 
 namespace rink {
 namespace {
 
 using test::ProgramRun;
+#ifndef _WIN32
 using test::runOnTerminal;
+#endif
 using test::runProgram;
 using test::TempDir;
 
 constexpr const char* kProgram = "/opt/games/bin/rinkwrt";
 constexpr char kBell = '\a';
 constexpr uint8_t kF10 = 68;
+#ifdef _WIN32
+constexpr char kAppendedSeparator = '\\';
+#else
+constexpr char kAppendedSeparator = '/';
+#endif
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -154,18 +163,33 @@ INSTANTIATE_TEST_SUITE_P(Table, StartupFailures, testing::ValuesIn(failureCases(
 TEST(Startup, DirectoryArgument) {
     TempDir dir;
     dir.writeDemo();
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{kProgram, dir.path()},
-          std::vector<std::string>{kProgram, dir.path() + "/"},
-          std::vector<std::string>{kProgram, dir.path(), "/nowhere"}}) {
+    const std::string appended = dir.path() + kAppendedSeparator;
+    for (const auto& [args, dataDir] :
+         {std::pair{std::vector<std::string>{kProgram, dir.path()}, appended},
+          std::pair{std::vector<std::string>{kProgram, dir.path() + "/"}, dir.path() + "/"},
+          std::pair{std::vector<std::string>{kProgram, dir.path(), "/nowhere"}, appended}}) {
         EditorRun run(true);
         run.backend.extended(kF10);
         EXPECT_EQ(run.start(args), 0);
-        EXPECT_EQ(run.state->dataDir, dir.path() + "/");
-        EXPECT_EQ(run.state->files.attPath, dir.file("ATT.DB"));
-        EXPECT_EQ(run.state->files.keyPath, dir.file("KEY.DB"));
+        EXPECT_EQ(run.state->dataDir, dataDir);
+        EXPECT_EQ(run.state->files.attPath, dataDir + "ATT.DB");
+        EXPECT_EQ(run.state->files.keyPath, dataDir + "KEY.DB");
     }
 }
+
+#ifdef _WIN32
+// Either separator ends a directory there; a bare drive is its root.
+TEST(Startup, WindowsDirectoryForms) {
+    for (const auto& [argument, dataDir] :
+         {std::pair{"D:", "D:\\"}, std::pair{"D:\\HOCKEY", "D:\\HOCKEY\\"},
+          std::pair{"D:\\HOCKEY\\", "D:\\HOCKEY\\"}, std::pair{"D:/HOCKEY/", "D:/HOCKEY/"},
+          std::pair{"hockey", "hockey\\"}}) {
+        EditorRun run(false);
+        EXPECT_EQ(run.start({kProgram, argument}), 1);
+        EXPECT_EQ(run.state->dataDir, dataDir) << argument;
+    }
+}
+#endif
 
 TEST(Startup, NoArgumentUsesCurrentDirectory) {
     TempDir dir;
@@ -205,8 +229,8 @@ TEST(Startup, FirstScreenStartsAtTeamOne) {
     TempDir dir;
     dir.writeDemo();
     ScriptedBackend backend;
-    EditorState state(backend, posixFileOps());
-    ASSERT_EQ(loadDatabase(state.db, state.files, dir.path() + "/", posixFileOps()),
+    EditorState state(backend, systemFileOps());
+    ASSERT_EQ(loadDatabase(state.db, state.files, dir.path() + "/", systemFileOps()),
               LoadResult::loaded);
     mouseReset(state.console);
     state.view = ViewState{5, 100, 90, 10, 3, 7};
@@ -255,6 +279,7 @@ TEST(Program, WithoutTerminalReportsNoMouse) {
     }
 }
 
+#ifndef _WIN32
 // On a terminal with a mouse: each load failure's lines, as the user sees
 // them below his prompt, with the path the program was started under.
 TEST(Program, LoadFailuresOnTerminal) {
@@ -283,6 +308,7 @@ TEST(Program, ExitOnTerminal) {
     ASSERT_GE(r.output.size(), tail.size());
     EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
 }
+#endif
 
 }  // namespace
 }  // namespace rink

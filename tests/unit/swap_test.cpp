@@ -175,7 +175,7 @@ TEST(SwapMismatchTest, AMismatchedRowNeverTouchesAnotherRecord) {
         test::TempDir dir;
         dir.writeDemo();
         test::EditorFixture f;
-        f.state->files = {dir.file("ATT.DB"), dir.file("KEY.DB")};
+        f.state->files = test::filesIn(dir);
         f.state->db.key(c.keySlot).bytes[kPositionByte] = c.letter;
         RosterDatabase want = f.state->db;
 

@@ -5,6 +5,7 @@
 #include <istream>
 #include <vector>
 
+#include "roster/file_names.h"
 #include "tools/csv/message_text.h"
 
 namespace rink {
@@ -39,7 +40,7 @@ std::string readCsvInput(const std::string& path, std::istream& stdinStream, std
     const std::string shown = printable(path);
     // The type is checked before the open, which would wait for a writer on a FIFO.
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(pathFromUtf8(path), error);
     if (!std::filesystem::exists(status)) {
         return "cannot read " + shown + ": no such file";
     }
@@ -51,7 +52,7 @@ std::string readCsvInput(const std::string& path, std::istream& stdinStream, std
                " is not a regular file (a device, a FIFO or a socket); give a CSV file, or - for "
                "standard input";
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(pathFromUtf8(path), std::ios::binary);
     if (!in) {
         return "cannot read " + shown;
     }

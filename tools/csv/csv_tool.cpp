@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "roster/file_names.h"
+#include "roster/journal.h"
 #include "roster/load.h"
 #include "roster/save.h"
 #include "tools/csv/csv_input.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: rinkwrt-csv export DIR [-o FILE] [--bom]\n"
-    "       rinkwrt-csv import DIR FILE [--dry-run] [--raw]\n"
+    "       rinkwrt-csv import DIR FILE [--dry-run] [--raw] [--no-backup]\n"
     "       rinkwrt-csv diff DIR1 DIR2\n"
     "       rinkwrt-csv diff DIR --backup\n"
     "       rinkwrt-csv --help | --version\n"
@@ -31,8 +32,9 @@ constexpr std::string_view kUsage =
     "        order mark, for spreadsheets that need one to read UTF-8.\n"
     "import  checks every row of FILE (- for standard input) and, when all\n"
     "        are good, writes the changed fields into ATT.DB and KEY.DB in\n"
-    "        place; --dry-run only lists them; --raw takes any value the\n"
-    "        files can hold, not only those the game uses.\n"
+    "        place, after copying them to ATT.BAK and KEY.BAK (not with\n"
+    "        --no-backup); --dry-run only lists them; --raw takes any value\n"
+    "        the files can hold, not only those the game uses.\n"
     "diff    lists every field and byte in which two databases differ (DIR\n"
     "        against its ATT.BAK and KEY.BAK with --backup); exit status 0\n"
     "        when they are the same, 1 when they differ.\n";
@@ -61,7 +63,13 @@ int written(std::ostream& out, std::ostream& err, int code) {
 // The directory as the editor takes it: the files are DIR/ATT.DB and
 // DIR/KEY.DB, and an empty DIR is the root directory.
 std::string dataDirOf(const std::string& dir) {
+#ifdef _WIN32
+    // Either separator ends a directory there; a bare drive ("D:") is its root.
+    const bool ended = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+    return ended ? dir : dir + '\\';
+#else
     return !dir.empty() && dir.back() == '/' ? dir : dir + '/';
+#endif
 }
 
 struct FileNames {
@@ -71,6 +79,23 @@ struct FileNames {
 
 bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ostream& err,
           FileOps& ops, FileNames names = {}) {
+    // As the editor does at start-up: a save cut short is finished first.
+    switch (recoverInterruptedSave(dataDirOf(dir), ops)) {
+        case Recovery::none:
+        case Recovery::discarded:
+            break;
+        case Recovery::finished:
+            err << kProgram << printable(dir) << ": an interrupted save was finished first\n";
+            break;
+        case Recovery::foreign:
+            err << kProgram << printable(dir)
+                << ": RINKWRT.JNL does not match the files; left as it is\n";
+            break;
+        case Recovery::failed:
+            err << kProgram << printable(dir)
+                << ": RINKWRT.JNL holds a save that could not be finished\n";
+            return false;
+    }
     std::string failure;
     switch (loadDatabase(db, files, dataDirOf(dir), ops)) {
         case LoadResult::loaded:
@@ -121,6 +146,7 @@ public:
     }
     bool isLink(const std::string& path) override { return inner_.isLink(backupOf(path)); }
     bool removeFile(const std::string&) override { return false; }
+    bool renameFile(const std::string&, const std::string&) override { return false; }
     bool flushDirectory(const std::string&) override { return false; }
 
 private:
@@ -138,7 +164,7 @@ private:
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ignored;
-    return std::filesystem::equivalent(a, b, ignored);
+    return std::filesystem::equivalent(pathFromUtf8(a), pathFromUtf8(b), ignored);
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -182,7 +208,7 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << csv;
         return written(out, err, kCsvExitOk);
     }
-    std::ofstream file(*outputPath, std::ios::binary | std::ios::trunc);
+    std::ofstream file(pathFromUtf8(*outputPath), std::ios::binary | std::ios::trunc);
     file << csv;
     file.close();
     if (!file) {
@@ -216,11 +242,14 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::vector<std::string> operands;
     bool dryRun = false;
     bool raw = false;
+    SaveSession session;
     for (const std::string& a : args) {
         if (a == "--dry-run") {
             dryRun = true;
         } else if (a == "--raw") {
             raw = true;
+        } else if (a == "--no-backup") {
+            session.makeBackups = false;
         } else if (a.starts_with('-') && a != "-") {
             return badUsage(err, "unknown option \"" + a + "\"");
         } else {
@@ -266,13 +295,26 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << "Dry run: " << changed << " would change; nothing written.\n";
         return written(out, err, kCsvExitOk);
     }
-    // The editor's own save: both files in place, KEY.DB checked for writing first.
-    if (!writeDatabase(*next, files, ops)) {
-        err << kProgram << "Write error! ATT.DB and KEY.DB in " << printable(dir)
-            << " could not be written in full\n";
-        return kCsvExitFailed;
+    // The editor's own save: the backups, then both files in place.
+    switch (writeDatabase(*next, files, session, ops)) {
+        case SaveResult::saved:
+            break;
+        case SaveResult::writeFailed:
+            err << kProgram << "Write error! ATT.DB and KEY.DB in " << printable(dir)
+                << " could not be written in full\n";
+            return kCsvExitFailed;
+        case SaveResult::changedOnDisk:
+            err << kProgram << "ATT.DB or KEY.DB in " << printable(dir)
+                << " changed while it was read; nothing written\n";
+            return kCsvExitFailed;
+        case SaveResult::backupFailed:
+            err << kProgram << "ATT.BAK and KEY.BAK could not be written in " << printable(dir)
+                << "; nothing written (--no-backup imports without them)\n";
+            return kCsvExitFailed;
     }
-    out << "Imported: " << changed << " changed; ATT.DB and KEY.DB written.\n";
+    out << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
+        << (session.makeBackups ? ", as they were before in ATT.BAK and KEY.BAK.\n"
+                                : "; no backups made.\n");
     return written(out, err, kCsvExitOk);
 }
 

@@ -151,7 +151,11 @@ private:
             problem(record, at, wrong);
             return;
         }
-        plan_.changes.push_back({place, column.header, now, fieldText(next_, place, column)});
+        // Another spelling of the same value ("07" for 7, 1 for L with --raw) changes nothing.
+        std::string after = fieldText(next_, place, column);
+        if (after != now) {
+            plan_.changes.push_back({place, column.header, now, std::move(after)});
+        }
     }
 
     // A problem in field `at` of the record (from 0), or in the row as a whole.

@@ -10,9 +10,22 @@
 #include <string_view>
 #include <vector>
 
+#include "roster/file_names.h"
 #include "tools/demo/demo_database.h"
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include "windows/command_line.h"
+#endif
 
 namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
 
 constexpr std::string_view kUsage =
     "Usage: rinkwrt-demo DIR [--seed N] [--force]\n"
@@ -26,7 +39,7 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kVersion = "rinkwrt-demo (Rinkwright) 2.00\n";
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(rink::pathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -57,7 +70,20 @@ int usage(std::string_view what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Lines end as on other systems.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // The directory is kept as UTF-8, whatever the ANSI code page holds.
+    std::vector<std::string> args = rink::utf8CommandLine();
+    if (!args.empty()) {
+        args.erase(args.begin());
+    }
+    (void)argc;
+    (void)argv;
+#else
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
     for (const std::string& arg : args) {
         if (arg == "--help") {
             return print(kUsage);
@@ -96,19 +122,20 @@ int main(int argc, char** argv) {
         return usage("the directory DIR is missing");
     }
     std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error || !std::filesystem::is_directory(dir)) {
+    std::filesystem::create_directories(rink::pathFromUtf8(dir), error);
+    if (error || !std::filesystem::is_directory(rink::pathFromUtf8(dir))) {
         std::fprintf(
             stderr, "rinkwrt-demo: cannot make the directory %s: %s\n", dir.c_str(),
             (error ? error : std::make_error_code(std::errc::not_a_directory)).message().c_str());
         return 1;
     }
-    if (dir.back() != '/') {
-        dir += '/';
+    if (dir.back() != '/' && dir.back() != kSeparator) {
+        dir += kSeparator;
     }
     if (!force) {
         for (const char* name : {"ATT.DB", "KEY.DB"}) {
-            if (std::filesystem::exists(std::filesystem::symlink_status(dir + name))) {
+            if (std::filesystem::exists(
+                    std::filesystem::symlink_status(rink::pathFromUtf8(dir + name)))) {
                 std::fprintf(stderr,
                              "rinkwrt-demo: %s%s exists; it is left alone (--force writes over "
                              "it)\n",

@@ -1,0 +1,77 @@
+// What a save costs on the disk under the temporary directory: its wall
+// time, and the fsyncs (of files and of the directory) and writes it makes,
+// for the first save of a session (with the backups) and for later ones.
+//
+//   rinkwrt_save_bench [saves]   (default 50 later saves)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "roster/load.h"
+#include "roster/save.h"
+#include "support/demo_fixture.h"
+#include "support/faulty_file_ops.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Sample {
+    double ms = 0;
+    int fsyncs = 0;
+    int writes = 0;
+};
+
+Sample timedSave(const rink::RosterDatabase& db, rink::DataFiles& files,
+                 rink::SaveSession& session) {
+    rink::test::FaultyFileOps counting;  // fails nothing: counts the calls
+    const auto start = Clock::now();
+    const rink::SaveResult result = rink::writeDatabase(db, files, session, counting);
+    const auto end = Clock::now();
+    if (result != rink::SaveResult::saved) {
+        std::fprintf(stderr, "the save failed\n");
+        std::exit(1);
+    }
+    return {std::chrono::duration<double, std::milli>(end - start).count(),
+            counting.flushes + counting.dirFlushes, counting.writes};
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int saves = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    rink::test::TempDir dir;
+    dir.writeDemo();
+    rink::RosterDatabase db;
+    rink::DataFiles files;
+    if (rink::loadDatabase(db, files, dir.path() + "/", rink::systemFileOps()) !=
+        rink::LoadResult::loaded) {
+        std::fprintf(stderr, "the demo database does not load\n");
+        return 1;
+    }
+    rink::SaveSession session;
+    const Sample first = timedSave(db, files, session);
+    std::vector<double> later;
+    Sample last;
+    for (int i = 0; i < saves; ++i) {
+        db.skater(1 + i % 500).bytes[1] ^= 1;
+        last = timedSave(db, files, session);
+        later.push_back(last.ms);
+    }
+    std::printf("save on %s\n", dir.path().c_str());
+    std::printf("first save, with backups: %7.2f ms, %d fsyncs, %d writes\n", first.ms,
+                first.fsyncs, first.writes);
+    std::printf(
+        "later saves (%d):  median %7.2f ms, 95th percentile %7.2f ms, max %7.2f ms,"
+        " %d fsyncs, %d writes\n",
+        saves, percentile(later, 0.5), percentile(later, 0.95),
+        *std::max_element(later.begin(), later.end()), last.fsyncs, last.writes);
+    return 0;
+}

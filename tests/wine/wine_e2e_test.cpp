@@ -1,0 +1,350 @@
+// The Windows programs under wine in a pseudo-terminal. The editor runs beside
+// the terminal build on the same database and gets the same keys and clicks:
+// every screen, the files it saves and its exit must be the same. The mouse
+// reaches the Windows console through the test's console driver, since
+// wine's terminal console passes no mouse reports.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/video_buffer.h"
+#include "e2e/editor_session.h"
+#include "e2e/pty_session.h"
+#include "roster/records.h"
+#include "support/demo_fixture.h"
+#include "support/program_run.h"
+
+namespace rink::e2e {
+namespace {
+
+constexpr int kSpColumn = 33;  // the SP cell of a skater row
+// The first start of wine sets up its prefix, which takes a while.
+constexpr int kStartMs = 180000;
+constexpr int kStepMs = 30000;
+
+const std::string kPrograms = RINKWRT_WINDOWS_PROGRAMS;
+
+// Wine shows the host's root as drive Z:.
+std::string windowsPath(const std::string& path) {
+    std::string out = "Z:" + path;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> wineEnvironment() {
+    return {{"WINEPREFIX", kPrograms + "/wine"},
+            {"WINEDEBUG", "-all"},
+            {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+}
+
+// For programs run without a terminal, which take the test's own environment.
+void useWineEnvironment() {
+    for (const auto& [name, value] : wineEnvironment()) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
+// Text and colours of every cell; boldness is the terminal build's way of
+// showing a bright colour, which the console names by its number.
+struct Cell {
+    std::string text;
+    int attribute = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+std::vector<Cell> cellsOf(const PtySession& s) {
+    std::vector<Cell> cells;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            cells.push_back({s.cell(column, row).text, s.attributeAt(column, row)});
+        }
+    }
+    return cells;
+}
+
+std::string textOf(const PtySession& s) {
+    std::string text;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        text += s.rowText(row) + "\n";
+    }
+    return text;
+}
+
+// The cells as the console driver wrote them down: a line per row, six hex
+// digits a cell.
+std::vector<Cell> cellsOfDump(const std::string& path) {
+    std::vector<Cell> cells;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        for (std::size_t at = 0; at + 6 <= line.size(); at += 6) {
+            Cell c;
+            appendUtf8(c.text, static_cast<char32_t>(std::stoul(line.substr(at, 4), nullptr, 16)));
+            c.attribute = static_cast<int>(std::stoul(line.substr(at + 4, 2), nullptr, 16));
+            cells.push_back(c);
+        }
+    }
+    return cells;
+}
+
+std::string firstDifference(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+    if (a.size() != b.size()) {
+        return std::to_string(a.size()) + " cells against " + std::to_string(b.size());
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i] == b[i])) {
+            return "column " + std::to_string(i % kScreenColumns + 1) + " row " +
+                   std::to_string(i / kScreenColumns + 1) + ": \"" + a[i].text + "\" " +
+                   std::to_string(a[i].attribute) + " against \"" + b[i].text + "\" " +
+                   std::to_string(b[i].attribute);
+        }
+    }
+    return {};
+}
+
+bool eventually(const std::function<bool()>& done, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The two editors side by side, each on a demo database of its own.
+class SideBySide : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nativeDir.writeDemo();
+        wineDir.writeDemo();
+        original = test::readFileBytes(wineDir.file("ATT.DB"));
+        SessionOptions terminal;
+        terminal.program = RINKWRT_BINARY;
+        terminal.args = {nativeDir.path() + "/"};
+        native = std::make_unique<PtySession>(terminal);
+        SessionOptions console;
+        console.program = RINKWRT_WINE;
+        // The directory without a separator: the editor appends the backslash.
+        console.args = {kPrograms + "/rinkwrt_console_driver.exe", windowsPath(commandFile()),
+                        windowsPath(kPrograms + "/rinkwrt.exe"), windowsPath(wineDir.path())};
+        console.environment = wineEnvironment();
+        windows = std::make_unique<PtySession>(console);
+        ASSERT_TRUE(native->waitForText(25, "[F10 - EXIT]")) << native->screenText();
+        ASSERT_TRUE(windows->waitForText(25, "[F10 - EXIT]", kStartMs)) << windows->screenText();
+        expectSameScreen("first screen");
+    }
+
+    std::string commandFile() const { return wineDir.file("mouse.txt"); }
+
+    // Both have drawn all they will for now and show the same screen: the
+    // same text on the terminals, and in the Windows console the same
+    // characters in the same colours as on the other terminal. (Wine's
+    // terminal console leaves out some changes of background, so its
+    // colours are read from the console itself.)
+    void expectSameScreen(const std::string& step) {
+        native->waitForQuiet();
+        const std::string text = textOf(*native);
+        EXPECT_TRUE(windows->waitUntil([&] { return textOf(*windows) == text; }, kStepMs))
+            << step << ":\n"
+            << windows->screenText() << "\nagainst\n"
+            << text;
+        windows->waitForQuiet();
+        const std::vector<Cell> cells = cellsOf(*native);
+        std::vector<Cell> shown;
+        EXPECT_TRUE(eventually(
+            [&] {
+                shown = consoleCells();
+                return shown == cells;
+            },
+            kStepMs))
+            << step << ": " << firstDifference(shown, cells);
+    }
+
+    // What the Windows console holds now, through the driver.
+    std::vector<Cell> consoleCells() {
+        const std::string dump = wineDir.file("screen.txt");
+        std::filesystem::remove(dump);
+        sendCommands("dump " + windowsPath(dump) + "\n");
+        if (!eventually([&] { return std::filesystem::exists(dump); }, kStepMs)) {
+            return {};
+        }
+        return cellsOfDump(dump);
+    }
+
+    // Lines for the driver, in a file that appears whole.
+    void sendCommands(const std::string& lines) {
+        {
+            std::ofstream out(commandFile() + ".new");
+            out << lines;
+        }
+        std::filesystem::rename(commandFile() + ".new", commandFile());
+        ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(commandFile()); }, kStepMs));
+    }
+
+    void pressBoth(VTermKey key) {
+        native->pressKey(key);
+        windows->pressKey(key);
+    }
+
+    void typeBoth(const std::string& text) {
+        native->typeText(text);
+        windows->typeText(text);
+    }
+
+    // A left click: through the terminal's mouse reports for one, as console
+    // records written by the driver for the other.
+    void clickBoth(int column, int row) {
+        native->mouseMove(column, row);
+        native->mouseButton(1, true);
+        native->waitForQuiet(100);
+        native->mouseButton(1, false);
+        const std::string cell = std::to_string(column) + " " + std::to_string(row) + " 0\n";
+        sendCommands("press " + cell + "release " + cell);
+    }
+
+    test::TempDir nativeDir;
+    test::TempDir wineDir;
+    std::vector<std::uint8_t> original;
+    std::unique_ptr<PtySession> native;
+    std::unique_ptr<PtySession> windows;
+};
+
+TEST_F(SideBySide, SameScreensKeysClicksSavesAndExit) {
+    // Bright white on blue reaches the terminal as such.
+    pressBoth(functionKey(4));
+    ASSERT_TRUE(windows->waitForText(6, " SP - speed          PA - passing", kStepMs))
+        << windows->screenText();
+    expectSameScreen("help window");
+    EXPECT_EQ(windows->attributeAt(11, 6), 0x5F);
+    typeBoth("q");
+    expectSameScreen("help closed");
+
+    pressBoth(VTERM_KEY_DOWN);
+    expectSameScreen("Down");
+    pressBoth(VTERM_KEY_PAGEDOWN);
+    expectSameScreen("PgDn");
+    pressBoth(VTERM_KEY_PAGEUP);
+    expectSameScreen("PgUp");
+
+    // A rating typed after a click on the first skater's SP cell.
+    const int rating = ratingFromRaw(original[1]) == 95 ? 50 : 95;
+    clickBoth(kSpColumn, kFirstTableRow);
+    expectSameScreen("edit started by a click");
+    typeBoth(std::to_string(rating));
+    expectSameScreen("rating typed");
+
+    pressBoth(functionKey(1));
+    std::vector<std::uint8_t> expected = original;
+    expected[1] = static_cast<std::uint8_t>(rawFromRating(rating));
+    EXPECT_TRUE(eventually([&] { return test::readFileBytes(wineDir.file("ATT.DB")) == expected; },
+                           kStepMs));
+    expectSameScreen("saved");
+    EXPECT_TRUE(eventually(
+        [&] { return test::readFileBytes(nativeDir.file("ATT.DB")) == expected; }, kStepMs));
+
+    // A second change, kept by the answer Y to the question at the exit.
+    clickBoth(kSpColumn + 3, kFirstTableRow + 1);
+    typeBoth("60");
+    expectSameScreen("second rating");
+    pressBoth(functionKey(10));
+    ASSERT_TRUE(windows->waitForText(11, "Save changes? (Y/N/C)", kStepMs))
+        << windows->screenText();
+    expectSameScreen("quit window");
+    typeBoth("y");
+
+    const ExitStatus nativeEnd = native->waitForExit(kStepMs);
+    const ExitStatus windowsEnd = windows->waitForExit(kStepMs);
+    EXPECT_TRUE(nativeEnd.exited);
+    EXPECT_EQ(nativeEnd.code, 0);
+    EXPECT_TRUE(windowsEnd.exited);
+    EXPECT_EQ(windowsEnd.code, 0) << windows->screenText();
+    const auto nativeAtt = test::readFileBytes(nativeDir.file("ATT.DB"));
+    EXPECT_NE(nativeAtt, expected);
+    EXPECT_EQ(test::readFileBytes(wineDir.file("ATT.DB")), nativeAtt);
+    EXPECT_EQ(test::readFileBytes(wineDir.file("KEY.DB")),
+              test::readFileBytes(nativeDir.file("KEY.DB")));
+
+    // The console the user started in is back: the exit lines, the cursor,
+    // and nothing of the roster screen.
+    const std::string shown = windows->screenText();
+    EXPECT_NE(shown.find("Rinkwright v2.00"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("No bubbles."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("[F10 - EXIT]"), std::string::npos) << shown;
+    EXPECT_TRUE(windows->cursor().visible);
+}
+
+// A console window smaller than the screen gets the notice instead of a cut
+// screen, and the editor still ends on F10.
+TEST(WineEditor, SmallWindowGetsTheSizeNotice) {
+    test::TempDir dir;
+    dir.writeDemo();
+    SessionOptions options;
+    options.program = RINKWRT_WINE;
+    options.args = {kPrograms + "/rinkwrt.exe", windowsPath(dir.path())};
+    options.environment = wineEnvironment();
+    options.rows = 20;
+    options.columns = 70;
+    PtySession s(options);
+    ASSERT_TRUE(s.waitUntil(
+        [&] {
+            return s.screenText().find("needs a console window of at least 80 x 25") !=
+                   std::string::npos;
+        },
+        kStartMs))
+        << s.screenText();
+    s.waitForQuiet();
+    EXPECT_EQ(s.screenText().find("[F10 - EXIT]"), std::string::npos);
+    s.pressKey(functionKey(10));
+    const ExitStatus end = s.waitForExit(kStepMs);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 0);
+}
+
+// The tools take and open Windows paths beyond ASCII, and give what the
+// terminal build's tools give.
+TEST(WineTools, DemoAndCsvOnAPathBeyondAscii) {
+    useWineEnvironment();
+    test::TempDir base;
+    const std::string dir = base.file("\xc3\x9clker \xce\xa9");  // "Ülker Ω"
+    const std::string wine = RINKWRT_WINE;
+    const test::ProgramRun demo =
+        test::runProgram({wine, kPrograms + "/rinkwrt-demo.exe", windowsPath(dir), "--seed", "3"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    EXPECT_EQ(test::readFileBytes(dir + "/ATT.DB"), test::demoAttBytes(3));
+    EXPECT_EQ(test::readFileBytes(dir + "/KEY.DB"), test::demoKeyBytes(3));
+
+    const test::ProgramRun terminalExport = test::runProgram({RINKWRT_CSV, "export", dir});
+    ASSERT_EQ(terminalExport.exitCode, 0) << terminalExport.err;
+    const test::ProgramRun toStdout =
+        test::runProgram({wine, kPrograms + "/rinkwrt-csv.exe", "export", windowsPath(dir)});
+    EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, terminalExport.out);
+
+    const std::string csv = dir + "/\xc3\xa9quipe.csv";  // "équipe.csv"
+    const test::ProgramRun toFile = test::runProgram(
+        {wine, kPrograms + "/rinkwrt-csv.exe", "export", "-o", windowsPath(csv), windowsPath(dir)});
+    EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
+    const auto written = test::readFileBytes(csv);
+    EXPECT_EQ(std::string(written.begin(), written.end()), terminalExport.out);
+
+    const test::ProgramRun import = test::runProgram(
+        {wine, kPrograms + "/rinkwrt-csv.exe", "import", windowsPath(dir), windowsPath(csv)});
+    EXPECT_EQ(import.exitCode, 0) << import.err;
+    EXPECT_EQ(test::readFileBytes(dir + "/ATT.DB"), test::demoAttBytes(3));
+}
+
+}  // namespace
+}  // namespace rink::e2e

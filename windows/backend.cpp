@@ -1,0 +1,367 @@
+#include "windows/backend.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/plain_text.h"
+#include "windows/restore.h"
+
+namespace rink {
+
+namespace {
+
+constexpr wchar_t kSizeNotice[] = L"Rinkwright needs a console window of at least 80 x 25.";
+constexpr DWORD kCursorSize = 20;  // percent of the cell: the underline of a text screen
+constexpr int kPlainWaitMs = 1000;
+constexpr DWORD kRecordsAtOnce = 64;
+constexpr DWORD kSizeCheckMs = 250;  // how often a window too small is measured again
+
+// The screen's attribute bytes are the console's own: foreground in the low
+// four bits, background above. Bit 7 is blink on a text screen and a bright
+// background here; it is left out so that colours stay those of the screen.
+constexpr WORD kAttributeBits = 0x7F;
+
+bool isConsole(HANDLE h) {
+    DWORD mode = 0;
+    return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != 0;
+}
+
+CHAR_INFO cellInfo(std::uint8_t ch, std::uint8_t attribute) {
+    CHAR_INFO cell{};
+    cell.Char.UnicodeChar = static_cast<WCHAR>(kCp437ToUnicode[ch]);
+    cell.Attributes = static_cast<WORD>(attribute & kAttributeBits);
+    return cell;
+}
+
+std::wstring wideFromUtf8(const std::string& text) {
+    if (text.empty() || text.size() > INT_MAX) {
+        return {};
+    }
+    const int size = static_cast<int>(text.size());
+    const int wide = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(std::max(wide, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), wide);
+    return out;
+}
+
+void writeAll(HANDLE h, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD n = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 16));
+        if (WriteFile(h, bytes.data() + done, chunk, &n, nullptr) == 0 || n == 0) {
+            return;
+        }
+        done += n;
+    }
+}
+
+}  // namespace
+
+WindowsBackend::WindowsBackend()
+    : in_(GetStdHandle(STD_INPUT_HANDLE)), out_(GetStdHandle(STD_OUTPUT_HANDLE)) {}
+
+WindowsBackend::~WindowsBackend() {
+    endScreen();
+}
+
+bool WindowsBackend::consoles() const {
+    return isConsole(in_) && isConsole(out_);
+}
+
+bool WindowsBackend::mousePresent() {
+    DWORD buttons = 0;
+    return consoles() && GetNumberOfConsoleMouseButtons(&buttons) != 0 && buttons >= 1;
+}
+
+void WindowsBackend::beginScreen() {
+    if (inScreen() || !consoles() || GetConsoleMode(in_, &inputMode_) == 0) {
+        return;
+    }
+    // The buffer shown now, which need not be the one standard output names.
+    previous_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (previous_ == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    buffer_ =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (buffer_ == INVALID_HANDLE_VALUE) {
+        CloseHandle(previous_);
+        previous_ = INVALID_HANDLE_VALUE;
+        return;
+    }
+    armConsoleRestore(in_, inputMode_, previous_);
+    sizeBuffer();
+    SetConsoleActiveScreenBuffer(buffer_);
+    // Mouse and resize records, no line editing or echo; Ctrl-C is a key as
+    // on a terminal; quick edit off, or the console would take the mouse.
+    SetConsoleMode(in_, ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+    cursorShown_ = true;
+    // Nothing is drawn yet: the first present paints the screen the program
+    // has drawn by then.
+    startOver();
+}
+
+// 80 x 25 with the window over all of it. A buffer cannot be smaller than
+// its window, so a larger window shrinks first; a smaller one is left as the
+// user made it, and gets the size notice until it is made larger.
+void WindowsBackend::sizeBuffer() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(buffer_, &info) == 0) {
+        return;
+    }
+    const SHORT width = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+    const SHORT height = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    SMALL_RECT smaller{0, 0, static_cast<SHORT>(std::min<SHORT>(width, kScreenColumns) - 1),
+                       static_cast<SHORT>(std::min<SHORT>(height, kScreenRows) - 1)};
+    SetConsoleWindowInfo(buffer_, TRUE, &smaller);
+    SetConsoleScreenBufferSize(buffer_, {kScreenColumns, kScreenRows});
+}
+
+bool WindowsBackend::windowFits() const {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    return GetConsoleScreenBufferInfo(buffer_, &info) != 0 &&
+           info.srWindow.Right - info.srWindow.Left + 1 >= kScreenColumns &&
+           info.srWindow.Bottom - info.srWindow.Top + 1 >= kScreenRows;
+}
+
+void WindowsBackend::endScreen() {
+    if (!inScreen()) {
+        return;
+    }
+    SetConsoleActiveScreenBuffer(previous_);
+    SetConsoleMode(in_, inputMode_ | ENABLE_EXTENDED_FLAGS);
+    disarmConsoleRestore();
+    CloseHandle(buffer_);
+    CloseHandle(previous_);
+    buffer_ = previous_ = INVALID_HANDLE_VALUE;
+    queue_.clear();
+    shownValid_ = false;
+}
+
+// Nothing in the buffer is known (at the start, after a resize): it is
+// cleared, and a window too small gets the notice. True when the screen can
+// be drawn.
+bool WindowsBackend::startOver() {
+    shownValid_ = false;
+    cursorAt_ = {0, 0};
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(buffer_, &info) == 0) {
+        tooSmall_ = true;
+        return false;
+    }
+    const int width = info.srWindow.Right - info.srWindow.Left + 1;
+    const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
+    tooSmall_ = !windowFits();
+    // The window over the top left corner, where the screen is drawn.
+    if (!tooSmall_ && (info.srWindow.Left != 0 || info.srWindow.Top != 0)) {
+        SMALL_RECT home{0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
+        SetConsoleWindowInfo(buffer_, TRUE, &home);
+    }
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    DWORD written = 0;
+    FillConsoleOutputCharacterW(buffer_, L' ', cells, {0, 0}, &written);
+    FillConsoleOutputAttribute(buffer_, 0x07, cells, {0, 0}, &written);
+    if (tooSmall_) {
+        WriteConsoleOutputCharacterW(
+            buffer_, kSizeNotice, static_cast<DWORD>(std::size(kSizeNotice) - 1), {0, 0}, &written);
+        SetConsoleCursorPosition(buffer_, {0, 1});
+    }
+    return !tooSmall_;
+}
+
+void WindowsBackend::present(const VideoBuffer& video, CursorState cursor,
+                             std::span<const ScrollHint> /*scrolls*/) {
+    // Only changed cells go out, so moved rows need no scroll of their own.
+    target_ = video;
+    cursor_ = cursor;
+    if (inScreen() && !tooSmall_) {
+        drawScreen();
+    }
+}
+
+// A cursor to hide goes before the cells are drawn, a cursor to show comes
+// once it stands at its place.
+void WindowsBackend::drawScreen() {
+    const bool visible = cursor_.column >= 1 && cursor_.column <= kScreenColumns &&
+                         cursor_.row >= 1 && cursor_.row <= kScreenRows;
+    const CONSOLE_CURSOR_INFO hidden{kCursorSize, FALSE};
+    if (!visible && cursorShown_) {
+        SetConsoleCursorInfo(buffer_, &hidden);
+        cursorShown_ = false;
+    }
+    drawCells();
+    if (visible) {
+        if (cursorAt_.column != cursor_.column || cursorAt_.row != cursor_.row) {
+            SetConsoleCursorPosition(buffer_, {static_cast<SHORT>(cursor_.column - 1),
+                                               static_cast<SHORT>(cursor_.row - 1)});
+            cursorAt_ = cursor_;
+        }
+        if (!cursorShown_) {
+            const CONSOLE_CURSOR_INFO shown{kCursorSize, TRUE};
+            SetConsoleCursorInfo(buffer_, &shown);
+            cursorShown_ = true;
+        }
+    }
+}
+
+// Each row's changed cells, from the first to the last that differs.
+void WindowsBackend::drawCells() {
+    std::array<CHAR_INFO, kScreenColumns> cells{};
+    for (int row = 1; row <= kScreenRows; ++row) {
+        int first = 0;
+        int last = 0;
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const std::size_t at = VideoBuffer::offsetOf(column, row);
+            const bool same = shownValid_ && target_.bytes[at] == shown_.bytes[at] &&
+                              target_.bytes[at + 1] == shown_.bytes[at + 1];
+            if (!same) {
+                first = first == 0 ? column : first;
+                last = column;
+            }
+        }
+        if (first == 0) {
+            continue;
+        }
+        for (int column = first; column <= last; ++column) {
+            cells[static_cast<std::size_t>(column - first)] =
+                cellInfo(target_.charAt(column, row), target_.attrAt(column, row));
+        }
+        SMALL_RECT region{static_cast<SHORT>(first - 1), static_cast<SHORT>(row - 1),
+                          static_cast<SHORT>(last - 1), static_cast<SHORT>(row - 1)};
+        if (WriteConsoleOutputW(buffer_, cells.data(), {static_cast<SHORT>(last - first + 1), 1},
+                                {0, 0}, &region) == 0) {
+            // What the buffer holds is not known: draw all of it next time.
+            shownValid_ = false;
+            shown_ = target_;
+            return;
+        }
+    }
+    shown_ = target_;
+    shownValid_ = true;
+}
+
+void WindowsBackend::drainInput() {
+    if (!inScreen()) {
+        return;
+    }
+    for (;;) {
+        DWORD waiting = 0;
+        if (GetNumberOfConsoleInputEvents(in_, &waiting) == 0 || waiting == 0) {
+            return;
+        }
+        std::array<INPUT_RECORD, kRecordsAtOnce> records{};
+        DWORD read = 0;
+        if (ReadConsoleInputW(in_, records.data(), std::min(waiting, kRecordsAtOnce), &read) == 0 ||
+            read == 0) {
+            return;
+        }
+        for (DWORD i = 0; i < read; ++i) {
+            if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+                if (startOver()) {
+                    drawScreen();
+                }
+                continue;
+            }
+            for (const InputEvent& e : translator_.translate(records[i])) {
+                queue_.push_back(e);
+            }
+        }
+    }
+}
+
+bool WindowsBackend::readInput(InputEvent& event) {
+    if (queue_.empty()) {
+        drainInput();
+    }
+    if (queue_.empty()) {
+        return false;
+    }
+    event = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+void WindowsBackend::waitForInput(int timeoutMs) {
+    if (!inScreen()) {
+        // No input can arrive without the screen; a wait without limit must
+        // still not spin.
+        Sleep(static_cast<DWORD>(timeoutMs < 0 ? kPlainWaitMs : timeoutMs));
+        return;
+    }
+    const std::int64_t until = timeoutMs < 0 ? -1 : monotonicMs() + timeoutMs;
+    // Records that mean nothing (key releases, focus) wake the wait too:
+    // they are read and the wait goes on for what is left of the time.
+    for (;;) {
+        drainInput();
+        if (!queue_.empty()) {
+            return;
+        }
+        // A window made larger sends no record while the buffer keeps its size.
+        if (tooSmall_ && windowFits() && startOver()) {
+            drawScreen();
+        }
+        DWORD wait = INFINITE;
+        if (until >= 0) {
+            const std::int64_t left = until - monotonicMs();
+            if (left <= 0) {
+                return;
+            }
+            wait = static_cast<DWORD>(left);
+        }
+        const DWORD result =
+            WaitForSingleObject(in_, tooSmall_ ? std::min(wait, kSizeCheckMs) : wait);
+        if (result == WAIT_FAILED || (result == WAIT_TIMEOUT && !tooSmall_)) {
+            return;
+        }
+    }
+}
+
+std::int64_t WindowsBackend::monotonicMs() {
+    return static_cast<std::int64_t>(GetTickCount64());
+}
+
+// Ctrl-Break and closing the window are this system's ending signals.
+void WindowsBackend::holdEndingSignals() {
+    holdConsoleEvents();
+}
+
+void WindowsBackend::releaseEndingSignals() {
+    releaseConsoleEvents();
+}
+
+void WindowsBackend::bell() {
+    if (inScreen()) {
+        DWORD written = 0;
+        WriteConsoleW(buffer_, L"\a", 1, &written, nullptr);
+    } else {
+        writePlain("\a");
+    }
+}
+
+// On a console the glyphs go out as characters, whatever its code page; a
+// file or pipe gets the same UTF-8 text as on other systems.
+void WindowsBackend::writePlain(std::string_view cp437Text) {
+    const std::string text = terminalTextFromCp437(cp437Text);
+    if (!isConsole(out_)) {
+        writeAll(out_, text);
+        return;
+    }
+    std::wstring wide;
+    for (const wchar_t ch : wideFromUtf8(text)) {
+        // A console line end returns to the first column only with CR.
+        if (ch == L'\n') {
+            wide += L'\r';
+        }
+        wide += ch;
+    }
+    DWORD written = 0;
+    WriteConsoleW(out_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
+}  // namespace rink

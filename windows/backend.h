@@ -1,0 +1,64 @@
+#pragma once
+// The Windows console: the 80 x 25 screen in a screen buffer of its own, so
+// that the user's console comes back as it was; keys as DOS codes and the
+// mouse from the console's input records.
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string_view>
+
+#include "console/backend.h"
+#include "console/video_buffer.h"
+#include "windows/input.h"
+
+namespace rink {
+
+class WindowsBackend : public Backend {
+public:
+    WindowsBackend();
+    ~WindowsBackend() override;
+    WindowsBackend(const WindowsBackend&) = delete;
+    WindowsBackend& operator=(const WindowsBackend&) = delete;
+
+    bool mousePresent() override;
+    void beginScreen() override;
+    void endScreen() override;
+    bool inScreen() const override { return buffer_ != INVALID_HANDLE_VALUE; }
+    void present(const VideoBuffer& video, CursorState cursor,
+                 std::span<const ScrollHint> scrolls) override;
+    void writePlain(std::string_view cp437Text) override;
+    void bell() override;
+    bool readInput(InputEvent& event) override;
+    void waitForInput(int timeoutMs) override;
+    std::int64_t monotonicMs() override;
+    void holdEndingSignals() override;
+    void releaseEndingSignals() override;
+
+private:
+    bool consoles() const;
+    void sizeBuffer();
+    bool windowFits() const;
+    bool startOver();
+    void drawScreen();
+    void drawCells();
+    void drainInput();
+
+    HANDLE in_ = INVALID_HANDLE_VALUE;
+    HANDLE out_ = INVALID_HANDLE_VALUE;
+    HANDLE buffer_ = INVALID_HANDLE_VALUE;    // the session's own screen buffer
+    HANDLE previous_ = INVALID_HANDLE_VALUE;  // the buffer that was active before
+    DWORD inputMode_ = 0;
+    bool tooSmall_ = false;
+    bool shownValid_ = false;  // shown_ is what the buffer holds
+    VideoBuffer target_{};     // the screen the console last handed over
+    VideoBuffer shown_{};
+    CursorState cursor_{kScreenColumns + 1, kScreenRows};
+    bool cursorShown_ = true;
+    CursorState cursorAt_{0, 0};
+    ConsoleInputTranslator translator_;
+    std::deque<InputEvent> queue_;
+};
+
+}  // namespace rink

@@ -1,0 +1,90 @@
+#include "windows/restore.h"
+
+namespace rink {
+
+namespace {
+
+// The handler runs on a thread of its own that the system starts. `lock`
+// keeps it from restoring while the session is being armed or disarmed;
+// `hold` is taken by the program's thread for as long as a hold is on, so
+// that the handler waits for it.
+struct RestoreData {
+    SRWLOCK lock = SRWLOCK_INIT;
+    SRWLOCK hold = SRWLOCK_INIT;
+    int holds = 0;  // the program's thread only
+    HANDLE input = INVALID_HANDLE_VALUE;
+    DWORD inputMode = 0;
+    HANDLE previous = INVALID_HANDLE_VALUE;
+    bool armed = false;
+    bool installed = false;
+};
+
+RestoreData gRestore;
+
+BOOL WINAPI restoreConsoleAndEnd(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            break;
+        default:
+            return FALSE;
+    }
+    // Whatever is being written under a hold is finished first.
+    AcquireSRWLockExclusive(&gRestore.hold);
+    AcquireSRWLockExclusive(&gRestore.lock);
+    if (gRestore.armed) {
+        SetConsoleActiveScreenBuffer(gRestore.previous);
+        // Quick edit and insert mode are only set back with the extended flags.
+        SetConsoleMode(gRestore.input, gRestore.inputMode | ENABLE_EXTENDED_FLAGS);
+        // The exit code of a console program that Ctrl-C ended.
+        ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    }
+    ReleaseSRWLockExclusive(&gRestore.lock);
+    ReleaseSRWLockExclusive(&gRestore.hold);
+    // The system's own action: the process ends.
+    return FALSE;
+}
+
+// Once installed the handler stays: outside a session and a hold it leaves
+// every event to the system.
+void install() {
+    if (!gRestore.installed) {
+        gRestore.installed = SetConsoleCtrlHandler(restoreConsoleAndEnd, TRUE) != 0;
+    }
+}
+
+}  // namespace
+
+void armConsoleRestore(HANDLE input, DWORD inputMode, HANDLE previousBuffer) {
+    AcquireSRWLockExclusive(&gRestore.lock);
+    gRestore.input = input;
+    gRestore.inputMode = inputMode;
+    gRestore.previous = previousBuffer;
+    gRestore.armed = true;
+    ReleaseSRWLockExclusive(&gRestore.lock);
+    install();
+}
+
+void disarmConsoleRestore() {
+    AcquireSRWLockExclusive(&gRestore.lock);
+    gRestore.armed = false;
+    ReleaseSRWLockExclusive(&gRestore.lock);
+}
+
+void holdConsoleEvents() {
+    install();
+    if (gRestore.holds++ == 0) {
+        AcquireSRWLockExclusive(&gRestore.hold);
+    }
+}
+
+void releaseConsoleEvents() {
+    if (gRestore.holds > 0 && --gRestore.holds == 0) {
+        ReleaseSRWLockExclusive(&gRestore.hold);
+    }
+}
+
+}  // namespace rink
