@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/editor_session.h"
+#include "screen/layout.h"
 #include "support/input_cases.h"
 
 namespace rink::e2e {
@@ -256,6 +257,45 @@ TEST_F(InputEndToEnd, RepliesAndMeaninglessSequencesDoNothing) {
         }
         EXPECT_TRUE(stillAt(here, marked));
     }
+}
+
+}  // namespace
+}  // namespace rink::e2e
+
+namespace rink::e2e {
+namespace {
+
+// A lone ESC is the Esc key once the escape delay has passed with nothing
+// after it: the program's wait wakes for it, no further input needed. Here
+// it cancels a marked swap. ESCDELAY lengthens the delay.
+void expectLoneEscapeCancelsTheSwap(const char* escapeDelay, int notBeforeMs) {
+    EditorSession e(std::nullopt, escapeDelay == nullptr
+                                      ? std::vector<std::pair<std::string, std::string>>{}
+                                      : std::vector<std::pair<std::string, std::string>>{
+                                            {"ESCDELAY", escapeDelay}});
+    PtySession& s = *e.session;
+    ASSERT_TRUE(e.waitForFirstScreen()) << s.screenText();
+    s.pressKey(functionKey(2));
+    ASSERT_TRUE(s.waitUntil([&] { return s.cell(kSwapIndicatorColumn, kStatusRow).text == "P"; }))
+        << s.screenText();
+    s.sendRawInput("\x1b");
+    if (notBeforeMs > 0) {
+        s.waitForQuiet(notBeforeMs, notBeforeMs);
+        EXPECT_EQ(s.cell(kSwapIndicatorColumn, kStatusRow).text, "P") << "Esc came too soon";
+    }
+    EXPECT_TRUE(s.waitUntil([&] { return s.cell(kSwapIndicatorColumn, kStatusRow).text != "P"; }))
+        << s.screenText();
+    s.pressKey(functionKey(10));
+    EXPECT_EQ(s.waitForExit().code, 0);
+    EXPECT_TRUE(e.filesUnchanged());
+}
+
+TEST(LoneEscapeEndToEnd, IsTheEscKeyOnceTheDelayHasPassed) {
+    expectLoneEscapeCancelsTheSwap(nullptr, 0);
+}
+
+TEST(LoneEscapeEndToEnd, TheDelayComesFromEscdelay) {
+    expectLoneEscapeCancelsTheSwap("1500", 500);
 }
 
 }  // namespace
