@@ -96,9 +96,11 @@ void selectPlayerOnRow(EditorState& state, int row) {
     Console& console = state.console;
     ViewState& view = state.view;
     {
+        // The whole row, not the name alone: a name too long for its column
+        // covers the cells after it only while it is highlighted.
         const PointerHidden hidden(console);
-        setCursor(console, kNameColumn, screenRowOf(view, view.selected));
-        drawPlayerName(console, state.db.key(keySlotOf(view, view.selected)));
+        setTextColour(console, kLightGrey);
+        drawTableRow(screenOf(state), screenRowOf(view, view.selected));
     }
     view.selected = playerOnRow(view, row);
     highlightSelected(screenOf(state));

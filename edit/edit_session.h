@@ -7,6 +7,7 @@
 #include "console/mouse.h"
 #include "edit/history.h"
 #include "roster/database.h"
+#include "screen/frame.h"
 #include "screen/roster_screen.h"
 
 namespace rink {
@@ -27,10 +28,15 @@ struct EditSession {
 };
 
 // Keeps a change that a command made and sets `modified` from the database
-// as it now stands against the one last loaded or saved.
+// as it now stands against the one last loaded or saved. The mark follows at
+// once: an advance walk can wait in its next cell for as long as the user likes.
 inline void keepChange(EditSession& s, Change change) {
     recordChange(s.history, s.db, std::move(change));
-    s.flags.modified = differsFromSaved(s.history, s.db);
+    const bool modified = differsFromSaved(s.history, s.db);
+    if (modified != s.flags.modified) {
+        drawUnsavedIndicator(s.console, modified);
+    }
+    s.flags.modified = modified;
 }
 
 }  // namespace rink

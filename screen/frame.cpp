@@ -157,6 +157,8 @@ void drawHeaderAndStatus(const RosterScreen& screen) {
 
 void drawUnsavedIndicator(Console& console, bool modified) {
     const std::uint8_t attribute = console.attribute;
+    // In the status row's colours whatever a cell edit had set.
+    setTextColour(console, kLightGrey);
     setBackground(console, kBlue);
     writeUnsavedIndicator(console, modified);
     console.attribute = attribute;

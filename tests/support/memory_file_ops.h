@@ -96,7 +96,14 @@ public:
         modified_[o->path] = ++clock_;
         return true;
     }
-    bool dosFlush(int handle) override { return find(handle, OpenMode::writeOnly) != nullptr; }
+    bool dosFlush(int handle) override {
+        const Open* o = find(handle, OpenMode::writeOnly);
+        if (o == nullptr) {
+            return false;
+        }
+        durableData_[inodeOf(o->path)] = files[o->path];
+        return true;
+    }
     bool identify(int handle, FileIdentity& identity) override {
         const auto it = open_.find(handle);
         if (it == open_.end()) {
@@ -136,6 +143,10 @@ public:
     }
     bool flushDirectory(const std::string&) override {
         ++dirFlushes;
+        durableNames_.clear();
+        for (const auto& [path, bytes] : files) {
+            durableNames_[path] = inodeOf(path);
+        }
         return true;
     }
 
@@ -143,6 +154,31 @@ public:
     // The program that had files open is gone (a kill, a crash): its handles
     // with it, its files as it left them.
     void programEnded() { open_.clear(); }
+
+    // Everything as it is now is on the disk (the files a test starts from).
+    void allOnDisk() {
+        durableNames_.clear();
+        durableData_.clear();
+        for (const auto& [path, bytes] : files) {
+            durableNames_[path] = inodeOf(path);
+            durableData_[inodeOf(path)] = bytes;
+        }
+    }
+    // A power cut: the program is gone and the disk keeps only what was
+    // flushed. A file's bytes as of its last flush (nothing, for a file never
+    // flushed), and the names of its directory as of the directory's last
+    // flush: names made since are gone, names removed since are back.
+    // (Links are taken as flushed when made.)
+    void powerCut() {
+        programEnded();
+        files.clear();
+        inodes_.clear();
+        for (const auto& [path, inode] : durableNames_) {
+            const auto data = durableData_.find(inode);
+            files[path] = data == durableData_.end() ? std::vector<std::uint8_t>{} : data->second;
+            inodes_[path] = inode;
+        }
+    }
 
 private:
     struct Open {
@@ -181,6 +217,8 @@ private:
     }
 
     std::map<int, Open> open_;
+    std::map<std::string, std::uint64_t> durableNames_;
+    std::map<std::uint64_t, std::vector<std::uint8_t>> durableData_;
     std::map<std::string, std::uint64_t> inodes_;
     std::map<std::string, std::int64_t> modified_;
     std::uint64_t lastInode_ = 0;

@@ -66,6 +66,21 @@ TEST(StatusRow, TheUnsavedMarkAndSavedComeAndGo) {
     EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
 }
 
+// A cell stored inside an advance walk shows the mark at once, while the walk
+// waits in the next cell, in the status row's own colours.
+TEST(StatusRow, TheUnsavedMarkComesWithTheFirstCellOfAWalk) {
+    for (const char* script :
+         {"{F3}|{LP 33 4}|50|", "{F3}{F3}|{LP 33 4}|50|", "{F3}{F3}|{LP 1 4}|12|"}) {
+        SCOPED_TRACE(script);
+        test::EditorFixture f;
+        test::playScript(f.backend, script);
+        f.run();  // the script runs out in the walk's next cell
+        ASSERT_TRUE(f.state->flags.modified);
+        EXPECT_EQ(f.backend.shown().charAt(kUnsavedIndicatorColumn, kStatusRow), '*');
+        EXPECT_EQ(f.backend.shown().attrAt(kUnsavedIndicatorColumn, kStatusRow), kIndicatorAttr);
+    }
+}
+
 TEST(QuitKey, CtrlQActsAsF10) {
     {
         test::EditorFixture f;
@@ -148,6 +163,18 @@ TEST_F(StaleCells, ARenamedPlayersRowEqualsAFreshDraw) {
     test::playScript(f.backend, "Al Bo{E}|");
     f.run();
     EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
+}
+
+// The long name, drawn over the hand column while it is highlighted, gives
+// the column back when another player is selected on the same screen.
+TEST_F(StaleCells, ALongNameLeftByTheSelectionEqualsAFreshDraw) {
+    for (const char* step : {"{LP 10 4}|", "{LP 10 3}|{CF}|a{E}|"}) {
+        SCOPED_TRACE(step);
+        test::playScript(f.backend, step);
+        f.run();
+        ASSERT_NE(f.state->view.selected, 1);
+        EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
+    }
 }
 
 TEST_F(StaleCells, ANumberEditOfAThreeDigitNumberPutsTheDividerBack) {

@@ -1,8 +1,10 @@
-// A save stopped after each of its operations in turn, as a kill or a power
-// cut would stop it: nothing after the stop reaches the files. Start-up
-// recovery then leaves both files entirely as before the save or entirely as
-// after it, for every stop, for an unchanged save, a rating change, a name
-// change and a swap across teams; a backup is there whole or not at all.
+// A save stopped after each of its operations in turn, as a kill would stop
+// it (nothing after the stop reaches the files), and as a power cut would
+// (the disk then keeps only what was flushed: each file as of its last
+// fsync, each directory's names as of its last). Start-up recovery then
+// leaves both files entirely as before the save or entirely as after it,
+// for every stop, for an unchanged save, a rating change, a name change and
+// a swap across teams; a backup is there whole or not at all.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,6 +69,7 @@ TEST(SaveCrash, EveryStopLeavesTheOldPairOrTheNew) {
     test::MemoryFileOps loadedDisk;
     loadedDisk.files[kAtt] = test::demoAttBytes(1);
     loadedDisk.files[kKey] = test::demoKeyBytes(1);
+    loadedDisk.allOnDisk();
     const Bytes oldAtt = loadedDisk.files[kAtt];
     const Bytes oldKey = loadedDisk.files[kKey];
 
@@ -103,29 +106,36 @@ TEST(SaveCrash, EveryStopLeavesTheOldPairOrTheNew) {
         for (int stop = 0; stop <= calls; ++stop) {
             SCOPED_TRACE("stopped after call " + std::to_string(stop));
             saveStoppedAfter(stop, disk);
+            test::MemoryFileOps powerCut = disk;
+            powerCut.powerCut();
             const bool journalLeft = disk.files.count(kJournal) != 0;
-            const Recovery recovery = recoverInterruptedSave(kDir, disk);
-            finished += recovery == Recovery::finished;
-
+            for (test::MemoryFileOps* restart : {&powerCut, &disk}) {
+                const bool cut = restart == &powerCut;
+                const bool hadJournal = restart->files.count(kJournal) != 0;
+                const Recovery recovery = recoverInterruptedSave(kDir, *restart);
+                finished += !cut && recovery == Recovery::finished;
+                const Bytes& att = restart->files[kAtt];
+                const Bytes& key = restart->files[kKey];
+                const bool allOld = att == oldAtt && key == oldKey;
+                const bool allNew = att == newAtt && key == newKey;
+                bool backupsWhole = true;
+                for (const auto& [name, loaded] :
+                     {std::pair{kDir + "ATT.BAK", oldAtt}, {kDir + "KEY.BAK", oldKey}}) {
+                    backupsWhole = backupsWhole && (restart->files.count(name) == 0 ||
+                                                    restart->files[name] == loaded);
+                }
+                const bool good = (allOld || allNew) && backupsWhole && !restart->misused &&
+                                  restart->files.count(kJournal) == 0 &&
+                                  (recovery == Recovery::none || hadJournal) &&
+                                  recovery != Recovery::foreign && recovery != Recovery::failed;
+                EXPECT_TRUE(good) << (cut ? "power cut: " : "kill: ") << "backups whole "
+                                  << backupsWhole << ", all old " << allOld << ", all new "
+                                  << allNew << ", recovery " << static_cast<int>(recovery);
+                failures += !good;
+                ASSERT_LT(failures, 5) << "more stops fail alike";
+            }
             const Bytes& att = disk.files[kAtt];
             const Bytes& key = disk.files[kKey];
-            const bool allOld = att == oldAtt && key == oldKey;
-            const bool allNew = att == newAtt && key == newKey;
-            bool backupsWhole = true;
-            for (const auto& [name, loaded] :
-                 {std::pair{kDir + "ATT.BAK", oldAtt}, {kDir + "KEY.BAK", oldKey}}) {
-                backupsWhole =
-                    backupsWhole && (disk.files.count(name) == 0 || disk.files[name] == loaded);
-            }
-            const bool good = (allOld || allNew) && backupsWhole && !disk.misused &&
-                              disk.files.count(kJournal) == 0 &&
-                              (recovery == Recovery::none || journalLeft) &&
-                              recovery != Recovery::foreign && recovery != Recovery::failed;
-            EXPECT_TRUE(good) << "backups whole " << backupsWhole << ", all old " << allOld
-                              << ", all new " << allNew << ", recovery "
-                              << static_cast<int>(recovery);
-            failures += !good;
-            ASSERT_LT(failures, 5) << "more stops fail alike";
 
             // A restart cut short in its turn, at every step of the recovery,
             // comes out the same at the next one (a sample of the stops).
