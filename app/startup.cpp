@@ -40,7 +40,7 @@ void writeFailure(Console& console, std::string_view text) {
 void writeUsage(Console& console, std::string_view program) {
     lineEnd(console);
     writeText(console, "Usage:    ");
-    writeText(console, program);
+    writeSystemText(console, program);
     writeLine(console, " [path]");
     writeLine(console, "Examples: RINKWRT D:\\HOCKEY, RINKWRT D:\\HOCKEY\\DREAM.LP");
 }

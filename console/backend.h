@@ -53,6 +53,10 @@ public:
     // True once plain text could not be written out (a full disk, a closed pipe).
     virtual bool plainTextLost() const { return false; }
 
+    // Text the system gave (a path), outside the full-screen session: sent
+    // as its own bytes in the user's encoding, not as code-page-437 glyphs.
+    virtual void writePlainBytes(std::string_view bytes) = 0;
+
     virtual void bell() = 0;
 
     // Next input event, without waiting; false when none is queued.

@@ -229,6 +229,17 @@ void endFullScreen(Console& c) {
     c.plainText.clear();
 }
 
+void writeSystemText(Console& c, std::string_view bytes) {
+    if (c.backend->inScreen()) {
+        writeText(c, bytes);
+        return;
+    }
+    flushPlainText(c);
+    writeText(c, bytes);
+    c.plainText.clear();
+    c.backend->writePlainBytes(bytes);
+}
+
 void flushPlainText(Console& c) {
     if (!c.plainText.empty()) {
         c.backend->writePlain(c.plainText);

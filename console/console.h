@@ -53,6 +53,9 @@ void writeChar(Console& console, std::uint8_t ch);
 // act on the terminal.
 void writeGlyph(Console& console, std::uint8_t ch);
 void writeText(Console& console, std::string_view text);
+// Text the system gave (a path): on the screen as glyphs like any text, but
+// outside the full-screen session the terminal gets its own bytes.
+void writeSystemText(Console& console, std::string_view bytes);
 void lineEnd(Console& console);
 
 // One-line moves of an absolute rectangle; the opened line is blank with attribute 00h.

@@ -55,6 +55,8 @@ public:
     void present(const VideoBuffer& video, CursorState cursor,
                  std::span<const ScrollHint> scrolls) override;
     void writePlain(std::string_view cp437Text) override { plain_.append(cp437Text); }
+    // Recorded in the plain output as they are.
+    void writePlainBytes(std::string_view bytes) override { plain_.append(bytes); }
     void bell() override { ++bells_; }
     bool readInput(InputEvent& event) override;
     void waitForInput(int timeoutMs) override;

@@ -8,6 +8,16 @@ jobs=$(nproc)
 
 scripts/deps.sh test
 
+echo "== POSIX-only compile"
+# The sources that call the system, compiled with only the POSIX feature
+# macros (g++ defines _GNU_SOURCE by itself), so that a call that exists only
+# on Linux breaks here rather than on another system.
+posix_sources=(terminal/*.cpp roster/posix_file_ops.cpp roster/file_names.cpp app/main.cpp)
+# shellcheck disable=SC2046
+printf '%s\n' "${posix_sources[@]}" | xargs -P "$jobs" -I{} g++ -std=c++20 -fsyntax-only \
+    -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -D_XOPEN_SOURCE=700 \
+    -include scripts/posix_only_prelude.h -I. $(pkg-config --cflags-only-I ncursesw) {}
+
 echo "== Windows: cross build, and the unit tests under wine"
 cmake -S . -B build-windows-test --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DRINKWRT_TESTS=ON >/dev/null

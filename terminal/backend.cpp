@@ -23,7 +23,9 @@
 #include "console/cp437.h"
 #include "console/key_codes.h"
 #include "console/plain_text.h"
+#include "terminal/caps.h"
 #include "terminal/description.h"
+#include "terminal/fallback_glyphs.h"
 #include "terminal/restore.h"
 
 namespace rink {
@@ -37,7 +39,6 @@ constexpr mmask_t kMouseEvents =
 // button-event tracking (1002) adds the motion while a button is held.
 constexpr const char* kDragReportsOn = "\033[?1002h";
 constexpr const char* kDragReportsOff = "\033[?1002l";
-constexpr const char* kAllMouseReportsOff = "\033[?1002l\033[?1006l\033[?1000l";
 constexpr const char* kXtermMouseReportsOn = "\033[?1000h\033[?1002h\033[?1006h";
 
 constexpr int kPlainWaitMs = 1000;
@@ -89,6 +90,8 @@ void TerminalBackend::beginScreen() {
     if (inScreen() || isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         return;
     }
+    // The terminal's own encoding, before the program's reading switches to UTF-8.
+    const bool utf8 = userLocaleIsUtf8();
     useUtf8Locale();
     std::fflush(stdout);
     armTerminalRestore(STDOUT_FILENO);
@@ -99,7 +102,8 @@ void TerminalBackend::beginScreen() {
     }
     set_term(screen_);
     caps_ = readTermCaps();
-    parser_ = InputParser(caps_.keys, escapeDelayFrom(std::getenv("ESCDELAY")), caps_.utf8Input);
+    caps_.utf8 = utf8;
+    parser_ = InputParser(caps_.keys, escapeDelayFrom(std::getenv("ESCDELAY")), caps_.utf8);
     raw();
     noecho();
     nonl();
@@ -117,22 +121,13 @@ void TerminalBackend::beginScreen() {
     termios modes{};
     const bool newlineKeepsColumn =
         tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_oflag & ONLCR) == 0;
-    painter_.begin(depth_, newlineKeepsColumn);
+    caps_.depth = depth_;
+    painter_.setTerminalRows(LINES);
+    painter_.begin(caps_, newlineKeepsColumn);
 
-    std::string restore = painter_.regionReset();
-    restore += xtermMouse_ ? kAllMouseReportsOff : "";
-    for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
-        if (const char* s = stringCapability(name)) {
-            restore += withoutPadding(s);
-        }
-    }
-    setTerminalRestoreBytes(restore);
-    enterBytes_.clear();
-    for (const char* name : {"smcup", "smkx"}) {
-        if (const char* s = stringCapability(name)) {
-            enterBytes_ += withoutPadding(s);
-        }
-    }
+    setTerminalRestoreBytes(restoreBytesFor(caps_, painter_.regionReset(), xtermMouse_));
+    enterBytes_ = withoutPadding(caps_.smcup) + withoutPadding(caps_.smkx) +
+                  (caps_.utf8 ? std::string() : withoutPadding(caps_.enacs));
     if (xtermMouse_) {
         enterBytes_ += kXtermMouseReportsOn;
     }
@@ -208,6 +203,11 @@ void TerminalBackend::endScreen() {
     }
     mousemask(0, nullptr);
     endwin();
+    // Also where there is no alternate screen to leave (or it is switched
+    // off), the exit lines stand alone on the terminal; the library has put
+    // the cursor on the last line by now.
+    painter_.clearScreen();
+    painter_.flush();
     delscreen(screen_);
     screen_ = nullptr;
     queue_.clear();
@@ -263,6 +263,7 @@ void TerminalBackend::drawScreen() {
 // Nothing on the terminal is known (at the start, after a resize); a terminal
 // too small gets the notice. True when the screen can be drawn.
 bool TerminalBackend::startOver() {
+    painter_.setTerminalRows(LINES);
     painter_.forget();
     tooSmall_ = !fitsScreen();
     if (tooSmall_) {
@@ -376,6 +377,8 @@ void TerminalBackend::waitForInput(int timeoutMs) {
         pollfd input{STDIN_FILENO, POLLIN, 0};
         if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             raise(SIGHUP);
+            // Ignored (nohup): an editor without its terminal still cannot go on.
+            std::_Exit(128 + SIGHUP);
         }
     }
     resumeIfContinued();
@@ -403,12 +406,30 @@ void TerminalBackend::bell() {
     }
 }
 
-void TerminalBackend::writePlain(std::string_view cp437Text) {
-    const std::string text = terminalTextFromCp437(cp437Text);
+// A line that cannot be written (a full disk, a closed pipe) is reported at
+// the end, in the exit code.
+void TerminalBackend::writeOut(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
         plainTextLost_ = true;
     }
+}
+
+void TerminalBackend::writePlain(std::string_view cp437Text) {
+    std::string text;
+    if (userLocaleIsUtf8()) {
+        text = terminalTextFromCp437(cp437Text);
+    } else {
+        for (const char c : cp437Text) {
+            text.push_back(c == '\n' || c == '\a' ? c
+                                                  : kCp437ToAscii[static_cast<unsigned char>(c)]);
+        }
+    }
+    writeOut(text);
+}
+
+void TerminalBackend::writePlainBytes(std::string_view bytes) {
+    writeOut(terminalTextFromSystem(bytes, userLocaleIsUtf8()));
 }
 
 }  // namespace rink

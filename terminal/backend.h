@@ -37,6 +37,7 @@ public:
     void present(const VideoBuffer& video, CursorState cursor,
                  std::span<const ScrollHint> scrolls) override;
     void writePlain(std::string_view cp437Text) override;
+    void writePlainBytes(std::string_view bytes) override;
     bool plainTextLost() const override { return plainTextLost_; }
     void bell() override;
     bool readInput(InputEvent& event) override;
@@ -56,6 +57,7 @@ private:
     void repaint();
     void drawScreen();
     void resumeIfContinued();
+    void writeOut(const std::string& text);
 
     struct screen* screen_ = nullptr;
     TermCaps caps_;

@@ -72,6 +72,7 @@ TermCaps readTermCaps() {
     caps.mouse = describesMouse();
     const char* report = stringCapability("kmous");
     caps.xtermMouse = report != nullptr && std::strncmp(report, "\033[", 2) == 0;
+    readOutputCapabilities(caps);
     return caps;
 }
 

@@ -18,7 +18,7 @@ std::string withoutPadding(std::string_view capability);
 // True when the description in force has a mouse-report key ("kmous").
 bool describesMouse();
 
-// The input side of the description in force: its key strings and mouse.
+// The description in force: its key strings and mouse, and what it draws with.
 TermCaps readTermCaps();
 
 // The same as describesMouse for the description that $TERM names, looked up without starting

@@ -12,6 +12,7 @@
 
 #include "console/cp437.h"
 #include "terminal/description.h"
+#include "terminal/fallback_glyphs.h"
 
 namespace rink {
 
@@ -19,12 +20,11 @@ namespace {
 
 // A capability with its parameters filled in and its padding taken out; empty if the
 // terminal lacks it.
-std::string filled(const char* name, long p1 = 0, long p2 = 0) {
-    const char* s = stringCapability(name);
-    if (s == nullptr) {
+std::string filled(const std::string& capability, long p1 = 0, long p2 = 0) {
+    if (capability.empty()) {
         return {};
     }
-    const char* text = tiparm(s, p1, p2);
+    const char* text = tiparm(capability.c_str(), p1, p2);
     return text == nullptr ? std::string() : withoutPadding(text);
 }
 
@@ -40,12 +40,20 @@ constexpr std::uint8_t kBlank = 0x20;
 
 }  // namespace
 
-void TerminalPainter::begin(ColourDepth depth, bool newlineKeepsColumn) {
+void TerminalPainter::begin(const TermCaps& caps, bool newlineKeepsColumn) {
+    caps_ = caps;
+    const ColourDepth depth = caps.depth;
     depth_ = depth;
     newlineKeepsColumn_ = newlineKeepsColumn;
-    backgroundErase_ = tigetflag("bce") > 0;
-    ansiColours_ = filled("setaf", 1) == "\033[31m" && filled("setab", 1) == "\033[41m" &&
-                   (depth != ColourDepth::sixteen || filled("setaf", 9) == "\033[91m");
+    backgroundErase_ = caps.backColourErase;
+    // Without UTF-8 the lines come from the alternate set, which some
+    // terminals must be told of first.
+    lineDrawing_ = !caps.utf8 && !caps.smacs.empty() && !caps.rmacs.empty();
+    if (lineDrawing_) {
+        out_ += filled(caps_.enacs);
+    }
+    ansiColours_ = filled(caps_.setaf, 1) == "\033[31m" && filled(caps_.setab, 1) == "\033[41m" &&
+                   (depth != ColourDepth::sixteen || filled(caps_.setaf, 9) == "\033[91m");
     cursorVisible_ = kUnknown;
     forget();
 }
@@ -56,10 +64,15 @@ void TerminalPainter::forget() {
     shown_.fill(kUnknownCell);
     out_ += regionReset();
     regionTop_ = 1;
-    regionBottom_ = LINES;
+    regionBottom_ = lines_;
+    alternateSet_ = kUnknown;
     penAttribute_ = kUnknown;
     column_ = kUnknown;
     row_ = kUnknown;
+}
+
+void TerminalPainter::setTerminalRows(int rows) {
+    lines_ = rows;
 }
 
 void TerminalPainter::forgetAll() {
@@ -106,23 +119,23 @@ std::string TerminalPainter::sgrFor(std::uint8_t attribute) const {
     }
     std::string out;
     if (reset) {
-        out += filled("sgr0");
+        out += filled(caps_.sgr0);
     }
     if (wanted.bold && (reset || !now.bold)) {
-        out += filled("bold");
+        out += filled(caps_.bold);
     }
     if (wanted.blink && (reset || !now.blink)) {
-        out += filled("blink");
+        out += filled(caps_.blink);
     }
     if (wanted.reverse && (reset || !now.reverse)) {
-        out += filled("rev");
+        out += filled(caps_.rev);
     }
     if (depth_ != ColourDepth::none) {
         if (reset || wanted.foreground != now.foreground) {
-            out += filled("setaf", wanted.foreground);
+            out += filled(caps_.setaf, wanted.foreground);
         }
         if (reset || wanted.background != now.background) {
-            out += filled("setab", wanted.background);
+            out += filled(caps_.setab, wanted.background);
         }
     }
     return out;
@@ -132,7 +145,19 @@ void TerminalPainter::usePen(std::uint8_t attribute) {
     if (penAttribute_ != attribute) {
         out_ += sgrFor(attribute);
         penAttribute_ = attribute;
+        // A reset through the description's sgr0 may leave the alternate set too.
+        if (!ansiColours_) {
+            alternateSet_ = kUnknown;
+        }
     }
+}
+
+void TerminalPainter::useAlternateSet(bool on) {
+    if (!lineDrawing_ || alternateSet_ == (on ? 1 : 0)) {
+        return;
+    }
+    out_ += filled(on ? caps_.smacs : caps_.rmacs);
+    alternateSet_ = on ? 1 : 0;
 }
 
 // The shortest of the moves the description offers from where the cursor is.
@@ -140,7 +165,7 @@ void TerminalPainter::moveTo(int column, int row) {
     if (column == column_ && row == row_) {
         return;
     }
-    std::string best = filled("cup", row - 1, column - 1);
+    std::string best = filled(caps_.cup, row - 1, column - 1);
     const auto consider = [&best](const std::string& candidate, bool usable) {
         if (usable && !candidate.empty() && candidate.size() < best.size()) {
             best = candidate;
@@ -148,41 +173,56 @@ void TerminalPainter::moveTo(int column, int row) {
     };
     const bool known = column_ != kUnknown && row_ != kUnknown;
     if (known && row == row_) {
-        consider(filled("hpa", column - 1), true);
-        consider(filled("cuf", column - column_), column > column_);
-        consider(filled("cub1"), column == column_ - 1);
+        consider(filled(caps_.hpa, column - 1), true);
+        consider(filled(caps_.cuf, column - column_), column > column_);
+        consider(filled(caps_.cub1), column == column_ - 1);
         consider("\r", column == 1);
     }
     if (known && column == column_) {
-        consider(filled("vpa", row - 1), true);
-        consider(filled("cud1"), row == row_ + 1 && newlineKeepsColumn_);
+        consider(filled(caps_.vpa, row - 1), true);
+        consider(filled(caps_.cud1), row == row_ + 1 && newlineKeepsColumn_);
     }
     if (known && row == row_ + 1 && newlineKeepsColumn_) {
-        const std::string down = filled("cud1");
-        consider(filled("cub1") + down, column == column_ - 1 && down == "\n");
+        const std::string down = filled(caps_.cud1);
+        consider(filled(caps_.cub1) + down, column == column_ - 1 && down == "\n");
         consider("\r" + down, column == 1 && down == "\n");
     }
     if (known) {
-        consider(filled("vpa", row - 1) + filled("hpa", column - 1), row != row_);
+        consider(filled(caps_.vpa, row - 1) + filled(caps_.hpa, column - 1), row != row_);
     }
     out_ += best;
     column_ = column;
     row_ = row;
 }
 
-std::string TerminalPainter::glyphOf(const VideoBuffer& target, int column, int row) const {
+// Every code, controls included, goes out as its glyph; without UTF-8 as a
+// line of the alternate set or the nearest ASCII character.
+TerminalPainter::Glyph TerminalPainter::glyphOf(const VideoBuffer& target, int column,
+                                                int row) const {
     const TerminalStyle style = terminalStyle(target.attrAt(column, row), depth_);
-    // Every code, controls included, goes out as its glyph.
-    const char32_t glyph = style.blankGlyph ? U' ' : kCp437ToUnicode[target.charAt(column, row)];
-    std::string text;
-    appendUtf8(text, glyph);
-    return text;
+    const std::uint8_t code = style.blankGlyph ? kBlank : target.charAt(column, row);
+    Glyph glyph;
+    if (caps_.utf8) {
+        appendUtf8(glyph.text, kCp437ToUnicode[code]);
+        return glyph;
+    }
+    const char line = kCp437ToVt100Line[code];
+    const char sent = line != 0 && lineDrawing_ ? caps_.acs[static_cast<unsigned char>(line)] : 0;
+    if (sent != 0) {
+        glyph.text.push_back(sent);
+        glyph.alternate = true;
+    } else {
+        glyph.text.push_back(kCp437ToAscii[code]);
+    }
+    return glyph;
 }
 
 void TerminalPainter::putCell(int column, int row, const VideoBuffer& target) {
     moveTo(column, row);
     usePen(target.attrAt(column, row));
-    out_ += glyphOf(target, column, row);
+    const Glyph glyph = glyphOf(target, column, row);
+    useAlternateSet(glyph.alternate);
+    out_ += glyph.text;
     shown_[cellIndex(column, row)] = cellValue(target, column, row);
     // After the last column the cursor waits to wrap; only an absolute move is sure.
     column_ = column < kScreenColumns ? column + 1 : kUnknown;
@@ -205,7 +245,7 @@ bool TerminalPainter::eraseRestOfRow(int column, int row, const VideoBuffer& tar
         }
     }
     const TerminalStyle style = terminalStyle(attribute, depth_);
-    const std::string erase = filled("el");
+    const std::string erase = filled(caps_.el);
     if (erase.empty() || style.reverse || style.blink || style.bold) {
         return false;
     }
@@ -227,12 +267,13 @@ void TerminalPainter::rewriteShortGap(int column, int row, const VideoBuffer& ta
     }
     std::string gap;
     for (int c = column_; c < column; ++c) {
-        const std::string glyph = glyphOf(target, c, row);
+        const Glyph glyph = glyphOf(target, c, row);
         if (shown_[cellIndex(c, row)] != cellValue(target, c, row) ||
-            target.attrAt(c, row) != penAttribute_ || glyph.size() != 1) {
+            target.attrAt(c, row) != penAttribute_ || glyph.text.size() != 1 ||
+            (glyph.alternate ? 1 : 0) != alternateSet_) {
             return;
         }
-        gap += glyph;
+        gap += glyph.text;
     }
     out_ += gap;
     column_ = column;
@@ -257,7 +298,7 @@ void TerminalPainter::setRegion(int top, int bottom) {
     if (top == regionTop_ && bottom == regionBottom_) {
         return;
     }
-    out_ += filled("csr", top - 1, bottom - 1);
+    out_ += filled(caps_.csr, top - 1, bottom - 1);
     regionTop_ = top;
     regionBottom_ = bottom;
     // Setting the region homes the cursor.
@@ -277,9 +318,9 @@ void TerminalPainter::scroll(const ScrollHint& hint, const VideoBuffer& target) 
     const int lines = hint.lines;
     const bool up = lines > 0;
     const int count = std::abs(lines);
-    const std::string many = filled(up ? "indn" : "rin", count);
-    const std::string one = filled(up ? "ind" : "ri");
-    if (height <= 1 || lines == 0 || count >= height || filled("csr", 0, 0).empty() ||
+    const std::string many = filled(up ? caps_.indn : caps_.rin, count);
+    const std::string one = filled(up ? caps_.ind : caps_.ri);
+    if (height <= 1 || lines == 0 || count >= height || filled(caps_.csr, 0, 0).empty() ||
         (many.empty() && one.empty())) {
         for (int row = top; row <= bottom; ++row) {
             std::fill_n(&shown_[cellIndex(1, row)], kScreenColumns, kUnknownCell);
@@ -321,31 +362,43 @@ void TerminalPainter::placeCursor(int column, int row) {
 void TerminalPainter::showCursor(bool visible) {
     const int wanted = visible ? 1 : 0;
     if (wanted != cursorVisible_) {
-        out_ += filled(visible ? "cnorm" : "civis");
+        out_ += filled(visible ? caps_.cnorm : caps_.civis);
         cursorVisible_ = wanted;
     }
 }
 
 void TerminalPainter::notice(const char* text) {
     leave();
-    out_ += filled("clear");
+    out_ += filled(caps_.clear);
     out_ += text;
     forget();
     showCursor(false);
 }
 
 void TerminalPainter::bell() {
-    out_ += filled("bel");
+    out_ += filled(caps_.bel);
     flush();
 }
 
 std::string TerminalPainter::regionReset() const {
-    return filled("csr", 0, LINES - 1);
+    return filled(caps_.csr, 0, lines_ - 1);
 }
 
 void TerminalPainter::leave() {
+    useAlternateSet(false);
     forget();
-    out_ += filled("sgr0");
+    out_ += filled(caps_.sgr0);
+}
+
+void TerminalPainter::clearScreen() {
+    out_ += filled(caps_.clear);
+    forget();
+}
+
+std::string TerminalPainter::takeOutput() {
+    std::string out;
+    out.swap(out_);
+    return out;
 }
 
 void TerminalPainter::flush() {

@@ -8,14 +8,17 @@
 #include <string>
 
 #include "console/video_buffer.h"
+#include "terminal/caps.h"
 #include "terminal/colours.h"
 
 namespace rink {
 
 class TerminalPainter {
 public:
-    // Reads the capabilities of the terminal the library has set up.
-    void begin(ColourDepth depth, bool newlineKeepsColumn);
+    // Starts on a terminal of these capabilities, from an unknown screen.
+    void begin(const TermCaps& caps, bool newlineKeepsColumn);
+    // The terminal's height, for the full-screen scroll region.
+    void setTerminalRows(int rows);
     // Nothing on the terminal is known any more (a resize, a cleared screen).
     void forget();
     // Not even the cursor's visibility (the terminal was the shell's meanwhile).
@@ -28,10 +31,15 @@ public:
     // Blank screen in the terminal's own colours, with the text at the top left.
     void notice(const char* text);
     void bell();
-    // Full-screen scroll region and the terminal's own colours, as a shell expects.
+    // Full-screen scroll region, the terminal's own colours and character
+    // set, as a shell expects.
     void leave();
+    // The whole terminal blank, cursor at the top left.
+    void clearScreen();
     // Everything gathered so far, in one write.
     void flush();
+    // Everything gathered so far, handed over instead of written (for a test).
+    std::string takeOutput();
     // What puts the scroll region back, for the restore after a crash.
     std::string regionReset() const;
 
@@ -39,15 +47,22 @@ private:
     static constexpr std::uint16_t kUnknownCell = 0xFFFF;
     static constexpr int kUnknown = -1;
 
+    struct Glyph {
+        std::string text;
+        bool alternate = false;  // a line of the alternate character set
+    };
+
     void moveTo(int column, int row);
+    void useAlternateSet(bool on);
     void usePen(std::uint8_t attribute);
     void putCell(int column, int row, const VideoBuffer& target);
     void setRegion(int top, int bottom);
     void rewriteShortGap(int column, int row, const VideoBuffer& target);
     bool eraseRestOfRow(int column, int row, const VideoBuffer& target);
-    std::string glyphOf(const VideoBuffer& target, int column, int row) const;
+    Glyph glyphOf(const VideoBuffer& target, int column, int row) const;
     std::string sgrFor(std::uint8_t attribute) const;
 
+    TermCaps caps_;
     std::array<std::uint16_t, kScreenColumns * kScreenRows> shown_{};
     std::string out_;
     ColourDepth depth_ = ColourDepth::none;
@@ -60,6 +75,9 @@ private:
     int regionTop_ = kUnknown;
     int regionBottom_ = kUnknown;
     int cursorVisible_ = kUnknown;
+    bool lineDrawing_ = false;  // box drawing through the alternate set
+    int alternateSet_ = kUnknown;
+    int lines_ = kScreenRows;  // the terminal's height
 };
 
 }  // namespace rink

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <string>
+
+#include "terminal/description.h"
 
 namespace rink {
 
@@ -54,7 +57,7 @@ constexpr std::size_t kCaughtCount = std::size(kCaughtSignals);
 
 // Cancels a control sequence the terminal may be in the middle of, when the
 // signal landed inside a write of the screen, so that the restore bytes are
-// read as sequences of their own.
+// read as sequences of their own. Alone until the session's bytes are known.
 constexpr char kCancel = '\030';
 
 // A signal handler can reach nothing but static storage, and may only use
@@ -185,11 +188,23 @@ void armTerminalRestore(int ttyFd) {
     gRestore.armed = true;
 }
 
+std::string restoreBytesFor(const TermCaps& caps, std::string_view regionReset, bool xtermMouse) {
+    std::string bytes(1, kCancel);
+    bytes += regionReset;
+    if (xtermMouse) {
+        bytes += "\033[?1002l\033[?1006l\033[?1000l";
+    }
+    for (const std::string* s : {&caps.rmacs, &caps.rmkx, &caps.sgr0, &caps.cnorm, &caps.rmcup}) {
+        bytes += withoutPadding(*s);
+    }
+    return bytes;
+}
+
 void setTerminalRestoreBytes(std::string_view bytes) {
-    const std::size_t n = std::min(bytes.size(), gRestore.bytes.size() - 1);
-    gRestore.size = 1;
-    std::copy_n(bytes.begin(), n, gRestore.bytes.begin() + 1);
-    gRestore.size = static_cast<std::sig_atomic_t>(n + 1);
+    const std::size_t n = std::min(bytes.size(), gRestore.bytes.size());
+    gRestore.size = 0;
+    std::copy_n(bytes.begin(), n, gRestore.bytes.begin());
+    gRestore.size = static_cast<std::sig_atomic_t>(n);
 }
 
 void disarmTerminalRestore() {

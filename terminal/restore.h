@@ -2,7 +2,10 @@
 // Puts the user's terminal back when a signal ends the process in the middle
 // of the full-screen session: main screen, cursor, mouse and keyboard modes,
 // and the terminal's line settings.
+#include <string>
 #include <string_view>
+
+#include "terminal/caps.h"
 
 namespace rink {
 
@@ -14,6 +17,11 @@ namespace rink {
 // instead of ending the program. Called before the terminal library sets up,
 // so that it leaves those signals alone.
 void armTerminalRestore(int ttyFd);
+
+// What gives the terminal back after a session on it: a cancel of any
+// sequence a signal cut short, the full scroll region, mouse reports off,
+// the normal character set, keys and pen, a visible cursor and the main screen.
+std::string restoreBytesFor(const TermCaps& caps, std::string_view regionReset, bool xtermMouse);
 
 // The bytes that switch the full-screen modes off again, once they are known.
 // Longer strings than the handler's fixed buffer are cut.

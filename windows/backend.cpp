@@ -347,7 +347,16 @@ void WindowsBackend::bell() {
 // On a console the glyphs go out as characters, whatever its code page; a
 // file or pipe gets the same UTF-8 text as on other systems.
 void WindowsBackend::writePlain(std::string_view cp437Text) {
-    const std::string text = terminalTextFromCp437(cp437Text);
+    writeUtf8(terminalTextFromCp437(cp437Text));
+}
+
+// What the system gave (the program's path) is UTF-8 here, from the wide
+// command line.
+void WindowsBackend::writePlainBytes(std::string_view bytes) {
+    writeUtf8(terminalTextFromSystem(bytes, true));
+}
+
+void WindowsBackend::writeUtf8(const std::string& text) {
     if (!isConsole(out_)) {
         writeAll(out_, text);
         return;

@@ -29,6 +29,7 @@ public:
     void present(const VideoBuffer& video, CursorState cursor,
                  std::span<const ScrollHint> scrolls) override;
     void writePlain(std::string_view cp437Text) override;
+    void writePlainBytes(std::string_view bytes) override;
     void bell() override;
     bool readInput(InputEvent& event) override;
     void waitForInput(int timeoutMs) override;
@@ -44,6 +45,7 @@ private:
     void drawScreen();
     void drawCells();
     void drainInput();
+    void writeUtf8(const std::string& text);
 
     HANDLE in_ = INVALID_HANDLE_VALUE;
     HANDLE out_ = INVALID_HANDLE_VALUE;

@@ -423,6 +423,14 @@ void PtySession::writeAsAnotherProgram(std::string_view bytes) {
     ::close(fd);
 }
 
+void PtySession::hangUp() {
+    if (master_ >= 0) {
+        ::close(master_);
+        master_ = -1;
+    }
+    eof_ = true;
+}
+
 std::string freshLineSettings(int rows, int columns) {
     int master = -1;
     int slave = -1;

@@ -117,6 +117,9 @@ public:
     // The process.
     pid_t pid() const { return pid_; }
     void sendSignal(int sig);
+    // The terminal goes away, as when its window is closed; nothing is read
+    // from it after this.
+    void hangUp();
     // Waits for the program to end, pumping its last output; exited false and
     // code -1 if it is still running after timeoutMs.
     ExitStatus waitForExit(int timeoutMs = 5000);

@@ -158,6 +158,22 @@ TEST(EditorFileSizeLimitEndToEnd, ASaveOverTheLimitGivesWriteError) {
     expectTerminalRestored(session);
 }
 
+// Started under nohup, the program keeps SIGHUP ignored; when its terminal
+// goes away it must still end instead of waking for ever.
+TEST(EditorHangUpEndToEnd, AProgramThatIgnoresHangUpsEndsWhenItsTerminalIsGone) {
+    test::TempDir dir;
+    dir.writeDemo();
+    SessionOptions options;
+    options.program = "/bin/sh";
+    options.args = {"-c", "trap '' HUP && exec \"$0\" \"$1\"", RINKWRT_BINARY, dir.path() + "/"};
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForText(25, "[F10 - EXIT]")) << session.screenText();
+    session.hangUp();
+    const ExitStatus status = session.waitForExit(20000);
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 128 + SIGHUP);
+}
+
 // Whether the process is stopped, from its state in /proc.
 bool stopped(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -2,7 +2,11 @@
 // without an alternate screen, without UTF-8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/editor_session.h"
 
@@ -71,6 +75,77 @@ TEST(EditorSizeNoticeEndToEnd, F10WithUnsavedChangesAsksOnceTheTerminalIsLargeAg
     EXPECT_TRUE(status.exited);
     EXPECT_EQ(status.code, 0);
     EXPECT_TRUE(e.filesUnchanged());
+}
+
+// Without an alternate screen, the table would stay behind the exit lines.
+TEST(EditorWithoutAlternateScreenEndToEnd, AfterF10TheScreenHoldsOnlyTheExitLines) {
+    // The terminal library's mouse set-up for the Linux console leaves a
+    // small allocation of a module it loads behind at exit, which the leak
+    // check of a sanitizer build would report as the program's own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0";
+    EditorSession e(std::nullopt, {{"TERM", "linux"}, {"ASAN_OPTIONS", asanOptions}});
+    ASSERT_TRUE(e.session->waitForText(25, "[F10 - EXIT]")) << e.session->screenText();
+    e.session->waitForQuiet();
+    e.session->pressKey(functionKey(10));
+    const ExitStatus status = e.session->waitForExit();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+    std::string rows;
+    for (int row = 1; row <= 25; ++row) {
+        std::string text = e.session->rowText(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        rows += text + "\n";
+    }
+    EXPECT_EQ(rows,
+              "Rinkwright v2.00\n"
+              "Roster editor for the player database files ATT.DB and KEY.DB.\n"
+              "No bubbles.\n" +
+                  std::string(22, '\n'));
+}
+
+// U+2500..U+257F in UTF-8.
+bool isBoxDrawing(const std::string& glyph) {
+    return glyph.size() == 3 && glyph[0] == '\xE2' && (glyph[1] == '\x94' || glyph[1] == '\x95');
+}
+
+// A terminal that is not UTF-8 gets only ASCII, the lines of the frame in the
+// alternate character set; the same cells stand where a UTF-8 terminal has
+// them.
+TEST(EditorWithoutUtf8EndToEnd, OnlyAsciiReachesTheTerminalAndTheFrameIsLineDrawing) {
+    EditorSession e(std::nullopt, {{"LANG", "C"}});
+    ASSERT_TRUE(e.session->waitForText(25, "[F10 - EXIT]")) << e.session->screenText();
+    e.session->waitForQuiet();
+    EditorSession utf8;
+    ASSERT_TRUE(utf8.waitForFirstScreen());
+
+    const std::string& sent = e.session->transcript();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](char c) { return static_cast<unsigned char>(c) > 127; }),
+              0);
+    EXPECT_NE(sent.find("\033(0"), std::string::npos);  // the alternate set, as xterm has it
+    int lines = 0;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const std::string want = utf8.session->cell(column, row).text;
+            const std::string got = e.session->cell(column, row).text;
+            EXPECT_EQ(e.session->attributeAt(column, row), utf8.session->attributeAt(column, row))
+                << column << "," << row;
+            // A line stays a line (double ones single); everything else is ASCII.
+            if (isBoxDrawing(want)) {
+                EXPECT_TRUE(isBoxDrawing(got)) << column << "," << row << ": " << got;
+                lines += isBoxDrawing(got) ? 1 : 0;
+            } else {
+                EXPECT_EQ(got.size(), 1U) << column << "," << row << ": " << got;
+            }
+        }
+    }
+    EXPECT_GT(lines, 100);
+    e.session->pressKey(functionKey(10));
+    EXPECT_TRUE(e.session->waitForExit().exited);
+    expectTerminalRestored(*e.session);
+    EXPECT_EQ(e.session->transcript().rfind("\033(0"), sent.rfind("\033(0"));
 }
 
 }  // namespace

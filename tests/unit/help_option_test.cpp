@@ -88,6 +88,23 @@ TEST(HelpOption, NamesEveryKeyAndMouseActionOfTheReadme) {
     }
 }
 
+// The program's own path in the usage lines is the bytes the system gave,
+// not their code-page-437 glyphs; a control code in it does not reach the
+// terminal.
+TEST(HelpOption, UsageShowsTheProgramPathAsItsOwnBytes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "file names there are UTF-16 and take no control codes";
+#endif
+    TempDir dir;
+    const std::string folder = dir.file("r\xC3\xA9pertoire\x1B[7m");
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_symlink(RINKWRT_BINARY, folder + "/rinkwrt");
+    const test::ProgramRun run = runProgram({folder + "/rinkwrt", "--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string shown = dir.file("r\xC3\xA9pertoire?[7m/rinkwrt");
+    EXPECT_NE(run.out.find("\nUsage:    " + shown + " [path]\n"), std::string::npos) << run.out;
+}
+
 // A directory that is named like an option, and anything else that starts
 // with a dash, is still the database directory: without a terminal the
 // program then stops at the mouse test, as for any directory.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/plain_text.h"
+#include "support/term_description.h"
 #include "terminal/colours.h"
 #include "terminal/description.h"
 
@@ -108,27 +109,36 @@ TEST(PlainText, GlyphsForEveryCodeButLineEndAndBell) {
     EXPECT_EQ(terminalTextFromCp437(std::string_view("\x00\r\xFF", 3)), " \u266A\u00A0");
 }
 
-// The description that `name` names is in force while it lives.
-class Description {
-public:
-    explicit Description(const char* name) {
-        int error = 0;
-        previous_ = cur_term;
-        loaded_ = setupterm(name, STDERR_FILENO, &error) == OK;
+// A path keeps its bytes, but no control code in it reaches the terminal.
+TEST(PlainText, SystemTextKeepsItsBytesButNoControlCode) {
+    struct Case {
+        std::string_view bytes;
+        bool utf8;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"/home/r\xC3\xA9my/rinkwrt", true, "/home/r\xC3\xA9my/rinkwrt"},
+             Case{"/home/r\xE9my/rinkwrt", false, "/home/r\xE9my/rinkwrt"},
+             Case{"a\x1B]0;x\x07"
+                  "b\x7F",
+                  true, "a?]0;x?b?"},
+             Case{"a\xC2\x9B"
+                  "2Jb",
+                  true, "a?2Jb"},  // C1 CSI in UTF-8
+             Case{"a\x9B"
+                  "2Jb",
+                  false, "a?2Jb"},  // 8-bit CSI
+             Case{"a\xC2\xA0"
+                  "b",
+                  true,
+                  "a\xC2\xA0"
+                  "b"},  // no-break space, not a control
+         }) {
+        EXPECT_EQ(terminalTextFromSystem(c.bytes, c.utf8), c.shown) << c.shown;
     }
-    ~Description() {
-        if (loaded_) {
-            del_curterm(set_curterm(previous_));
-        }
-    }
-    Description(const Description&) = delete;
-    Description& operator=(const Description&) = delete;
-    bool loaded() const { return loaded_; }
+}
 
-private:
-    TERMINAL* previous_ = nullptr;
-    bool loaded_ = false;
-};
+using test::Description;
 
 std::optional<KeyString> keyOf(const TermCaps& caps, int code, int scan) {
     for (const KeyString& k : caps.keys) {
