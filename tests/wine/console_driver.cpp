@@ -6,7 +6,8 @@
 //   rinkwrt_console_driver COMMAND_FILE PROGRAM [ARGUMENTS...]
 //
 // Each line of the command file: "press|release|move COLUMN ROW [BUTTON]",
-// cells from 1, button 0 left or 1 right; or "dump FILE", which writes the
+// cells from 1, button 0 left or 1 right; "wheel COLUMN ROW NOTCHES", positive
+// towards the user; or "dump FILE", which writes the
 // 80 x 25 cells the console shows now into FILE, a line per row, each cell
 // as four hex digits of its character and two of its attribute. The command
 // file is removed once its lines are done.
@@ -23,28 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "support/windows_text.h"
+
 namespace {
 
 constexpr DWORD kPollMs = 20;
-
-std::wstring quoted(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) {
-        return arg;
-    }
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t ch : arg) {
-        if (ch == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(ch == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += ch;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
 
 // The buttons held after each record, as the console reports them.
 DWORD gButtons = 0;
@@ -59,6 +43,18 @@ bool mouseRecord(const std::string& line, INPUT_RECORD& record) {
         return false;
     }
     in >> button;
+    if (action == "wheel") {
+        // `button` is the notches here, positive towards the user: the
+        // console counts the turn the other way, 120 a notch.
+        record = INPUT_RECORD{};
+        record.EventType = MOUSE_EVENT;
+        record.Event.MouseEvent.dwMousePosition = {static_cast<SHORT>(column - 1),
+                                                   static_cast<SHORT>(row - 1)};
+        const auto turn = static_cast<WORD>(static_cast<SHORT>(-button * 120));
+        record.Event.MouseEvent.dwButtonState = (static_cast<DWORD>(turn) << 16) | gButtons;
+        record.Event.MouseEvent.dwEventFlags = MOUSE_WHEELED;
+        return true;
+    }
     const DWORD mask = button == 0 ? FROM_LEFT_1ST_BUTTON_PRESSED : RIGHTMOST_BUTTON_PRESSED;
     DWORD flags = 0;
     if (action == "press") {
@@ -163,7 +159,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring commandFile = argv[1];
     std::wstring commandLine;
     for (int i = 2; i < argc; ++i) {
-        commandLine += (i > 2 ? L" " : L"") + quoted(argv[i]);
+        commandLine += (i > 2 ? L" " : L"") + rink::test::quotedArgument(argv[i]);
     }
     HANDLE input =
         CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -144,23 +145,26 @@ protected:
         windows = std::make_unique<PtySession>(console);
         ASSERT_TRUE(native->waitForText(25, "[F10 - EXIT]")) << native->screenText();
         ASSERT_TRUE(windows->waitForText(25, "[F10 - EXIT]", kStartMs)) << windows->screenText();
-        expectSameScreen("first screen");
+        expectSameScreen("first screen", true);
     }
 
     std::string commandFile() const { return wineDir.file("mouse.txt"); }
 
     // Both have drawn all they will for now and show the same screen: the
-    // same text on the terminals, and in the Windows console the same
-    // characters in the same colours as on the other terminal. (Wine's
-    // terminal console leaves out some changes of background, so its
-    // colours are read from the console itself.)
-    void expectSameScreen(const std::string& step) {
+    // characters in the same colours in the Windows console as on the other
+    // terminal and, where `onTerminal`, the same text on both terminals too.
+    // (Wine's terminal console leaves out some changes of background and,
+    // after a scroll, can cut a character in two: the console's own cells are
+    // what the user of a Windows console sees.)
+    void expectSameScreen(const std::string& step, bool onTerminal = false) {
         native->waitForQuiet();
-        const std::string text = textOf(*native);
-        EXPECT_TRUE(windows->waitUntil([&] { return textOf(*windows) == text; }, kStepMs))
-            << step << ":\n"
-            << windows->screenText() << "\nagainst\n"
-            << text;
+        if (onTerminal) {
+            const std::string text = textOf(*native);
+            EXPECT_TRUE(windows->waitUntil([&] { return textOf(*windows) == text; }, kStepMs))
+                << step << ":\n"
+                << windows->screenText() << "\nagainst\n"
+                << text;
+        }
         windows->waitForQuiet();
         const std::vector<Cell> cells = cellsOf(*native);
         std::vector<Cell> shown;
@@ -227,7 +231,7 @@ TEST_F(SideBySide, SameScreensKeysClicksSavesAndExit) {
     pressBoth(functionKey(4));
     ASSERT_TRUE(windows->waitForText(6, " SP - speed          PA - passing", kStepMs))
         << windows->screenText();
-    expectSameScreen("help window");
+    expectSameScreen("help window", true);
     EXPECT_EQ(windows->attributeAt(11, 6), 0x5F);
     typeBoth("q");
     expectSameScreen("help closed");
@@ -238,6 +242,24 @@ TEST_F(SideBySide, SameScreensKeysClicksSavesAndExit) {
     expectSameScreen("PgDn");
     pressBoth(VTERM_KEY_PAGEUP);
     expectSameScreen("PgUp");
+
+    // The wheel: three notches towards the user, one away, then two away,
+    // back to the top.
+    native->mouseMove(40, 12);
+    const auto turnBoth = [&](std::initializer_list<int> notches) {
+        std::string commands;
+        for (const int n : notches) {
+            native->mouseButton(n > 0 ? 5 : 4, true);
+            native->mouseButton(n > 0 ? 5 : 4, false);
+            native->waitForQuiet(100);
+            commands += "wheel 40 12 " + std::to_string(n) + "\n";
+        }
+        sendCommands(commands);
+    };
+    turnBoth({1, 1, 1, -1});
+    expectSameScreen("wheel");
+    turnBoth({-1, -1});
+    expectSameScreen("wheel back");
 
     // A rating typed after a click on the first skater's SP cell.
     const int rating = ratingFromRaw(original[1]) == 95 ? 50 : 95;
