@@ -113,6 +113,8 @@ void InputParser::byte(std::uint8_t b, std::vector<InputEvent>& out) {
                 const char32_t c = utf8Value_;
                 if (c >= utf8Least_ && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) {
                     codePoint(c, out);
+                } else {
+                    notUtf8();
                 }
             }
             return;
@@ -133,8 +135,18 @@ void InputParser::byte(std::uint8_t b, std::vector<InputEvent>& out) {
         utf8Value_ = b & 0x07;
         utf8Missing_ = 3;
         utf8Least_ = 0x10000;
+    } else {
+        notUtf8();
     }
-    // Any other byte is no UTF-8 at all and is dropped.
+}
+
+// A byte that is no UTF-8 at all, or a character that is not one, is
+// dropped; after an ESC it is still the byte after it: Alt with it, both
+// dropped.
+void InputParser::notUtf8() {
+    if (state_ == State::escape) {
+        toGround();
+    }
 }
 
 void InputParser::codePoint(char32_t c, std::vector<InputEvent>& out) {

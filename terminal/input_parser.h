@@ -65,6 +65,7 @@ private:
 
     void byte(std::uint8_t b, std::vector<InputEvent>& out);
     void codePoint(char32_t c, std::vector<InputEvent>& out);
+    void notUtf8();
     void inEscape(char32_t c, std::vector<InputEvent>& out);
     void inSequence(char32_t c, std::vector<InputEvent>& out);
     void c1(char32_t c);

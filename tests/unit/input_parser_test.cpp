@@ -214,6 +214,13 @@ TEST(Grammar, BrokenUtf8IsDroppedAndWhatFollowsIsRead) {
               "key 97, key 98, key 99");
 }
 
+TEST(Grammar, AByteThatIsNoUtf8AfterAnEscIsPartOfTheSequence) {
+    EXPECT_EQ(whole("\x1b\x98\\a"), "key 92, key 97");
+    EXPECT_EQ(split("\x1b\x98\\a", 2, 1000), "key 92, key 97");
+    EXPECT_EQ(split("\x1b\xff[A", 2, 1000), "key 91, key 65");
+    EXPECT_EQ(split("\x1b\xc0\xafx", 3, 1000), "key 120");  // an overlong '/'
+}
+
 TEST(Grammar, SingleByteTerminalsHaveEightBitControls) {
     InputParser parser({}, 100, false);
     std::vector<InputEvent> out;
