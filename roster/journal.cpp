@@ -93,6 +93,13 @@ bool fits(const FileIdentity& now, const JournalFile& f) {
     return now.inode == f.before.inode && (now.size == f.before.size || now.size == f.sizeAfter);
 }
 
+// Whether the file of that name, opened only to be read, fits the journal.
+bool fitsOnDisk(FileOps& ops, const std::string& path, const JournalFile& f) {
+    const OpenHandle file(ops, ops.dosOpen(path, OpenMode::readOnly));
+    FileIdentity now;
+    return file.isOpen() && ops.identify(file.get(), now) && fits(now, f);
+}
+
 bool writeAll(FileOps& ops, int handle, const std::vector<std::uint8_t>& bytes) {
     return bytes.empty() || ops.dosWrite(handle, bytes.data(), static_cast<int>(bytes.size()));
 }
@@ -185,12 +192,23 @@ Recovery recoverInterruptedSave(const std::string& dataDir, FileOps& ops) {
 
     // Both files checked before either is written, so a journal that fits
     // one file only changes neither.
-    OpenHandle att(ops, ops.dosOpen(resolveDataFile(dataDir, "ATT.DB"), OpenMode::writeOnly));
-    OpenHandle key(ops, ops.dosOpen(resolveDataFile(dataDir, "KEY.DB"), OpenMode::writeOnly));
+    const std::string attPath = resolveDataFile(dataDir, "ATT.DB");
+    const std::string keyPath = resolveDataFile(dataDir, "KEY.DB");
+    OpenHandle att(ops, ops.dosOpen(attPath, OpenMode::writeOnly));
+    OpenHandle key(ops, ops.dosOpen(keyPath, OpenMode::writeOnly));
+    if (!att.isOpen() || !key.isOpen()) {
+        // Files that fit but will not take the writes (read-only ones) hold
+        // a save that is not finished: no journal of other files.
+        att.close();
+        key.close();
+        return fitsOnDisk(ops, attPath, j.att) && fitsOnDisk(ops, keyPath, j.key)
+                   ? Recovery::failed
+                   : Recovery::foreign;
+    }
     FileIdentity attNow;
     FileIdentity keyNow;
-    if (!att.isOpen() || !key.isOpen() || !ops.identify(att.get(), attNow) ||
-        !ops.identify(key.get(), keyNow) || !fits(attNow, j.att) || !fits(keyNow, j.key)) {
+    if (!ops.identify(att.get(), attNow) || !ops.identify(key.get(), keyNow) ||
+        !fits(attNow, j.att) || !fits(keyNow, j.key)) {
         return Recovery::foreign;
     }
     const bool written = writeAll(ops, att.get(), j.att.bytes) && ops.dosFlush(att.get()) &&

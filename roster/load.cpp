@@ -104,7 +104,9 @@ std::vector<std::uint8_t> keyAsLoaded(const RosterDatabase& db) {
     return out;
 }
 
-// The identity of the file just read, and whether its name was a link.
+// The identity of the file about to be read, and whether its name was a
+// link. Taken before the read, so that a write by another program while we
+// read shows as a change at the save instead of being written over.
 bool noteFile(FileOps& ops, int handle, const std::string& path, FileState& state) {
     state.link = ops.isLink(path);
     return ops.identify(handle, state.identity);
@@ -134,7 +136,7 @@ LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string&
         return LoadResult::attNotFound;
     }
     const bool attValid =
-        readAtt(db, ops, handle) && noteFile(ops, handle, files.attPath, files.att);
+        noteFile(ops, handle, files.attPath, files.att) && readAtt(db, ops, handle);
     ops.dosClose(handle);
     if (!attValid) {
         return LoadResult::attCorrupted;
@@ -149,7 +151,7 @@ LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string&
         return LoadResult::keyNotFound;
     }
     const bool keyValid =
-        readKey(db, ops, handle) && noteFile(ops, handle, files.keyPath, files.key);
+        noteFile(ops, handle, files.keyPath, files.key) && readKey(db, ops, handle);
     ops.dosClose(handle);
     if (!keyValid) {
         return LoadResult::keyCorrupted;

@@ -92,16 +92,18 @@ Check openChecked(FileOps& ops, const std::string& path, const FileState& state,
     return now == state.identity ? Check::same : Check::changed;
 }
 
-// One backup in place of an older one. It is written whole under a name of
-// its own first and only then renamed over the older one, so that whatever
-// cuts it short, the backup's name holds a whole copy, old or new: a torn
-// one would mislead whoever restores it.
-bool writeBackup(FileOps& ops, const std::string& dataDir, std::string_view name,
-                 const Bytes& bytes) {
-    const std::string path = resolveDataFile(dataDir, name);
+// The name a backup is written under before it takes its own: ATT.BA~, a
+// name DOS takes, and no game file.
+std::string backupPart(const std::string& dataDir, std::string_view name) {
     std::string partName(name);
-    partName.back() = '~';  // ATT.BA~: a name DOS takes, and no game file
-    const std::string part = resolveDataFile(dataDir, partName);
+    partName.back() = '~';
+    return resolveDataFile(dataDir, partName);
+}
+
+// One backup, written whole under its part name, ready to be renamed over
+// the older one: whatever cuts it short, the backup's name holds a whole
+// copy, old or new; a torn one would mislead whoever restores it.
+bool writeBackupPart(FileOps& ops, const std::string& part, const Bytes& bytes) {
     if (!ops.removeFile(part)) {
         return false;
     }
@@ -111,17 +113,29 @@ bool writeBackup(FileOps& ops, const std::string& dataDir, std::string_view name
     }
     const bool written = ops.dosWrite(backup.get(), bytes.data(), static_cast<int>(bytes.size())) &&
                          ops.dosFlush(backup.get());
-    if (!backup.close() || !written || !ops.renameFile(part, path)) {
+    if (!backup.close() || !written) {
         ops.removeFile(part);
         return false;
     }
     return true;
 }
 
+// Both parts are written before either is renamed, so that a backup that
+// cannot be written (a full disk) leaves the older pair as it was, never a
+// new ATT.BAK beside an older KEY.BAK.
 bool writeBackups(FileOps& ops, const DataFiles& files) {
-    return writeBackup(ops, files.dataDir, kAttBackupName, files.att.loaded) &&
-           writeBackup(ops, files.dataDir, kKeyBackupName, files.key.loaded) &&
-           ops.flushDirectory(files.dataDir);
+    const std::string attPart = backupPart(files.dataDir, kAttBackupName);
+    const std::string keyPart = backupPart(files.dataDir, kKeyBackupName);
+    const bool written = writeBackupPart(ops, attPart, files.att.loaded) &&
+                         writeBackupPart(ops, keyPart, files.key.loaded) &&
+                         ops.renameFile(attPart, resolveDataFile(files.dataDir, kAttBackupName)) &&
+                         ops.renameFile(keyPart, resolveDataFile(files.dataDir, kKeyBackupName));
+    if (!written) {
+        ops.removeFile(attPart);
+        ops.removeFile(keyPart);
+        return false;
+    }
+    return ops.flushDirectory(files.dataDir);
 }
 
 // The journal, on the disk before the first in-place write. False when the
@@ -170,7 +184,11 @@ JournalFile journalPart(const FileIdentity& before, const FileImage& image) {
 SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession& session,
                          FileOps& ops) {
     const bool writeOverChanges = std::exchange(session.writeOverChanges, false);
-    const bool withoutBackups = std::exchange(session.goWithoutBackups, false);
+    // An answer to "Backup error!" holds even when this save stops at a
+    // changed file, so that the user is never asked the same twice.
+    if (std::exchange(session.goWithoutBackups, false)) {
+        session.makeBackups = false;
+    }
 
     // Both files are open and checked before either is written: an exchange
     // moves ratings in ATT.DB and the identity in KEY.DB, so a new ATT.DB
@@ -195,12 +213,10 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
         }
     }
 
-    if (withoutBackups) {
-        session.makeBackups = false;
-    }
     if (session.makeBackups && !session.backupsMade) {
         if (!writeBackups(ops, files)) {
             session.goWithoutBackups = true;
+            session.writeOverChanges = writeOverChanges;
             return SaveResult::backupFailed;
         }
         session.backupsMade = true;

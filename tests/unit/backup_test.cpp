@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "console/scripted_backend.h"
 #include "support/demo_fixture.h"
+#include "support/faulty_file_ops.h"
 #include "tools/csv/csv_tool.h"
 
 namespace rink {
@@ -85,6 +86,54 @@ TEST(Backups, BackupThatCannotBeWrittenStopsTheSave) {
     EXPECT_FALSE(l.state.flags.modified);
     EXPECT_NE(l.file("ATT.DB"), test::demoAttBytes(1));
     EXPECT_TRUE(fs::is_directory(l.dir.file("KEY.BAK")));
+}
+
+// The backups are a pair, like the files: when KEY.BAK cannot be written
+// (a full disk), ATT.BAK keeps the older backup too, so that copying both
+// back never gives one session's ratings beside another's players.
+TEST(Backups, FailedBackupLeavesTheOlderPairAsItWas) {
+    for (const int write : {1, 2}) {  // ATT.BA~'s bytes, KEY.BA~'s
+        Loaded l;
+        test::writeFileBytes(l.dir.file("ATT.BAK"), Bytes(10, 'a'));
+        test::writeFileBytes(l.dir.file("KEY.BAK"), Bytes(10, 'k'));
+        test::FaultyFileOps ops;
+        ops.failWrite = write;
+        l.state.fileOps = &ops;
+        l.edit();
+        saveDatabase(l.state);
+        EXPECT_TRUE(l.state.flags.writeErrorShown) << write;
+        EXPECT_EQ(l.file("ATT.BAK"), Bytes(10, 'a')) << write;
+        EXPECT_EQ(l.file("KEY.BAK"), Bytes(10, 'k')) << write;
+        EXPECT_FALSE(fs::exists(l.dir.file("ATT.BA~"))) << write;
+        EXPECT_FALSE(fs::exists(l.dir.file("KEY.BA~"))) << write;
+        EXPECT_TRUE(ops.openHandles.empty()) << write;
+    }
+}
+
+// Both answers at once: a file changed on disk and a backup that cannot be
+// made. Each F1 answers the message before it, and the third one saves; no
+// answer is asked for again.
+TEST(Backups, ChangedFileAndFailedBackupEachAnsweredOnce) {
+    Loaded l;
+    fs::create_directory(l.dir.file("KEY.BAK"));
+    test::writeFileBytes(l.dir.file("ATT.DB"), test::demoAttBytes(3));  // another program's
+    l.edit();
+    const auto message = [&] {
+        std::string row;
+        for (int c = 56; c <= 68; ++c) {
+            row.push_back(static_cast<char>(l.state.console.video.charAt(c, 25)));
+        }
+        return row;
+    };
+    saveDatabase(l.state);
+    EXPECT_EQ(message(), "File changed!");
+    saveDatabase(l.state);
+    EXPECT_EQ(message(), "Backup error!");
+    EXPECT_EQ(l.file("ATT.DB"), test::demoAttBytes(3));
+    saveDatabase(l.state);
+    EXPECT_FALSE(l.state.flags.writeErrorShown) << message();
+    EXPECT_FALSE(l.state.flags.modified);
+    EXPECT_NE(l.file("ATT.DB"), test::demoAttBytes(3));
 }
 
 // Through the program's own start-up: --no-backup (anywhere on the line)

@@ -11,6 +11,7 @@
 #include "app/save_command.h"
 #include "console/scripted_backend.h"
 #include "support/demo_fixture.h"
+#include "support/memory_file_ops.h"
 #include "tools/csv/csv_tool.h"
 
 namespace rink {
@@ -196,6 +197,32 @@ TEST(ChangedOnDiskLink, FilesBehindLinksAtLoad) {
     EXPECT_EQ(test::readFileBytes(e.dir.file("store/OTHER.DB")), expected);
 }
 #endif
+
+// Another program writes to a file while it is being loaded, into a record
+// already read: the editor holds the older bytes, so the save must see the
+// change rather than write over it.
+TEST(ChangedOnDiskWhileLoading, WriteDuringTheLoadIsSeenAtSave) {
+    struct WrittenDuringRead : test::MemoryFileOps {
+        int dosRead(int handle, std::uint8_t* buffer, int count) override {
+            const int n = MemoryFileOps::dosRead(handle, buffer, count);
+            if (reads == 1) {  // the first record of ATT.DB has been read
+                files["d/ATT.DB"][0] ^= 1;
+                touch("d/ATT.DB");
+            }
+            return n;
+        }
+    } disk;
+    disk.files["d/ATT.DB"] = test::demoAttBytes(1);
+    disk.files["d/KEY.DB"] = test::demoKeyBytes(1);
+    RosterDatabase db;
+    DataFiles files;
+    ASSERT_EQ(loadDatabase(db, files, "d/", disk), LoadResult::loaded);
+    const Bytes theirs = disk.files["d/ATT.DB"];
+    SaveSession session;
+    session.makeBackups = false;
+    EXPECT_EQ(writeDatabase(db, files, session, disk), SaveResult::changedOnDisk);
+    EXPECT_EQ(disk.files["d/ATT.DB"], theirs);
+}
 
 }  // namespace
 }  // namespace rink

@@ -182,6 +182,22 @@ TEST(Recovery, WriteFailureKeepsTheJournal) {
     EXPECT_EQ(d.key(), test::demoKeyBytes(2));
 }
 
+// A journal that fits files which will not open for writing (read-only
+// files) holds a save that could not be finished, not another pair's: the
+// start-up must stop rather than load the pair half written.
+TEST(Recovery, FilesThatWillNotOpenForWritingAreNoForeignJournal) {
+    for (const int open : {2, 3}) {  // after the journal's: ATT.DB's, KEY.DB's
+        Interrupted d;
+        test::FaultyFileOps ops;
+        ops.failOpen = open;
+        EXPECT_EQ(recoverInterruptedSave(d.dataDir(), ops), Recovery::failed) << open;
+        EXPECT_TRUE(fs::exists(d.journal())) << open;
+        EXPECT_EQ(d.att(), test::demoAttBytes(1)) << open;
+        EXPECT_EQ(d.key(), test::demoKeyBytes(1)) << open;
+        EXPECT_TRUE(ops.openHandles.empty()) << open;
+    }
+}
+
 struct StartupRun {
     StartupRun() : backend(true), state(std::make_unique<EditorState>(backend, systemFileOps())) {
         backend.extended(68);  // F10
