@@ -1,8 +1,8 @@
 // The editor and vim side by side in one run, each in a pseudo-terminal of
 // 80 x 25 watched through the end-to-end harness: bytes for the first screen,
 // a one-line scroll, a team change and one typed character; CPU time while
-// idle; the latency from a key to its effect on the emulator's screen; and
-// peak resident memory.
+// idle; the latency from a key to its effect on the emulator's screen; the
+// time and CPU a paste of 1 MB of text takes; and peak resident memory.
 //
 //   rinkwrt_side_by_side
 //
@@ -27,6 +27,7 @@
 
 #include "e2e/pty_session.h"
 #include "support/demo_fixture.h"
+#include "terminal/input_parser.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kIdleSeconds = 5;
 constexpr int kLatencyKeys = 200;
 constexpr int kEditorClickRow = 13;  // a middle row: the highlight moves with the table
+constexpr std::size_t kPasteBytes = 1 << 20;
+constexpr int kPasteLimitMs = 60000;
 constexpr int kVimLines = 200;
 constexpr int kVimLineLength = 69;
 
@@ -50,7 +53,10 @@ struct Figures {
     double idleCpuMs = 0;
     double latencyMedianMs = 0;
     double latencyP99Ms = 0;
+    std::optional<double> pasteMs;  // from its first byte until a key behind it shows
+    double pasteCpuMs = 0;
     long peakKib = 0;
+    long peakAfterPasteKib = 0;
     int exitCode = -1;
 };
 
@@ -107,6 +113,67 @@ void measureLatency(PtySession& s, Figures& f, int watchedRow,
     std::sort(samples.begin(), samples.end());
     f.latencyMedianMs = samples[samples.size() / 2];
     f.latencyP99Ms = samples[(samples.size() * 99) / 100 - 1];
+}
+
+// Lines of invented words, lowercase and spaces, each ended by CR as a
+// terminal sends a pasted line end: 1 MiB in all.
+std::string pasteText() {
+    constexpr std::string_view kSyllables[] = {"ka", "rel", "mon", "tri", "su", "van",
+                                               "do", "lek", "pir", "osk", "ta", "wen"};
+    std::string text;
+    std::uint32_t seed = 7;
+    while (text.size() < kPasteBytes) {
+        std::string line;
+        while (line.size() < 60) {
+            for (int syllables = 0; syllables < 3; ++syllables) {
+                seed = seed * 1103515245U + 12345U;
+                line += kSyllables[(seed >> 16) % std::size(kSyllables)];
+            }
+            line += ' ';
+        }
+        line.back() = '\r';
+        text += line;
+    }
+    text.resize(kPasteBytes - 1);
+    text += '\r';
+    return text;
+}
+
+// From the first byte of the paste until `marker`, sent right behind it,
+// shows on the screen, with the program's CPU time over the same span.
+void measurePaste(PtySession& s, Figures& f, const std::function<void()>& marker,
+                  const std::function<bool()>& markerShown) {
+    const std::string text = pasteText();
+    s.waitForQuiet();
+    const double cpuBefore = s.cpuMs();
+    const auto start = Clock::now();
+    s.paste(text);
+    marker();
+    if (!s.waitUntil(markerShown, kPasteLimitMs)) {
+        std::printf("  the key behind the paste did not show within %d s\n", kPasteLimitMs / 1000);
+        return;
+    }
+    f.pasteMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    f.pasteCpuMs = s.cpuMs() - cpuBefore;
+}
+
+// The paste through the input parser alone, in reads of 4 KiB: the best of
+// five, in milliseconds.
+double parserAloneMs() {
+    const std::string text = pasteText();
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        rink::InputParser parser({}, rink::kDefaultEscapeDelayMs);
+        std::vector<rink::InputEvent> events;
+        const auto start = Clock::now();
+        for (std::size_t at = 0; at < text.size(); at += 4096) {
+            events.clear();
+            parser.feed(std::string_view(text).substr(at, 4096), 0, events);
+        }
+        best =
+            std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return best;
 }
 
 long peakResidentKib(pid_t pid) {
@@ -172,7 +239,13 @@ std::optional<Figures> measureEditor(const std::filesystem::path& dir) {
     s.pressKey(VTERM_KEY_PAGEUP);
     f.idleCpuMs = idleCpuMs(s);
     measureLatency(s, f, 3, [&](int i) { s.pressKey(i % 2 == 0 ? VTERM_KEY_DOWN : VTERM_KEY_UP); });
+    // Every pasted line starts a name edit that its CR ends; F3 behind them
+    // shows the advance mode H.
     f.peakKib = peakResidentKib(s.pid());
+    measurePaste(
+        s, f, [&] { s.pressKey(rink::e2e::functionKey(3)); },
+        [&] { return s.cell(70, 25).text == "H"; });
+    f.peakAfterPasteKib = peakResidentKib(s.pid());
 
     s.pressKey(rink::e2e::functionKey(10));
     if (s.waitForText(11, "Save changes? (Y/N/C)", 1000)) {
@@ -251,7 +324,15 @@ std::optional<Figures> measureVim(const std::string& vim, const std::filesystem:
 
     f.idleCpuMs = idleCpuMs(s);
     measureLatency(s, f, 1, [&](int i) { s.typeChar(i % 2 == 0 ? kCtrlE : kCtrlY); });
+    // Typed in insert mode; Ctrl-C behind it leaves the mode.
+    constexpr char32_t kCtrlC = 0x03;
     f.peakKib = peakResidentKib(s.pid());
+    s.typeChar('i');
+    s.waitForText(25, "-- INSERT --", 1000);
+    measurePaste(
+        s, f, [&] { s.typeChar(kCtrlC); },
+        [&] { return s.rowText(25).find("-- INSERT --") == std::string::npos; });
+    f.peakAfterPasteKib = peakResidentKib(s.pid());
 
     s.pressKey(VTERM_KEY_ESCAPE);
     s.typeText(":q!\r");
@@ -296,8 +377,16 @@ void printTable(const Figures& editor, const std::optional<Figures>& vim) {
              v([](const Figures& f) { return number(f.latencyMedianMs, 2); }));
     printRow("key latency, 99th percentile (ms)", number(editor.latencyP99Ms, 2),
              v([](const Figures& f) { return number(f.latencyP99Ms, 2); }));
+    const auto paste = [](const Figures& f) {
+        return f.pasteMs ? number(*f.pasteMs) : std::string("-");
+    };
+    printRow("1 MB paste, until a key behind it (ms)", paste(editor), v(paste));
+    printRow("  CPU meanwhile (ms)", number(editor.pasteCpuMs),
+             v([](const Figures& f) { return number(f.pasteCpuMs); }));
     printRow("peak resident memory (KiB)", number(static_cast<double>(editor.peakKib)),
              v([](const Figures& f) { return number(static_cast<double>(f.peakKib)); }));
+    printRow("  after the paste (KiB)", number(static_cast<double>(editor.peakAfterPasteKib)),
+             v([](const Figures& f) { return number(static_cast<double>(f.peakAfterPasteKib)); }));
     printRow("exit code", number(editor.exitCode),
              v([](const Figures& f) { return number(f.exitCode); }));
 }
@@ -324,5 +413,7 @@ int main() {
         "characters; 80 x 25, TERM=xterm-256color\n",
         vimPath.value_or("vim").c_str(), kVimLineLength);
     printTable(*editor, vim);
+    std::printf("  %-40s %12s\n", "the paste through the parser alone (ms)",
+                number(parserAloneMs(), 1).c_str());
     return 0;
 }

@@ -2,19 +2,25 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/main_loop.h"
 #include "app/save_command.h"
 #include "app/startup.h"
+#include "console/cp437.h"
+#include "console/key_codes.h"
 #include "console/scripted_backend.h"
 #include "edit/history.h"
 #include "roster/load.h"
 #include "screen/layout.h"
+#include "terminal/input_parser.h"
+#include "tests/support/input_cases.h"
 #include "tests/support/memory_file_ops.h"
 #include "tools/demo/demo_database.h"
 
@@ -25,7 +31,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kMaxEvents = 4000;
 constexpr int kMaxVirtualMs = 120000;
-constexpr int kTogether = 0x10;  // in an event's code: arrives with the next one
+// In an event's code: it arrives with the next one; its bytes are split in
+// two reads; mouse reports in X10 form.
+constexpr int kTogether = 0x10;
+constexpr int kSplit = 0x20;
+constexpr int kOtherForm = 0x40;
 constexpr int kPassMs = 10;
 constexpr std::size_t kTeamBlocksBytes = 12376;
 const std::string kDataDir = "mem:/";  // names no directory, so the names stay exact
@@ -121,80 +131,245 @@ Cell hotCell(Reader& in) {
     return {column, row, r >> 7};
 }
 
-void buildScript(Reader& in, ScriptedBackend& script) {
-    int virtualMs = 0;
-    const auto advance = [&](int ms) {
-        ms = std::min(ms, kMaxVirtualMs - virtualMs);
-        if (ms > 0) {
-            script.advance(ms);
-            virtualMs += ms;
+// ---- The script as a terminal sends it ----
+
+// What a terminal sends for an ordinary key: the control byte, or the
+// character of the code page in UTF-8. NUL is Ctrl-@, an extended key.
+std::string bytesOfKey(std::uint8_t code) {
+    if (code == kEnterKey) {
+        return "\r";
+    }
+    if (code == kBackspaceKey) {
+        return "\x7f";
+    }
+    if (code < 0x20) {
+        return std::string(1, static_cast<char>(code));
+    }
+    std::string out;
+    appendUtf8(out, kCp437ToUnicode[code]);
+    return out;
+}
+
+// The xterm forms of the extended keys, found by reading every candidate
+// through the parser: the first form that gives a scan code is its bytes.
+const std::map<std::uint8_t, std::string>& extendedKeyBytes() {
+    static const std::map<std::uint8_t, std::string> forms = [] {
+        std::vector<std::string> candidates = {"\x1b[Z"};
+        for (const char final : std::string_view("PQRSABCDHF")) {
+            candidates.push_back(std::string("\x1bO") + final);
+            for (const char* modifier : {"2", "3", "5"}) {
+                candidates.push_back(std::string("\x1b[1;") + modifier + final);
+            }
         }
-    };
+        for (const int n : {1, 2, 3, 4, 5, 6, 15, 17, 18, 19, 20, 21, 23, 24}) {
+            for (const char* modifier : {"", ";2", ";3", ";5"}) {
+                candidates.push_back("\x1b[" + std::to_string(n) + modifier + "~");
+            }
+        }
+        std::map<std::uint8_t, std::string> found;
+        for (const std::string& bytes : candidates) {
+            InputParser parser({}, kDefaultEscapeDelayMs);
+            std::vector<InputEvent> out;
+            parser.feed(bytes, 0, out);
+            if (out.size() == 1 && out[0].kind == InputEvent::Kind::key && out[0].code == 0) {
+                found.emplace(out[0].scan, bytes);
+            }
+        }
+        return found;
+    }();
+    return forms;
+}
+
+// A mouse report, SGR or in the three bytes of X10. X10 cannot say which
+// button went up, nor tell a cell left of the screen.
+std::string mouseReport(int button, int column, int row, bool release, bool x10) {
+    column = std::max(column, 0);
+    row = std::max(row, 0);
+    if (x10) {
+        const int code = release && button < 32 ? 3 : button;
+        std::string out = "\x1b[M";
+        for (const int v : {code, column, row}) {
+            out.push_back(static_cast<char>(std::min(v + 32, 255)));
+        }
+        return out;
+    }
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + (release ? "m" : "M");
+}
+
+int buttonCode(int button) {
+    return button == 0 ? 0 : 2;
+}
+
+// The terminal's bytes, read by the input parser at the virtual time they
+// arrive; the events it makes of them go into the scripted backend. Time
+// passes in steps that end at the parser's deadlines, as the terminal
+// backend's wait ends at them.
+class TerminalScript {
+public:
+    explicit TerminalScript(ScriptedBackend& script) : script_(script) {}
+
+    void send(std::string_view bytes) {
+        parser_.feed(bytes, now_, out_);
+        flush();
+    }
+
+    // In two reads with a pause between them.
+    void sendSplit(std::string_view bytes, std::size_t at, int pauseMs) {
+        send(bytes.substr(0, at));
+        advance(pauseMs);
+        send(bytes.substr(at));
+    }
+
+    void advance(int ms) {
+        ms = std::min(ms, kMaxVirtualMs - static_cast<int>(now_));
+        while (ms > 0) {
+            int step = ms;
+            if (const auto due = parser_.deadline()) {
+                step = static_cast<int>(std::clamp<std::int64_t>(*due - now_, 1, ms));
+            }
+            script_.advance(step);
+            now_ += step;
+            ms -= step;
+            parser_.tick(now_, out_);
+            flush();
+        }
+    }
+
+private:
+    void flush() {
+        for (const InputEvent& e : out_) {
+            switch (e.kind) {
+                case InputEvent::Kind::key:
+                    if (e.code == 0) {
+                        script_.extended(e.scan);
+                    } else {
+                        script_.key(e.code);
+                    }
+                    break;
+                case InputEvent::Kind::mousePress:
+                    script_.press(e.column, e.row, e.button);
+                    break;
+                case InputEvent::Kind::mouseRelease:
+                    script_.release(e.column, e.row, e.button);
+                    break;
+                case InputEvent::Kind::mouseMove:
+                    script_.move(e.column, e.row);
+                    break;
+                case InputEvent::Kind::wheel:
+                    script_.wheel(e.column, e.row, e.notches);
+                    break;
+            }
+        }
+        out_.clear();
+    }
+
+    ScriptedBackend& script_;
+    InputParser parser_{{}, kDefaultEscapeDelayMs};
+    std::vector<InputEvent> out_;
+    std::int64_t now_ = 0;
+};
+
+// The bytes of one step of the script, empty for a step that only lets
+// time pass.
+std::string bytesOfStep(int op, int code, Reader& in, TerminalScript& terminal) {
+    const bool x10 = (code & kOtherForm) != 0;
+    switch (op) {
+        case 0:
+        case 1:
+        case 2:
+            return bytesOfKey(
+                static_cast<std::uint8_t>(kUsefulKeys[in.next() % kUsefulKeys.size()]));
+        case 3:
+            return bytesOfKey(in.next());
+        case 4:
+        case 5: {
+            const auto& forms = extendedKeyBytes();
+            const auto found = forms.find(kUsefulScans[in.next() % kUsefulScans.size()]);
+            return found == forms.end() ? std::string() : found->second;
+        }
+        case 6: {
+            // What a terminal sends besides keys: replies, sequences without a
+            // meaning here, or any bytes at all.
+            const int pick = in.next();
+            if ((pick & 1) != 0) {
+                const auto& replies = test::kReplyCases;
+                const auto& dropped = test::kDroppedCases;
+                const std::size_t k =
+                    static_cast<std::size_t>(pick >> 1) % (std::size(replies) + std::size(dropped));
+                return std::string(k < std::size(replies) ? replies[k].bytes
+                                                          : dropped[k - std::size(replies)].bytes);
+            }
+            std::string raw;
+            for (int n = pick >> 1 & 15; n > 0; --n) {
+                raw.push_back(static_cast<char>(in.next()));
+            }
+            return raw;
+        }
+        case 7:
+        case 8: {
+            const Cell c = op == 7 ? anyCell(in) : hotCell(in);
+            return mouseReport(buttonCode(c.button), c.column, c.row, false, x10) +
+                   mouseReport(buttonCode(c.button), c.column, c.row, true, x10);
+        }
+        case 9:
+        case 10: {
+            const Cell c = anyCell(in);
+            return mouseReport(buttonCode(c.button), c.column, c.row, op == 10, x10);
+        }
+        case 11: {
+            // A drag, in either form.
+            const Cell c = anyCell(in);
+            return mouseReport(32, c.column, c.row, false, x10);
+        }
+        case 12: {
+            // A held arrow or cell: press, time passes, release.
+            const Cell c = hotCell(in);
+            terminal.send(mouseReport(buttonCode(c.button), c.column, c.row, false, x10));
+            terminal.advance(in.next() * 4);
+            return mouseReport(buttonCode(c.button), c.column, c.row, true, x10);
+        }
+        case 13:
+            terminal.advance(in.next() % 60);
+            return {};
+        case 14: {
+            // A turn of the wheel by up to three notches either way, a report
+            // for each.
+            const Cell c = anyCell(in);
+            const int notches = in.next() % 7 - 3;
+            std::string reports;
+            for (int n = 0; n < std::abs(notches); ++n) {
+                reports += mouseReport(notches < 0 ? 64 : 65, c.column, c.row, false, false);
+            }
+            return reports;
+        }
+        default:
+            terminal.advance(in.next() * 8);
+            return {};
+    }
+}
+
+void buildScript(Reader& in, ScriptedBackend& script) {
+    TerminalScript terminal(script);
     for (std::size_t events = 0; events < kMaxEvents && !in.done(); ++events) {
         const int code = in.next();
-        const int op = code % 16;
-        switch (op) {
-            case 0:
-            case 1:
-            case 2:
-                script.key(static_cast<std::uint8_t>(kUsefulKeys[in.next() % kUsefulKeys.size()]));
-                break;
-            case 3:
-                script.key(in.next());
-                break;
-            case 4:
-            case 5:
-                script.extended(kUsefulScans[in.next() % kUsefulScans.size()]);
-                break;
-            case 6:
-                script.extended(in.next());
-                break;
-            case 7:
-            case 8: {
-                const Cell c = op == 7 ? anyCell(in) : hotCell(in);
-                script.click(c.column, c.row, c.button);
-                break;
-            }
-            case 9: {
-                const Cell c = anyCell(in);
-                script.press(c.column, c.row, c.button);
-                break;
-            }
-            case 10: {
-                const Cell c = anyCell(in);
-                script.release(c.column, c.row, c.button);
-                break;
-            }
-            case 11: {
-                const Cell c = anyCell(in);
-                script.move(c.column, c.row);
-                break;
-            }
-            case 12: {
-                // A held arrow or cell: press, time passes, release.
-                const Cell c = hotCell(in);
-                script.press(c.column, c.row, c.button);
-                advance(in.next() * 4);
-                script.release(c.column, c.row, c.button);
-                break;
-            }
-            case 13:
-                advance(in.next() % 60);
-                break;
-            case 14: {
-                const Cell c = anyCell(in);
-                script.wheel(c.column, c.row, in.next() % 7 - 3);
-                break;
-            }
-            default:
-                advance(in.next() * 8);
-                break;
+        const std::string bytes = bytesOfStep(code % 16, code, in, terminal);
+        if ((code & kSplit) != 0 && bytes.size() >= 2) {
+            // Split where the input says, with a pause as a slow link makes.
+            const std::size_t at = 1 + in.next() % (bytes.size() - 1);
+            terminal.sendSplit(bytes, at, in.next() * 4);
+        } else {
+            terminal.send(bytes);
+        }
+        if (bytes == "\x1b") {
+            // Esc typed on its own: nothing follows within the escape delay.
+            terminal.advance(kDefaultEscapeDelayMs);
         }
         // Events that arrive together are all taken in by one pass, so that
         // a pass sees only the last pointer cell of several clicks; most
         // events get a pass of their own, as a user's would.
         if ((code & kTogether) == 0) {
-            advance(kPassMs);
+            terminal.advance(kPassMs);
         }
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The editor's properties for one fuzz input: the input is a script of keys,
-// mouse presses, releases and moves and clock steps, played through the main
-// loop from the demo database and followed by a save. The view stays within
+// mouse presses, releases, drags and wheel turns, replies and raw bytes, and
+// clock steps, sent as a terminal's bytes (split over reads where the script
+// says) through the terminal input parser into the main loop, from the demo
+// database, and followed by a save. The view stays within
 // its bounds at every pass, and the saved files differ from the originals
 // only in bytes that edits and swaps may change, in the ways they may change
 // them.

@@ -43,10 +43,10 @@ constexpr const char* kXtermMouseReportsOn = "\033[?1000h\033[?1002h\033[?1006h"
 
 constexpr int kPlainWaitMs = 1000;
 
-// One read takes what a paste brings in a few kernel buffers; the rest waits
-// in the terminal for the next, so that the queue stays short.
+// One read of up to 4 KiB a millisecond at most (4 MB/s, more than any
+// paste brings): what a paste has sent beyond it waits in the terminal, so
+// that the program's queues stay short.
 constexpr std::size_t kReadChunk = 4096;
-constexpr int kReadsPerDrain = 16;
 
 // What is needed, what there is, and the way out.
 std::string sizeNotice(int columns, int rows) {
@@ -279,32 +279,36 @@ void TerminalBackend::repaint() {
     }
 }
 
-// Everything the terminal has sent so far, in chunks, through the parser;
-// then the parser learns that nothing more has come by now.
+// What the terminal has sent, a chunk at a time, through the parser; then
+// the parser learns that nothing more has come by now.
 void TerminalBackend::drainInput() {
     if (!inScreen()) {
         return;
     }
-    parsed_.clear();
-    std::array<std::uint8_t, kReadChunk> chunk{};
-    for (int reads = 0; reads < kReadsPerDrain; ++reads) {
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        if (poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) {
-            break;
-        }
-        const ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());
-        if (n <= 0) {
-            break;
-        }
-        parser_.feed(std::span(chunk.data(), static_cast<std::size_t>(n)), monotonicMs(), parsed_);
+    const std::int64_t now = monotonicMs();
+    if (now == lastDrainMs_) {
+        // The loops read once per pass, several times for each key of a
+        // paste: the terminal is asked once a millisecond at most (and at
+        // every wait), since a poll for each would cost more than the keys.
+        return;
     }
-    parser_.tick(monotonicMs(), parsed_);
+    lastDrainMs_ = now;
+    parsed_.clear();
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0) {
+        std::array<std::uint8_t, kReadChunk> chunk{};
+        const ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+        if (n > 0) {
+            parser_.feed(std::span(chunk.data(), static_cast<std::size_t>(n)), now, parsed_);
+        }
+    }
+    parser_.tick(now, parsed_);
     queue_.insert(queue_.end(), parsed_.begin(), parsed_.end());
-    followResize();
 }
 
 // The library hears of a new size only in its own reads, which it no longer
-// makes: the terminal is asked directly.
+// makes: the terminal is asked directly, whenever a wait ends without input
+// (a resize ends it so).
 void TerminalBackend::followResize() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0 ||
@@ -341,6 +345,7 @@ void TerminalBackend::waitForInput(int timeoutMs) {
         return;
     }
     resumeIfContinued();
+    lastDrainMs_ = kNever;  // a wait looks at the terminal in any case
     drainInput();
     if (!queue_.empty()) {
         return;
@@ -364,7 +369,9 @@ void TerminalBackend::waitForInput(int timeoutMs) {
     FD_SET(STDIN_FILENO, &readable);
     // Interrupted by a resize: the caller's next read finds the new size.
     const int ready = pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, limitPtr, &waitMask_);
-    if (ready > 0) {
+    if (ready <= 0) {
+        followResize();
+    } else {
         // A terminal that has gone away reads as ready for ever: end as a
         // hang-up does instead of waking again at once.
         pollfd input{STDIN_FILENO, POLLIN, 0};

@@ -72,8 +72,10 @@ private:
     std::deque<InputEvent> queue_;
     InputParser parser_;
     std::vector<InputEvent> parsed_;  // reused by every read
-    sigset_t outsideMask_{};          // signal mask before the session
-    sigset_t waitMask_{};             // the mask while waiting: lets a resize interrupt the wait
+    static constexpr std::int64_t kNever = -1;
+    std::int64_t lastDrainMs_ = kNever;  // the millisecond the terminal was last asked
+    sigset_t outsideMask_{};             // signal mask before the session
+    sigset_t waitMask_{};                // the mask while waiting: lets a resize interrupt the wait
 };
 
 }  // namespace rink

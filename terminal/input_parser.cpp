@@ -77,7 +77,7 @@ void InputParser::feed(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
 }
 
 void InputParser::tick(std::int64_t nowMs, std::vector<InputEvent>& out) {
-    if (state_ == State::escape) {
+    if (holdsLoneEscape()) {
         if (nowMs - lastAt_ >= escapeDelayMs_) {
             toGround();
             out.push_back(keyEvent(kEscKey));
@@ -91,7 +91,7 @@ std::optional<std::int64_t> InputParser::deadline() const {
     if (state_ == State::ground) {
         return std::nullopt;
     }
-    return lastAt_ + (state_ == State::escape ? escapeDelayMs_ : kAbandonSequenceMs);
+    return lastAt_ + (holdsLoneEscape() ? escapeDelayMs_ : kAbandonSequenceMs);
 }
 
 // UTF-8 is decoded in every state but the raw bytes of a mouse report; a
@@ -113,6 +113,8 @@ void InputParser::byte(std::uint8_t b, std::vector<InputEvent>& out) {
                 const char32_t c = utf8Value_;
                 if (c >= utf8Least_ && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) {
                     codePoint(c, out);
+                } else {
+                    notUtf8();
                 }
             }
             return;
@@ -133,8 +135,18 @@ void InputParser::byte(std::uint8_t b, std::vector<InputEvent>& out) {
         utf8Value_ = b & 0x07;
         utf8Missing_ = 3;
         utf8Least_ = 0x10000;
+    } else {
+        notUtf8();
     }
-    // Any other byte is no UTF-8 at all and is dropped.
+}
+
+// A byte that is no UTF-8 at all, or a character that is not one, is
+// dropped; after an ESC it is still the byte after it: Alt with it, both
+// dropped.
+void InputParser::notUtf8() {
+    if (state_ == State::escape) {
+        toGround();
+    }
 }
 
 void InputParser::codePoint(char32_t c, std::vector<InputEvent>& out) {

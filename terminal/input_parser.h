@@ -44,8 +44,9 @@ public:
     void tick(std::int64_t nowMs, std::vector<InputEvent>& out);
     // When tick next has something to do; nothing while no sequence is open.
     std::optional<std::int64_t> deadline() const;
-    // An ESC has arrived with nothing after it yet.
-    bool holdsLoneEscape() const { return state_ == State::escape; }
+    // An ESC has arrived with nothing after it yet (not even the first byte
+    // of a character).
+    bool holdsLoneEscape() const { return state_ == State::escape && utf8Missing_ == 0; }
     // No sequence or string is open.
     bool idle() const { return state_ == State::ground; }
 
@@ -64,6 +65,7 @@ private:
 
     void byte(std::uint8_t b, std::vector<InputEvent>& out);
     void codePoint(char32_t c, std::vector<InputEvent>& out);
+    void notUtf8();
     void inEscape(char32_t c, std::vector<InputEvent>& out);
     void inSequence(char32_t c, std::vector<InputEvent>& out);
     void c1(char32_t c);
@@ -78,8 +80,7 @@ private:
     bool utf8_ = true;
 
     State state_ = State::ground;
-    std::int64_t escapeAt_ = 0;  // when the ESC of the open sequence arrived
-    std::int64_t lastAt_ = 0;    // when its last byte arrived
+    std::int64_t lastAt_ = 0;  // when its last byte arrived
     ControlSequence sequence_;
     bool parameterStarted_ = false;  // a digit or ';' since CSI
     // The sequence in its 7-bit form, for the description's key strings.

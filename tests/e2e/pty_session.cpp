@@ -281,6 +281,24 @@ void PtySession::sendRawInput(std::string_view bytes) {
     writeAll(master_, bytes);
 }
 
+void PtySession::paste(std::string_view bytes) {
+    sendEmulatorOutput();
+    while (!bytes.empty() && !eof_) {
+        const ssize_t n = ::write(master_, bytes.data(), std::min<std::size_t>(bytes.size(), 4096));
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            return;  // the program has gone
+        }
+        pollfd fd{master_, POLLIN | POLLOUT, 0};
+        if (::poll(&fd, 1, 100) > 0 && (fd.revents & POLLIN) != 0) {
+            readAvailable();
+        }
+    }
+}
+
 std::string PtySession::bytesForKey(VTermKey key) {
     sendEmulatorOutput();
     vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);

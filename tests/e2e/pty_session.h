@@ -83,6 +83,9 @@ public:
     // Bytes straight into the program's input, past the emulator's keyboard:
     // what a broken or hostile terminal could send.
     void sendRawInput(std::string_view bytes);
+    // A large input, written as the program takes it while what it writes
+    // meanwhile is read, so that neither side waits for the other.
+    void paste(std::string_view bytes);
     // The bytes the emulator would send for a key now, not sent.
     std::string bytesForKey(VTermKey key);
 

@@ -61,10 +61,7 @@ TEST_P(InputTable, GivesItsEvents) {
 TEST_P(InputTable, GivesTheSameEventsSplitAtEveryPoint) {
     const std::string_view bytes = GetParam().bytes;
     for (std::size_t at = 1; at < bytes.size(); ++at) {
-        InputParser probe({}, 100);
-        std::vector<InputEvent> ignored;
-        probe.feed(bytes.substr(0, at), kStart, ignored);
-        const std::vector<int> pauses = probe.holdsLoneEscape()
+        const std::vector<int> pauses = bytes[at - 1] == '\x1b'
                                             ? std::vector<int>{0, 50, 99}
                                             : std::vector<int>{0, 150, 1000, 1999};
         for (const int pause : pauses) {
@@ -81,7 +78,7 @@ TEST_P(InputTable, GivesTheSameEventsArrivingByteByByte) {
     std::int64_t now = kStart;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         parser.feed(bytes.substr(i, 1), now, out);
-        now += parser.holdsLoneEscape() ? 99 : 150;
+        now += bytes[i] == '\x1b' ? 99 : 150;
         parser.tick(now, out);
     }
     parser.tick(kLater, out);
@@ -215,6 +212,13 @@ TEST(Grammar, BrokenUtf8IsDroppedAndWhatFollowsIsRead) {
                     "b\x80\xc0\xaf\xed\xa0\x80\xf8\x88\x80\x80\x80"
                     "c"),
               "key 97, key 98, key 99");
+}
+
+TEST(Grammar, AByteThatIsNoUtf8AfterAnEscIsPartOfTheSequence) {
+    EXPECT_EQ(whole("\x1b\x98\\a"), "key 92, key 97");
+    EXPECT_EQ(split("\x1b\x98\\a", 2, 1000), "key 92, key 97");
+    EXPECT_EQ(split("\x1b\xff[A", 2, 1000), "key 91, key 65");
+    EXPECT_EQ(split("\x1b\xc0\xafx", 3, 1000), "key 120");  // an overlong '/'
 }
 
 TEST(Grammar, SingleByteTerminalsHaveEightBitControls) {

@@ -1,0 +1,209 @@
+#include "fuzz/input_check.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "terminal/input_parser.h"
+#include "tests/support/input_cases.h"
+
+namespace rink::fuzz {
+namespace {
+
+using test::InputCase;
+
+constexpr std::size_t kMaxStream = 1 << 14;
+constexpr std::int64_t kStart = 1000;
+constexpr std::int64_t kLater = 1 << 30;
+constexpr int kEscapeDelayMs = 100;
+constexpr int kMaxPauseMs = 1000;
+
+class Reader {
+public:
+    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool done() const { return at_ >= size_; }
+    std::uint8_t next() { return at_ < size_ ? data_[at_++] : std::uint8_t{0}; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+// The pieces whose events do not depend on what came before: an X10
+// release releases whatever the presses before it left held.
+std::vector<InputCase> piecesOf(std::span<const InputCase> table) {
+    std::vector<InputCase> pieces;
+    for (const InputCase& c : table) {
+        if (c.bytes.find("\x1b[M#") == std::string_view::npos) {
+            pieces.push_back(c);
+        }
+    }
+    return pieces;
+}
+
+const std::vector<InputCase>& keys() {
+    static const std::vector<InputCase> k = [] {
+        std::vector<InputCase> all = piecesOf(test::kKeyCases);
+        for (const InputCase& c : test::kByteCases) {
+            all.push_back(c);
+        }
+        return all;
+    }();
+    return k;
+}
+
+const std::vector<InputCase>& mouse() {
+    static const std::vector<InputCase> m = piecesOf(test::kMouseCases);
+    return m;
+}
+
+const std::vector<InputCase>& meaningless() {
+    static const std::vector<InputCase> d = [] {
+        std::vector<InputCase> all = piecesOf(test::kDroppedCases);
+        for (const InputCase& c : test::kReplyCases) {
+            all.push_back(c);
+        }
+        return all;
+    }();
+    return d;
+}
+
+// Typed text: ASCII and a few characters of the code page in UTF-8.
+constexpr std::string_view kTextCharacters[] = {
+    "a",       "Z", " ", ";", "<", "=",  ">",        "M",
+    "[",       "O", "~", "0", "9", "\r", "\xc3\xa9", "\xe2\x94\x82",
+    "\xc3\x9f"};
+constexpr const char* kTextEvents[] = {
+    "key 97", "key 90",  "key 32", "key 59", "key 60", "key 61",  "key 62",  "key 77", "key 91",
+    "key 79", "key 126", "key 48", "key 57", "key 13", "key 130", "key 179", "key 225"};
+
+// The openers of the control strings, 7-bit and in UTF-8.
+constexpr std::string_view kStringOpeners[] = {"\x1b]", "\x1bP",    "\x1bX",   "\x1b^",
+                                               "\x1b_", "\xc2\x9d", "\xc2\x90"};
+constexpr std::string_view kStringEnds[] = {"\x07", "\x1b\\", "\xc2\x9c"};
+
+// Content of a control string: any byte that does not end it. ESC, CAN,
+// SUB, BEL and the lead byte of a UTF-8 C1 control (and of longer UTF-8
+// characters, which could swallow an ending) are left out.
+bool endsNoString(std::uint8_t b) {
+    return b != 0x1B && b != 0x18 && b != 0x1A && b != 0x07 && b < 0xC2;
+}
+
+struct Stream {
+    std::string bytes;
+    std::string events;  // the pieces' own, in order
+    bool raw = false;    // holds raw bytes, whose events nothing foretells
+};
+
+void add(Stream& s, std::string_view bytes, std::string_view events) {
+    s.bytes += bytes;
+    if (!events.empty()) {
+        s.events += (s.events.empty() ? "" : ", ") + std::string(events);
+    }
+}
+
+Stream buildStream(Reader& in) {
+    Stream s;
+    while (!in.done() && s.bytes.size() < kMaxStream) {
+        const std::uint8_t code = in.next();
+        if (code == 0xFF) {
+            break;  // the rest of the input is the split
+        }
+        switch (code % 8) {
+            case 0: {
+                const int n = in.next() % 24;
+                for (int i = 0; i < n; ++i) {
+                    s.bytes.push_back(static_cast<char>(in.next()));
+                }
+                s.raw = true;
+                break;
+            }
+            case 1:
+            case 2: {
+                const InputCase& c = keys()[in.next() % keys().size()];
+                add(s, c.bytes, c.events);
+                break;
+            }
+            case 3: {
+                const InputCase& c = mouse()[in.next() % mouse().size()];
+                add(s, c.bytes, c.events);
+                break;
+            }
+            case 4: {
+                const InputCase& c = meaningless()[in.next() % meaningless().size()];
+                add(s, c.bytes, c.events);
+                break;
+            }
+            case 5: {
+                std::string string(kStringOpeners[in.next() % std::size(kStringOpeners)]);
+                const int n = in.next() % 32;
+                for (int i = 0; i < n; ++i) {
+                    const std::uint8_t b = in.next();
+                    if (endsNoString(b)) {
+                        string.push_back(static_cast<char>(b));
+                    }
+                }
+                string += kStringEnds[in.next() % std::size(kStringEnds)];
+                add(s, string, "");
+                break;
+            }
+            default: {
+                const int n = in.next() % 8 + 1;
+                for (int i = 0; i < n; ++i) {
+                    const std::size_t k = in.next() % std::size(kTextCharacters);
+                    add(s, kTextCharacters[k], kTextEvents[k]);
+                }
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+std::string whole(std::string_view bytes) {
+    InputParser parser({}, kEscapeDelayMs);
+    std::vector<InputEvent> out;
+    parser.feed(bytes, kStart, out);
+    parser.tick(kLater, out);
+    return test::describeEvents(out);
+}
+
+// The stream in reads whose lengths and pauses the input gives; the wait
+// between two reads may wake and find nothing more than once.
+std::string inReads(std::string_view bytes, Reader& in) {
+    InputParser parser({}, kEscapeDelayMs);
+    std::vector<InputEvent> out;
+    std::int64_t now = kStart;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t length = in.done() ? bytes.size() - at : in.next() % 16 + 1;
+        parser.feed(bytes.substr(at, length), now, out);
+        at += std::min(length, bytes.size() - at);
+        const int limit = bytes[at - 1] == '\x1b' ? kEscapeDelayMs : kMaxPauseMs + 1;
+        const int pause = (in.next() * 4 + in.next()) % limit;
+        parser.tick(now + pause / 2, out);
+        now += pause;
+        parser.tick(now, out);
+    }
+    parser.tick(kLater, out);
+    return test::describeEvents(out);
+}
+
+}  // namespace
+
+std::string checkInput(const std::uint8_t* data, std::size_t size) {
+    Reader in(data, size);
+    const Stream stream = buildStream(in);
+    const std::string unsplit = whole(stream.bytes);
+    if (!stream.raw && unsplit != stream.events) {
+        return "the pieces gave \"" + unsplit + "\", not their own \"" + stream.events + "\"";
+    }
+    const std::string split = inReads(stream.bytes, in);
+    if (split != unsplit) {
+        return "split reads gave \"" + split + "\", whole \"" + unsplit + "\"";
+    }
+    return {};
+}
+
+}  // namespace rink::fuzz

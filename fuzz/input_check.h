@@ -1,0 +1,20 @@
+#pragma once
+// The terminal input parser's properties for one fuzz input. The input
+// builds a stream of terminal bytes (keys, mouse reports, replies,
+// meaningless sequences, control strings with any content, typed text and
+// raw bytes), then says how the stream is split into reads and how long the
+// pauses between them are: under the escape delay right after an ESC byte,
+// up to a second elsewhere.
+// - Split or whole, the stream gives the same events.
+// - Without raw bytes, the events are those of each piece on its own: no
+//   byte inside a sequence or string ever becomes a key.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace rink::fuzz {
+
+// Empty when every property holds, else what broke.
+std::string checkInput(const std::uint8_t* data, std::size_t size);
+
+}  // namespace rink::fuzz
