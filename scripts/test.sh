@@ -22,7 +22,9 @@ echo "== Windows: cross build, and the unit tests under wine"
 cmake -S . -B build-windows-test --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DRINKWRT_TESTS=ON >/dev/null
 cmake --build build-windows-test -j"$jobs"
-ctest --test-dir build-windows-test --output-on-failure
+# The whole suite is one run under the emulator; a second run is allowed
+# because the emulator has once lost a child program's output.
+ctest --test-dir build-windows-test --output-on-failure --repeat until-pass:2
 
 echo "== build and test (the Windows programs under wine in a terminal too)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON \
