@@ -12,12 +12,7 @@
 
 #include "roster/file_names.h"
 #include "tools/demo/demo_database.h"
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include "windows/command_line.h"
-#endif
+#include "tools/tool_arguments.h"
 
 namespace {
 
@@ -70,20 +65,7 @@ int usage(std::string_view what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-    // Lines end as on other systems.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    // The directory is kept as UTF-8, whatever the ANSI code page holds.
-    std::vector<std::string> args = rink::utf8CommandLine();
-    if (!args.empty()) {
-        args.erase(args.begin());
-    }
-    (void)argc;
-    (void)argv;
-#else
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-#endif
+    const std::vector<std::string> args = rink::toolArguments(argc, argv);
     for (const std::string& arg : args) {
         if (arg == "--help") {
             return print(kUsage);
