@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_reader.h"
 #include "terminal/input_parser.h"
 #include "tests/support/input_cases.h"
 
@@ -17,18 +18,6 @@ constexpr std::int64_t kStart = 1000;
 constexpr std::int64_t kLater = 1 << 30;
 constexpr int kEscapeDelayMs = 100;
 constexpr int kMaxPauseMs = 1000;
-
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool done() const { return at_ >= size_; }
-    std::uint8_t next() { return at_ < size_ ? data_[at_++] : std::uint8_t{0}; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
 
 // The pieces whose events do not depend on what came before: an X10
 // release releases whatever the presses before it left held.

@@ -17,6 +17,7 @@
 #include "console/key_codes.h"
 #include "console/scripted_backend.h"
 #include "edit/history.h"
+#include "fuzz/fuzz_reader.h"
 #include "roster/load.h"
 #include "screen/layout.h"
 #include "terminal/input_parser.h"
@@ -84,18 +85,6 @@ private:
 };
 
 // ---- The script ----
-
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool done() const { return at_ >= size_; }
-    std::uint8_t next() { return at_ < size_ ? data_[at_++] : std::uint8_t{0}; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
 
 // Keys that do something somewhere: digits and letters for the editors,
 // Enter, Backspace, Esc, the answers of the dialogs, ";<=>" that act as F1..F4,
