@@ -37,6 +37,7 @@ struct EditorState {
     ArrowRepeat repeat;
     History history;
     std::string lastSearch;  // what the last find looked for, for Ctrl-G
+    int messageColumn = 0;   // where the last status-row message began; 0: none yet
     std::string dataDir;
     DataFiles files;
     SaveSession saves;

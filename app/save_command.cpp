@@ -1,9 +1,11 @@
 #include "app/save_command.h"
 
+#include <algorithm>
 #include <string>
 
 #include "roster/save.h"
 #include "screen/cursor.h"
+#include "screen/frame.h"
 #include "screen/layout.h"
 
 namespace rink {
@@ -12,17 +14,33 @@ namespace {
 
 constexpr int kMessageColumn = 56;  // "Write error!" covers columns 56..67
 // Shorter messages are padded to this width so that no part of the key
-// legend they cover is left beside them; the longest ends before the
-// advance-mode indicator.
+// legend they cover is left beside them. Every message ends before the
+// advance-mode indicator; one longer than the space from column 56 covers
+// the legend to its left, which the next key draws again.
 constexpr std::size_t kMessageWidth = 12;
-constexpr std::size_t kLongestMessage = kModeIndicatorColumn - kMessageColumn;
+constexpr std::size_t kLongestMessage = kModeIndicatorColumn - 1;
 
-std::string_view failureText(SaveResult result) {
+std::string changedText(const ChangedFiles& changed) {
+    const std::string files = changed.att && changed.key ? "ATT.DB and KEY.DB"
+                              : changed.att              ? "ATT.DB"
+                                                         : "KEY.DB";
+    if (!changed.writable) {
+        return "File changed: " + files + " on disk; F1 will not write over this";
+    }
+    return "File changed: " + files + " on disk. F1 again writes over " +
+           (changed.att && changed.key ? "them" : "it");
+}
+
+std::string failureText(SaveResult result, const SaveSession& saves) {
     switch (result) {
         case SaveResult::changedOnDisk:
-            return "File changed!";
+            return changedText(saves.changed);
         case SaveResult::backupFailed:
             return "Backup error!";
+        case SaveResult::journalRefused:
+            return "Journal error: none can be made here. F1 again saves without it";
+        case SaveResult::journalFailed:
+            return "Journal error: RINKWRT.JNL could not be written; nothing saved";
         case SaveResult::saved:
         case SaveResult::writeFailed:
             break;
@@ -45,14 +63,25 @@ void showStatusMessage(EditorState& state, std::string_view text) {
     if (shown.size() < kMessageWidth) {
         shown.resize(kMessageWidth, ' ');
     }
-    setTextColour(console, kWhite);
+    const int column =
+        std::min(kMessageColumn, kModeIndicatorColumn - static_cast<int>(shown.size()));
     // The message belongs on the status row even when a dialog has narrowed
     // the window, and on black whatever background the caller had set.
     const TextWindow window = console.window;
     const int background = (console.attribute >> 4) & 7;
     setWindow(console, 1, 1, kScreenColumns, kScreenRows);
+    // A longer message before this one may still cover the legend there.
+    if (state.messageColumn > 0 && state.messageColumn < column) {
+        setTextColour(console, kLightGrey);
+        setBackground(console, kBlue);
+        setCursor(console, state.messageColumn, kStatusRow);
+        const auto from = static_cast<std::size_t>(state.messageColumn - 1);
+        writeText(console, kStatusText.substr(from, kLongestMessage - from));
+    }
+    state.messageColumn = column;
+    setTextColour(console, kWhite);
     setBackground(console, kBlack);
-    setCursor(console, kMessageColumn, kStatusRow);
+    setCursor(console, column, kStatusRow);
     writeText(console, shown);
     setBackground(console, background);
     console.window = window;
@@ -71,7 +100,7 @@ void saveDatabase(EditorState& state) {
     }
     setTextColour(state.console, kWhite);
     writeChar(state.console, kBell);
-    showStatusMessage(state, failureText(result));
+    showStatusMessage(state, failureText(result, state.saves));
 }
 
 }  // namespace rink

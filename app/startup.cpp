@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "app/save_command.h"
 #include "console/console.h"
 #include "console/mouse.h"
 #include "roster/journal.h"
@@ -122,30 +123,25 @@ std::string dataDirFrom(const std::vector<std::string_view>& operands) {
     return dir;
 }
 
-// A save that an interruption cut short is finished before the files are
-// loaded, so the editor never shows (or saves back) a half-written pair.
-// False when the start-up must end.
-bool finishInterruptedSave(EditorState& state) {
-    Console& console = state.console;
-    switch (recoverInterruptedSave(state.dataDir, *state.fileOps)) {
+// What recovery did or found, in one line that start-up prints, the first
+// screen shows on the status row and the exit prints again; empty when
+// there is nothing to say.
+std::string_view recoveryLine(Recovery recovery) {
+    switch (recovery) {
         case Recovery::none:
         case Recovery::discarded:
-            return true;
-        case Recovery::finished:
-            writeLine(console, "An interrupted save was finished: ATT.DB and KEY.DB are as saved.");
-            break;
-        case Recovery::foreign:
-            writeLine(console,
-                      "RINKWRT.JNL does not match ATT.DB and KEY.DB; it is left as it is.");
-            break;
         case Recovery::failed:
-            writeFailure(console,
-                         "RINKWRT.JNL holds an interrupted save that could not be finished");
-            return false;
+            break;
+        case Recovery::finished:
+            return "An interrupted save was finished: ATT.DB and KEY.DB are as saved.";
+        case Recovery::foreign:
+            return "RINKWRT.JNL does not match ATT.DB and KEY.DB; it is left as it is.";
+        case Recovery::notRemoved:
+            return "RINKWRT.JNL could not be removed; ATT.DB and KEY.DB hold its save.";
+        case Recovery::notAFile:
+            return "RINKWRT.JNL is not a file; saves here cannot keep a journal.";
     }
-    // The line stays on the terminal under the full screen.
-    flushPlainText(console);
-    return true;
+    return {};
 }
 
 // The lines of a failed start-up stay on the user's terminal.
@@ -202,8 +198,17 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     state.view.top = 1;
     state.swap = PendingSwap{};
 
-    if (!finishInterruptedSave(state)) {
+    // A save that an interruption cut short is finished before the files
+    // are loaded, so the editor never shows (or saves back) a half-written pair.
+    const Recovery recovery = recoverInterruptedSave(state.dataDir, *state.fileOps);
+    if (recovery == Recovery::failed) {
+        writeFailure(console, "RINKWRT.JNL holds an interrupted save that could not be finished");
         return failStartup(console);
+    }
+    const std::string_view recovered = recoveryLine(recovery);
+    if (!recovered.empty()) {
+        writeLine(console, recovered);
+        flushPlainText(console);  // stays on the terminal under the full screen
     }
     switch (loadDatabase(state.db, state.files, state.dataDir, *state.fileOps)) {
         case LoadResult::loaded:
@@ -228,12 +233,19 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     // never flash by and a failure stays readable on the normal screen.
     beginFullScreen(console);
     drawFirstScreen(state);
+    if (!recovered.empty()) {
+        showStatusMessage(state, recovered);
+    }
     mainLoop(state);
 
     mouseHide(console);
     endFullScreen(console);
     clearScreen(console);
     printBanner(console);
+    // Said again where it stays: the full screen covered the first time.
+    if (!recovered.empty()) {
+        writeLine(console, recovered);
+    }
     writeLine(console, "No bubbles.");
     flushPlainText(console);
     return 0;

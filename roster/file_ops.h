@@ -11,7 +11,10 @@
 
 namespace rink {
 
-enum class OpenMode : std::uint8_t { readOnly = 0, writeOnly = 1 };
+// readWrite is for the saves and the recovery, which read a file through
+// the very handle they then write, so that what they checked is what they
+// write over.
+enum class OpenMode : std::uint8_t { readOnly = 0, writeOnly = 1, readWrite = 2 };
 
 // What tells one file from another and a file from its earlier self: the
 // platform's identity of the file (device and inode, or the volume and file
@@ -45,6 +48,10 @@ public:
     // exists, a symbolic link included (dangling or not): a created file is
     // always one that no one else could have prepared.
     virtual int createNew(const std::string& path) = 0;
+    // Whether the last createNew that failed did so because the directory
+    // takes no new names (no permission, a read-only file system), rather
+    // than for a fault such as a full disk or an I/O error.
+    virtual bool createRefused() const = 0;
     // False when the close reported an error; the handle is gone either way.
     virtual bool dosClose(int handle) = 0;
     // Bytes delivered (0 at the end of the file), or -1 on an error. Fills
@@ -52,12 +59,17 @@ public:
     virtual int dosRead(int handle, std::uint8_t* buffer, int count) = 0;
     // True exactly when all count bytes were written.
     virtual bool dosWrite(int handle, const std::uint8_t* bytes, int count) = 0;
+    // Moves the handle's position to `offset` bytes from the start.
+    virtual bool dosSeek(int handle, std::uint64_t offset) = 0;
     // True when the handle's written data is on the disk.
     virtual bool dosFlush(int handle) = 0;
     // The identity of the file behind an open handle, as it is now.
     virtual bool identify(int handle, FileIdentity& identity) = 0;
     // True when the path itself (its last part) is a symbolic link.
     virtual bool isLink(const std::string& path) = 0;
+    // True when anything has that name: a file, a directory, a FIFO, a link
+    // (dangling or not).
+    virtual bool exists(const std::string& path) = 0;
     // Removes the name of a regular file (never follows a link: a link is
     // removed as a name). True when no entry of that name is left, also
     // when there was none.

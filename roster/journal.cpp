@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "roster/file_names.h"
 #include "roster/open_handle.h"
@@ -10,11 +11,11 @@ namespace rink {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic = {'R', 'I', 'N', 'K', 'J', 'N', 'L', 0x1A};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kFileHeaderBytes = 5 * 8;
 constexpr std::size_t kHeaderBytes = kMagic.size() + 4 + 2 * kFileHeaderBytes;
 constexpr std::size_t kChecksumBytes = 4;
-// Far above any journal of these files (about 47 KB); a longer file is not ours.
+// Far above any journal of these files (about 95 KB); a longer file is not ours.
 constexpr std::size_t kLongestJournal = 1 << 20;
 
 constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
@@ -54,67 +55,202 @@ std::uint64_t get(const std::vector<std::uint8_t>& in, std::size_t& at, int byte
 void putFileHeader(std::vector<std::uint8_t>& out, const JournalFile& f) {
     put(out, f.before.device, 8);
     put(out, f.before.inode, 8);
-    put(out, f.before.size, 8);
+    put(out, f.oldBytes.size(), 8);
     put(out, f.sizeAfter, 8);
     put(out, f.bytes.size(), 8);
 }
 
-std::uint64_t getFileHeader(const std::vector<std::uint8_t>& in, std::size_t& at, JournalFile& f) {
+struct PartLengths {
+    std::uint64_t old = 0;
+    std::uint64_t added = 0;
+};
+
+PartLengths getFileHeader(const std::vector<std::uint8_t>& in, std::size_t& at, JournalFile& f) {
     f.before.device = get(in, at, 8);
     f.before.inode = get(in, at, 8);
     f.before.size = get(in, at, 8);
     f.sizeAfter = get(in, at, 8);
-    return get(in, at, 8);
+    return {f.before.size, get(in, at, 8)};
 }
 
-// The whole file, or nothing when it cannot be read or is far too long to
-// be a journal.
-bool readWhole(FileOps& ops, int handle, std::vector<std::uint8_t>& out) {
-    std::array<std::uint8_t, 4096> chunk{};
-    while (out.size() <= kLongestJournal) {
-        const int n = ops.dosRead(handle, chunk.data(), static_cast<int>(chunk.size()));
-        if (n < 0) {
-            return false;
+void append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<std::uint8_t> take(const std::vector<std::uint8_t>& in, std::size_t& at,
+                               std::uint64_t length) {
+    const auto from = in.begin() + static_cast<std::ptrdiff_t>(at);
+    at += static_cast<std::size_t>(length);
+    return {from, from + static_cast<std::ptrdiff_t>(length)};
+}
+
+// A journal's own sizes agree: the save wrote its new bytes from byte 0
+// and left the rest, so the file after it is as long as the longer of the
+// two.
+bool consistent(const JournalFile& f) {
+    return f.sizeAfter == std::max<std::uint64_t>(f.oldBytes.size(), f.bytes.size());
+}
+
+enum class Found : std::uint8_t { none, valid, torn, foreign, notAFile };
+
+Found readJournal(FileOps& ops, const std::string& path, Journal& journal) {
+    std::vector<std::uint8_t> bytes;
+    {
+        const OpenHandle file(ops, ops.openNoFollow(path, OpenMode::readOnly));
+        if (!file.isOpen()) {
+            // A link of that name is no journal a save made; anything else
+            // of that name (a directory, a FIFO) can hold none either.
+            if (ops.isLink(path)) {
+                return Found::foreign;
+            }
+            return ops.exists(path) ? Found::notAFile : Found::none;
         }
-        if (n == 0) {
-            return true;
+        if (!readToEnd(ops, file.get(), kLongestJournal, bytes) || bytes.size() > kLongestJournal) {
+            return Found::foreign;
         }
-        out.insert(out.end(), chunk.begin(), chunk.begin() + n);
     }
-    return false;
+    switch (decodeJournal(bytes, journal)) {
+        case JournalCheck::valid:
+            return Found::valid;
+        case JournalCheck::torn:
+            return Found::torn;
+        case JournalCheck::foreign:
+            break;
+    }
+    return Found::foreign;
 }
 
-// Does the file on disk still fit the journal? The same inode, and a size
-// from before or after the save. The device number is left out on purpose:
-// after a power cut a removable disk may come back under another one, and
-// the journal lies beside the files, so the inode alone cannot point at a
-// file elsewhere.
-bool fits(const FileIdentity& now, const JournalFile& f) {
-    return now.inode == f.before.inode && (now.size == f.before.size || now.size == f.sizeAfter);
+// One data file, opened for reading and writing where it can be (read-only
+// where not) and read whole through that handle.
+struct DataFile {
+    explicit DataFile(FileOps& ops) : handle(ops) {}
+    OpenHandle handle;
+    bool writable = false;
+    std::vector<std::uint8_t> content;
+};
+
+enum class Opened : std::uint8_t { read, missing, readFailed };
+
+Opened openAndRead(FileOps& ops, const std::string& path, const JournalFile& part, bool mayWrite,
+                   DataFile& file) {
+    if (mayWrite) {
+        file.handle.reset(ops.dosOpen(path, OpenMode::readWrite));
+        file.writable = file.handle.isOpen();
+    }
+    if (!file.handle.isOpen()) {
+        file.handle.reset(ops.dosOpen(path, OpenMode::readOnly));
+    }
+    if (!file.handle.isOpen()) {
+        return Opened::missing;
+    }
+    const std::size_t limit = static_cast<std::size_t>(part.sizeAfter);
+    return readToEnd(ops, file.handle.get(), limit, file.content) ? Opened::read
+                                                                  : Opened::readFailed;
 }
 
-// Whether the file of that name, opened only to be read, fits the journal.
-bool fitsOnDisk(FileOps& ops, const std::string& path, const JournalFile& f) {
-    const OpenHandle file(ops, ops.dosOpen(path, OpenMode::readOnly));
-    FileIdentity now;
-    return file.isOpen() && ops.identify(file.get(), now) && fits(now, f);
+// Writes the part's new bytes from byte 0 through the handle that was read.
+bool finish(FileOps& ops, DataFile& file, const JournalFile& part) {
+    const bool written =
+        ops.dosSeek(file.handle.get(), 0) &&
+        (part.bytes.empty() ||
+         ops.dosWrite(file.handle.get(), part.bytes.data(), static_cast<int>(part.bytes.size()))) &&
+        ops.dosFlush(file.handle.get());
+    return file.handle.close() && written;
 }
 
-bool writeAll(FileOps& ops, int handle, const std::vector<std::uint8_t>& bytes) {
-    return bytes.empty() || ops.dosWrite(handle, bytes.data(), static_cast<int>(bytes.size()));
+// Recovery, writing when mayWrite is set and otherwise only telling what
+// it would do.
+Recovery recover(const std::string& dataDir, FileOps& ops, bool mayWrite) {
+    const std::string path = journalPath(dataDir);
+    Journal j;
+    switch (readJournal(ops, path, j)) {
+        case Found::none:
+            return Recovery::none;
+        case Found::foreign:
+            return Recovery::foreign;
+        case Found::notAFile:
+            return Recovery::notAFile;
+        case Found::torn:
+            // Cut short before it was flushed, so no in-place write had
+            // begun: the files are as before the save.
+            if (mayWrite) {
+                ops.removeFile(path);
+                ops.flushDirectory(dataDir);
+            }
+            return Recovery::discarded;
+        case Found::valid:
+            break;
+    }
+
+    // Both files read and matched before either is written, so a journal
+    // that fits one file only changes neither.
+    DataFile att(ops);
+    DataFile key(ops);
+    const Opened attOpened =
+        openAndRead(ops, resolveDataFile(dataDir, "ATT.DB"), j.att, mayWrite, att);
+    const Opened keyOpened =
+        openAndRead(ops, resolveDataFile(dataDir, "KEY.DB"), j.key, mayWrite, key);
+    if (attOpened == Opened::missing || keyOpened == Opened::missing) {
+        return Recovery::foreign;
+    }
+    if (attOpened == Opened::readFailed || keyOpened == Opened::readFailed) {
+        return Recovery::failed;  // nothing can be said of the pair: better not load it
+    }
+    const FileFit attFit = fitOf(att.content, j.att);
+    const FileFit keyFit = fitOf(key.content, j.key);
+    if (attFit == FileFit::foreign || keyFit == FileFit::foreign) {
+        return Recovery::foreign;
+    }
+    const bool unfinished = attFit == FileFit::between || keyFit == FileFit::between;
+    if (!mayWrite) {
+        return unfinished ? Recovery::finished : Recovery::notRemoved;
+    }
+    // Files that fit but will not take the writes (read-only ones) hold a
+    // save that is not finished; neither file is written then.
+    if ((attFit == FileFit::between && !att.writable) ||
+        (keyFit == FileFit::between && !key.writable)) {
+        return Recovery::failed;
+    }
+    for (auto [file, part, fit] : {std::tuple{&att, &j.att, attFit}, {&key, &j.key, keyFit}}) {
+        if (fit == FileFit::between && !finish(ops, *file, *part)) {
+            return Recovery::failed;
+        }
+    }
+    att.handle.close();
+    key.handle.close();
+    // Both files hold the save now; a journal that stays (a directory that
+    // has become read-only) is no reason to keep the editor from starting.
+    if (!ops.removeFile(path)) {
+        return Recovery::notRemoved;
+    }
+    ops.flushDirectory(dataDir);
+    return Recovery::finished;
 }
 
 }  // namespace
 
+JournalFile journalPart(const FileIdentity& before, std::vector<std::uint8_t> oldBytes,
+                        std::vector<std::uint8_t> newBytes) {
+    JournalFile part;
+    part.before = before;
+    part.before.size = oldBytes.size();
+    part.sizeAfter = std::max(oldBytes.size(), newBytes.size());
+    part.oldBytes = std::move(oldBytes);
+    part.bytes = std::move(newBytes);
+    return part;
+}
+
 std::vector<std::uint8_t> encodeJournal(const Journal& journal) {
     std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
-    out.reserve(kHeaderBytes + journal.att.bytes.size() + journal.key.bytes.size() +
-                kChecksumBytes);
+    out.reserve(kHeaderBytes + journal.att.oldBytes.size() + journal.att.bytes.size() +
+                journal.key.oldBytes.size() + journal.key.bytes.size() + kChecksumBytes);
     put(out, kVersion, 4);
     putFileHeader(out, journal.att);
     putFileHeader(out, journal.key);
-    out.insert(out.end(), journal.att.bytes.begin(), journal.att.bytes.end());
-    out.insert(out.end(), journal.key.bytes.begin(), journal.key.bytes.end());
+    append(out, journal.att.oldBytes);
+    append(out, journal.att.bytes);
+    append(out, journal.key.oldBytes);
+    append(out, journal.key.bytes);
     put(out, crc32(out.data(), out.size()), 4);
     return out;
 }
@@ -134,29 +270,55 @@ JournalCheck decodeJournal(const std::vector<std::uint8_t>& in, Journal& journal
     if (get(in, at, 4) != kVersion) {
         return JournalCheck::foreign;
     }
-    if (in.size() < kHeaderBytes + kChecksumBytes) {
-        return JournalCheck::torn;
+    if (in.size() < kHeaderBytes + kChecksumBytes || in.size() > kLongestJournal) {
+        return in.size() > kLongestJournal ? JournalCheck::foreign : JournalCheck::torn;
     }
-    const std::uint64_t attLength = getFileHeader(in, at, journal.att);
-    const std::uint64_t keyLength = getFileHeader(in, at, journal.key);
+    const PartLengths att = getFileHeader(in, at, journal.att);
+    const PartLengths key = getFileHeader(in, at, journal.key);
     const std::uint64_t body = in.size() - kHeaderBytes - kChecksumBytes;
-    if (attLength > body || keyLength != body - attLength) {
+    // Each length is checked against the body on its own first, so that no
+    // sum of them can wrap.
+    for (const std::uint64_t length : {att.old, att.added, key.old, key.added}) {
+        if (length > body) {
+            return JournalCheck::torn;
+        }
+    }
+    if (att.old + att.added + key.old + key.added != body) {
         return JournalCheck::torn;
     }
     std::size_t end = in.size() - kChecksumBytes;
     if (get(in, end, 4) != crc32(in.data(), in.size() - kChecksumBytes)) {
         return JournalCheck::torn;
     }
-    const auto attStart = in.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes);
-    const auto keyStart = attStart + static_cast<std::ptrdiff_t>(attLength);
-    journal.att.bytes.assign(attStart, keyStart);
-    journal.key.bytes.assign(keyStart, keyStart + static_cast<std::ptrdiff_t>(keyLength));
-    // A complete journal whose new bytes would not fit its own sizes was not
-    // written by a save of these files.
-    if (attLength > journal.att.sizeAfter || keyLength > journal.key.sizeAfter) {
+    at = kHeaderBytes;
+    journal.att.oldBytes = take(in, at, att.old);
+    journal.att.bytes = take(in, at, att.added);
+    journal.key.oldBytes = take(in, at, key.old);
+    journal.key.bytes = take(in, at, key.added);
+    // A complete journal whose sizes disagree was not written by a save.
+    if (!consistent(journal.att) || !consistent(journal.key)) {
         return JournalCheck::foreign;
     }
     return JournalCheck::valid;
+}
+
+FileFit fitOf(const std::vector<std::uint8_t>& content, const JournalFile& part) {
+    const std::vector<std::uint8_t>& old = part.oldBytes;
+    const std::vector<std::uint8_t>& added = part.bytes;
+    if (content.size() < old.size() || content.size() > part.sizeAfter) {
+        return FileFit::foreign;
+    }
+    bool after = content.size() == part.sizeAfter;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        const std::uint8_t saved = i < added.size() ? added[i] : old[i];
+        if (content[i] != saved) {
+            after = false;
+            if (i >= old.size() || content[i] != old[i]) {
+                return FileFit::foreign;
+            }
+        }
+    }
+    return after ? FileFit::after : FileFit::between;
 }
 
 std::string journalPath(const std::string& dataDir) {
@@ -164,60 +326,11 @@ std::string journalPath(const std::string& dataDir) {
 }
 
 Recovery recoverInterruptedSave(const std::string& dataDir, FileOps& ops) {
-    const std::string path = journalPath(dataDir);
-    std::vector<std::uint8_t> bytes;
-    {
-        OpenHandle journal(ops, ops.openNoFollow(path, OpenMode::readOnly));
-        if (!journal.isOpen()) {
-            // A link of that name is no journal a save made.
-            return ops.isLink(path) ? Recovery::foreign : Recovery::none;
-        }
-        if (!readWhole(ops, journal.get(), bytes)) {
-            return Recovery::foreign;
-        }
-    }
-    Journal j;
-    switch (decodeJournal(bytes, j)) {
-        case JournalCheck::foreign:
-            return Recovery::foreign;
-        case JournalCheck::torn:
-            // Cut short before it was flushed, so no in-place write had
-            // begun: the files are as before the save.
-            ops.removeFile(path);
-            ops.flushDirectory(dataDir);
-            return Recovery::discarded;
-        case JournalCheck::valid:
-            break;
-    }
+    return recover(dataDir, ops, true);
+}
 
-    // Both files checked before either is written, so a journal that fits
-    // one file only changes neither.
-    const std::string attPath = resolveDataFile(dataDir, "ATT.DB");
-    const std::string keyPath = resolveDataFile(dataDir, "KEY.DB");
-    OpenHandle att(ops, ops.dosOpen(attPath, OpenMode::writeOnly));
-    OpenHandle key(ops, ops.dosOpen(keyPath, OpenMode::writeOnly));
-    if (!att.isOpen() || !key.isOpen()) {
-        // Files that fit but will not take the writes (read-only ones) hold
-        // a save that is not finished: no journal of other files.
-        att.close();
-        key.close();
-        return fitsOnDisk(ops, attPath, j.att) && fitsOnDisk(ops, keyPath, j.key)
-                   ? Recovery::failed
-                   : Recovery::foreign;
-    }
-    FileIdentity attNow;
-    FileIdentity keyNow;
-    if (!ops.identify(att.get(), attNow) || !ops.identify(key.get(), keyNow) ||
-        !fits(attNow, j.att) || !fits(keyNow, j.key)) {
-        return Recovery::foreign;
-    }
-    const bool written = writeAll(ops, att.get(), j.att.bytes) && ops.dosFlush(att.get()) &&
-                         att.close() && writeAll(ops, key.get(), j.key.bytes) &&
-                         ops.dosFlush(key.get()) && key.close();
-    if (!written || !ops.removeFile(path) || !ops.flushDirectory(dataDir)) {
-        return Recovery::failed;
-    }
-    return Recovery::finished;
+Recovery inspectInterruptedSave(const std::string& dataDir, FileOps& ops) {
+    return recover(dataDir, ops, false);
 }
 
 }  // namespace rink

@@ -158,6 +158,8 @@ LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string&
     }
     files.att.loaded = attAsLoaded(db);
     files.key.loaded = keyAsLoaded(db);
+    files.att.onDisk = files.att.loaded;
+    files.key.onDisk = files.key.loaded;
     return LoadResult::loaded;
 }
 

@@ -18,8 +18,9 @@ enum class LoadResult : std::uint8_t {
 // What loading found of one file, and what saving checks against it.
 struct FileState {
     // As loaded, then as our own last write left it: a save writes only
-    // while the file on disk is still this one.
+    // while the file on disk is still this one and holds these bytes.
     FileIdentity identity;
+    std::vector<std::uint8_t> onDisk;
     bool link = false;  // the path was a symbolic link at load, to be followed
     // The file's bytes as loaded, for the backup of the first save.
     std::vector<std::uint8_t> loaded;

@@ -11,7 +11,15 @@ namespace rink {
 namespace {
 
 int accessOf(OpenMode mode) {
-    return mode == OpenMode::readOnly ? O_RDONLY : O_WRONLY;
+    switch (mode) {
+        case OpenMode::readOnly:
+            return O_RDONLY;
+        case OpenMode::writeOnly:
+            return O_WRONLY;
+        case OpenMode::readWrite:
+            break;
+    }
+    return O_RDWR;
 }
 
 // Never O_TRUNC: the files are the user's and keep their length. O_NONBLOCK
@@ -54,8 +62,12 @@ public:
     int createNew(const std::string& path) override {
         // O_EXCL with O_CREAT fails on any existing name, a dangling link
         // included, so the new file is always one this call made.
-        return openRegular(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+        const int fd = openRegular(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+        createRefused_ = fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+        return fd;
     }
+
+    bool createRefused() const override { return createRefused_; }
 
     bool dosClose(int handle) override {
         // No retry on EINTR: on Linux the descriptor is gone either way, and
@@ -99,6 +111,10 @@ public:
         return true;
     }
 
+    bool dosSeek(int handle, std::uint64_t offset) override {
+        return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    }
+
     bool dosFlush(int handle) override { return flushDescriptor(handle) == 0; }
 
     bool identify(int handle, FileIdentity& identity) override {
@@ -117,6 +133,11 @@ public:
     bool isLink(const std::string& path) override {
         struct stat st {};
         return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+
+    bool exists(const std::string& path) override {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0;
     }
 
     bool removeFile(const std::string& path) override {
@@ -147,6 +168,9 @@ public:
         ::close(fd);
         return flushed;
     }
+
+private:
+    bool createRefused_ = false;
 };
 
 }  // namespace

@@ -74,22 +74,52 @@ bool writeRecords(FileOps& ops, int handle, const FileImage& image) {
     return true;
 }
 
-enum class Check : std::uint8_t { same, changed, failed };
+enum class Check : std::uint8_t {
+    same,     // as loaded or last saved
+    changed,  // another program's bytes or file: written over only when the user says so
+    refused,  // never written over (see ChangedFiles::writable)
+    failed,
+};
 
-// Opens a file for the save and tells whether it is the one we loaded or
-// last wrote. A name that was no link at load is never followed now: a link
-// put in its place is a change, and its target is left alone.
+// Far above the length of either file; a longer one in their place is no
+// database, and reading it whole would only cost time.
+constexpr std::size_t kLongestDataFile = 1 << 20;
+
+// A file as the save found it: through the handle it then writes.
+struct Found {
+    FileIdentity identity;
+    Bytes content;
+};
+
+// Opens a file for the save, reads it whole through the same handle, and
+// tells whether it is still as we loaded or last wrote it. A name that was
+// no link at load is never followed now, and a link is followed only to
+// the file it led to at load: a link put in its place or turned elsewhere
+// is a change that no save writes through.
 Check openChecked(FileOps& ops, const std::string& path, const FileState& state, OpenHandle& handle,
-                  FileIdentity& now) {
+                  Found& now) {
     if (!state.link && ops.isLink(path)) {
-        return Check::changed;
+        return Check::refused;
     }
-    handle.reset(state.link ? ops.dosOpen(path, OpenMode::writeOnly)
-                            : ops.openNoFollow(path, OpenMode::writeOnly));
-    if (!handle.isOpen() || !ops.identify(handle.get(), now)) {
+    handle.reset(state.link ? ops.dosOpen(path, OpenMode::readWrite)
+                            : ops.openNoFollow(path, OpenMode::readWrite));
+    if (!handle.isOpen() || !ops.identify(handle.get(), now.identity)) {
         return Check::failed;
     }
-    return now == state.identity ? Check::same : Check::changed;
+    if (state.link && !now.identity.sameFile(state.identity)) {
+        return Check::refused;
+    }
+    if (!readToEnd(ops, handle.get(), kLongestDataFile, now.content)) {
+        return Check::failed;
+    }
+    if (now.content.size() > kLongestDataFile) {
+        return Check::refused;
+    }
+    // The bytes decide, with the file's own identity: a same-sized change
+    // within the file system's timestamp step leaves size and time as they
+    // were, and a rewrite of the same bytes loses nothing.
+    return now.identity.sameFile(state.identity) && now.content == state.onDisk ? Check::same
+                                                                                : Check::changed;
 }
 
 // The name a backup is written under before it takes its own: ATT.BA~, a
@@ -138,52 +168,68 @@ bool writeBackups(FileOps& ops, const DataFiles& files) {
     return ops.flushDirectory(files.dataDir);
 }
 
-// The journal, on the disk before the first in-place write. False when the
-// directory would not take it: the save then goes on without one.
-bool writeJournal(FileOps& ops, const std::string& path, const std::string& dataDir,
-                  const Bytes& journal) {
+enum class JournalWrite : std::uint8_t { written, refused, failed };
+
+// The journal, on the disk before the first in-place write. Refused when the
+// directory takes no new name there (no permission, a read-only file
+// system, a directory of the journal's name); failed on any other fault (a
+// full disk, a file-size limit, an I/O error), which must stop the save.
+JournalWrite writeJournal(FileOps& ops, const std::string& path, const std::string& dataDir,
+                          const Bytes& journal) {
     // An older journal of that name was reported at start-up and matches no
     // file here any more; this save's own takes its place.
     if (!ops.removeFile(path)) {
-        return false;
+        return JournalWrite::refused;
     }
     OpenHandle handle(ops, ops.createNew(path));
     if (!handle.isOpen()) {
-        return false;
+        return ops.createRefused() ? JournalWrite::refused : JournalWrite::failed;
     }
     const bool written =
         ops.dosWrite(handle.get(), journal.data(), static_cast<int>(journal.size())) &&
         ops.dosFlush(handle.get());
     if (!handle.close() || !written || !ops.flushDirectory(dataDir)) {
         ops.removeFile(path);
-        return false;
+        return JournalWrite::failed;
     }
-    return true;
+    return JournalWrite::written;
 }
 
-// Writes one file in place from its open handle, then notes the identity
-// the write left, so that the next save knows the file as ours. True when
-// the data is on the disk and the file closed cleanly.
-bool rewrite(FileOps& ops, OpenHandle& handle, const FileImage& image, FileState& state) {
-    bool written = writeRecords(ops, handle.get(), image) && ops.dosFlush(handle.get());
+// Writes one file in place from byte 0 through the handle it was read by,
+// then notes the identity and bytes the write left, so that the next save
+// knows the file as ours, even after a write that failed part-way (then
+// read back, since no one can say how far it got). True when the data is
+// on the disk and the file closed cleanly.
+bool rewrite(FileOps& ops, OpenHandle& handle, const FileImage& image, const Bytes& before,
+             FileState& state) {
+    const bool written = ops.dosSeek(handle.get(), 0) && writeRecords(ops, handle.get(), image) &&
+                         ops.dosFlush(handle.get());
     FileIdentity after;
-    if (ops.identify(handle.get(), after)) {
-        state.identity = after;
+    bool noted = ops.identify(handle.get(), after);
+    Bytes now;
+    if (written) {
+        now = image.bytes;
+        if (before.size() > now.size()) {
+            now.insert(now.end(), before.begin() + static_cast<std::ptrdiff_t>(now.size()),
+                       before.end());
+        }
     } else {
-        written = false;
+        noted = noted && ops.dosSeek(handle.get(), 0) &&
+                readToEnd(ops, handle.get(), kLongestDataFile, now);
     }
-    return handle.close() && written;
-}
-
-JournalFile journalPart(const FileIdentity& before, const FileImage& image) {
-    return {before, std::max<std::uint64_t>(before.size, image.bytes.size()), image.bytes};
+    if (noted) {
+        state.identity = after;
+        state.onDisk = std::move(now);
+    }
+    return handle.close() && written && noted;
 }
 
 }  // namespace
 
 SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession& session,
                          FileOps& ops) {
-    const bool writeOverChanges = std::exchange(session.writeOverChanges, false);
+    // The answer to a warning is for the save right after it.
+    std::optional<DiskState> accepted = std::exchange(session.warnedAbout, std::nullopt);
     // An answer to "Backup error!" holds even when this save stops at a
     // changed file, so that the user is never asked the same twice.
     if (std::exchange(session.goWithoutBackups, false)) {
@@ -195,8 +241,8 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
     // beside an old KEY.DB would give players the wrong ratings.
     OpenHandle att(ops);
     OpenHandle key(ops);
-    FileIdentity attNow;
-    FileIdentity keyNow;
+    Found attNow;
+    Found keyNow;
     const Check attCheck = openChecked(ops, files.attPath, files.att, att, attNow);
     if (attCheck == Check::failed) {
         return SaveResult::writeFailed;
@@ -205,33 +251,67 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
     if (keyCheck == Check::failed) {
         return SaveResult::writeFailed;
     }
-    if (attCheck == Check::changed || keyCheck == Check::changed) {
-        // A link in a file's place cannot be opened without following it.
-        if (!writeOverChanges || !att.isOpen() || !key.isOpen()) {
-            session.writeOverChanges = true;
+    if (attCheck != Check::same || keyCheck != Check::same) {
+        session.changed = {attCheck != Check::same, keyCheck != Check::same,
+                           attCheck != Check::refused && keyCheck != Check::refused};
+        DiskState now{attNow.identity, keyNow.identity, std::move(attNow.content),
+                      std::move(keyNow.content)};
+        if (!session.changed.writable) {
             return SaveResult::changedOnDisk;
         }
+        if (accepted != now) {
+            session.warnedAbout = std::move(now);
+            return SaveResult::changedOnDisk;
+        }
+        attNow.content = std::move(now.attBytes);
+        keyNow.content = std::move(now.keyBytes);
     }
+    // What this save has not yet done holds for the next one.
+    auto stopped = [&](SaveResult result) {
+        if (attCheck != Check::same || keyCheck != Check::same) {
+            session.warnedAbout = std::move(accepted);
+        }
+        return result;
+    };
 
     if (session.makeBackups && !session.backupsMade) {
         if (!writeBackups(ops, files)) {
             session.goWithoutBackups = true;
-            session.writeOverChanges = writeOverChanges;
-            return SaveResult::backupFailed;
+            return stopped(SaveResult::backupFailed);
         }
         session.backupsMade = true;
+    } else if (!session.backupsMade) {
+        // Parts that a crash left behind are nobody's backup.
+        ops.removeFile(backupPart(files.dataDir, kAttBackupName));
+        ops.removeFile(backupPart(files.dataDir, kKeyBackupName));
     }
 
     const FileImage attBytes = attImage(db);
     const FileImage keyBytes = keyImage(db);
     const std::string journal = journalPath(files.dataDir);
-    const bool journaled =
-        writeJournal(ops, journal, files.dataDir,
-                     encodeJournal({journalPart(attNow, attBytes), journalPart(keyNow, keyBytes)}));
+    bool journaled = false;
+    switch (writeJournal(
+        ops, journal, files.dataDir,
+        encodeJournal({journalPart(attNow.identity, attNow.content, attBytes.bytes),
+                       journalPart(keyNow.identity, keyNow.content, keyBytes.bytes)}))) {
+        case JournalWrite::written:
+            journaled = true;
+            break;
+        case JournalWrite::refused:
+            // Without a journal a save cut short can leave the pair out of
+            // step: the user is told once, and the next save goes on.
+            if (!std::exchange(session.journalRefusalTold, true)) {
+                return stopped(SaveResult::journalRefused);
+            }
+            break;
+        case JournalWrite::failed:
+            return stopped(SaveResult::journalFailed);
+    }
 
     // A failure from here on may leave the pair half written; the journal,
     // left in place, then lets the next start-up finish it.
-    if (!rewrite(ops, att, attBytes, files.att) || !rewrite(ops, key, keyBytes, files.key)) {
+    if (!rewrite(ops, att, attBytes, attNow.content, files.att) ||
+        !rewrite(ops, key, keyBytes, keyNow.content, files.key)) {
         return SaveResult::writeFailed;
     }
     if (journaled && (!ops.removeFile(journal) || !ops.flushDirectory(files.dataDir))) {

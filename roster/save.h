@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "roster/database.h"
 #include "roster/file_ops.h"
@@ -8,21 +10,52 @@
 namespace rink {
 
 enum class SaveResult : std::uint8_t {
-    saved,          // both files written and on the disk
-    writeFailed,    // an open, a write, a flush or a close failed
-    changedOnDisk,  // a file is not the one loaded (or last saved): nothing written
-    backupFailed,   // the backups could not be made: nothing written
+    saved,           // both files written and on the disk
+    writeFailed,     // an open, a read, a write, a flush or a close failed
+    changedOnDisk,   // a file is not as loaded (or last saved): nothing written
+    backupFailed,    // the backups could not be made: nothing written
+    journalRefused,  // the directory takes no journal: nothing written, the next save goes without
+    journalFailed,   // the journal could not be written (a full disk): nothing written
+};
+
+// Both files as a save found them on the disk: the same files (not only
+// the same names) with the same bytes are the same state.
+struct DiskState {
+    FileIdentity att;
+    FileIdentity key;
+    std::vector<std::uint8_t> attBytes;
+    std::vector<std::uint8_t> keyBytes;
+    bool operator==(const DiskState& other) const {
+        return att.sameFile(other.att) && key.sameFile(other.key) && attBytes == other.attBytes &&
+               keyBytes == other.keyBytes;
+    }
+};
+
+// What the last changedOnDisk was about.
+struct ChangedFiles {
+    bool att = false;
+    bool key = false;
+    // False for a file that no save writes over: a link where there was
+    // none, a link that now leads to another file, a file far too long to
+    // be a database.
+    bool writable = true;
 };
 
 // What the saves of one run keep between them.
 struct SaveSession {
     bool makeBackups = true;   // off with --no-backup
     bool backupsMade = false;  // by the first successful save of the run
-    // Set by a save that found a file changed on disk or could not make the
-    // backups: the next save is the user's answer, and writes anyway (over
-    // the changed file, or without backups for the rest of the run).
-    bool writeOverChanges = false;
+    // Set by a save that could not make the backups: the next save is the
+    // user's answer, and goes without them for the rest of the run.
     bool goWithoutBackups = false;
+    // The files as they stood when a save found them changed on disk: the
+    // next save is the user's answer and writes over exactly these
+    // contents, but over nothing that changed again since.
+    std::optional<DiskState> warnedAbout;
+    ChangedFiles changed;
+    // The user has been told that this directory takes no journal: saves
+    // then go on without one.
+    bool journalRefusalTold = false;
 };
 
 // The names of the backups beside the files.
@@ -30,11 +63,11 @@ inline constexpr std::string_view kAttBackupName = "ATT.BAK";
 inline constexpr std::string_view kKeyBackupName = "KEY.BAK";
 
 // Writes the team blocks of ATT.DB and all KEY.DB records in place, one
-// write per record, after checking that both files are still the ones
-// loaded. The first save of a session first copies the files as loaded to
-// ATT.BAK and KEY.BAK; a journal beside the files (when the directory takes
-// one) lets the next start-up finish a save that was cut short. On success
-// `files` holds the identities the save left.
+// write per record, after checking that both files still hold what was
+// loaded (or last saved). The first save of a session first copies the
+// files as loaded to ATT.BAK and KEY.BAK; a journal beside the files lets
+// the next start-up finish a save that was cut short. On success `files`
+// holds the identities and bytes the save left.
 SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession& session,
                          FileOps& ops);
 

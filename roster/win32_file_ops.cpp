@@ -34,7 +34,15 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr std::int64_t kTicksFrom1601To1970 = 116'444'736'000'000'000;
 
 DWORD accessOf(OpenMode mode) {
-    return mode == OpenMode::readOnly ? GENERIC_READ : GENERIC_WRITE;
+    switch (mode) {
+        case OpenMode::readOnly:
+            return GENERIC_READ;
+        case OpenMode::writeOnly:
+            return GENERIC_WRITE;
+        case OpenMode::readWrite:
+            break;
+    }
+    return GENERIC_READ | GENERIC_WRITE;
 }
 
 std::uint64_t joined(DWORD high, DWORD low) {
@@ -61,8 +69,16 @@ public:
 
     int createNew(const std::string& path) override {
         // CREATE_NEW fails on any existing name, a link included.
-        return openRegular(path, GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+        SetLastError(ERROR_SUCCESS);
+        const int handle =
+            openRegular(path, GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+        const DWORD error = GetLastError();
+        createRefused_ =
+            handle < 0 && (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT);
+        return handle;
     }
+
+    bool createRefused() const override { return createRefused_; }
 
     bool dosClose(int handle) override {
         HANDLE h = take(handle);
@@ -107,6 +123,13 @@ public:
         return true;
     }
 
+    bool dosSeek(int handle, std::uint64_t offset) override {
+        HANDLE h = find(handle);
+        LARGE_INTEGER to{};
+        to.QuadPart = static_cast<LONGLONG>(offset);
+        return h != INVALID_HANDLE_VALUE && SetFilePointerEx(h, to, nullptr, FILE_BEGIN) != 0;
+    }
+
     bool dosFlush(int handle) override {
         HANDLE h = find(handle);
         return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h) != 0;
@@ -136,6 +159,11 @@ public:
         const DWORD attributes = GetFileAttributesW(wide.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES &&
                (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    }
+
+    bool exists(const std::string& path) override {
+        const std::wstring wide = widePath(path);
+        return !wide.empty() && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 
     bool removeFile(const std::string& path) override {
@@ -246,6 +274,7 @@ private:
     }
 
     std::vector<HANDLE> handles_;
+    bool createRefused_ = false;
 };
 
 }  // namespace

@@ -71,7 +71,9 @@ public:
         options.environment = test::slowIoEnvironment(1, "KEY.DB", trace);
         session = std::make_unique<PtySession>(options);
     }
-    bool firstScreen() { return session->waitForText(25, "[F10 - EXIT]", 30000); }
+    // The team's name in the header: the status row may begin with what
+    // the start-up's recovery did.
+    bool firstScreen() { return session->waitForText(1, "(Boston)", 30000); }
     // Team 26, whose records come last in both files.
     bool lastTeam() {
         for (int t = 1; t < kTeamCount; ++t) {
@@ -178,6 +180,29 @@ TEST(EditorKillEndToEnd, AKillDuringASaveLeavesTheOldPairOrTheNew) {
     // The kills did land inside the writes: some pairs were torn on disk,
     // and every restart mended them.
     EXPECT_GT(torn, 0);
+
+    // A kill in the middle of KEY.DB, then another database copied over both
+    // files before the restart (in place, so under the very inode numbers the
+    // journal names): the restart leaves the copies alone and says so.
+    {
+        Editor e(dir, trace);
+        ASSERT_TRUE(e.firstScreen()) << e.session->screenText();
+        ASSERT_TRUE(e.lastTeam()) << e.session->screenText();
+        e.swapFirstTwo();
+        e.session->pressKey(functionKey(1));
+        ASSERT_TRUE(e.session->waitUntil([&] { return linesIn(trace) >= kKeyCalls / 2; }, 60000));
+        e.kill();
+    }
+    ASSERT_TRUE(fs::exists(dir.file("RINKWRT.JNL")));
+    const Pair copied{test::demoAttBytes(3), test::demoKeyBytes(3)};
+    test::writeFileBytes(dir.file("ATT.DB"), copied.att);
+    test::writeFileBytes(dir.file("KEY.DB"), copied.key);
+    Editor e(dir, trace);
+    ASSERT_TRUE(e.firstScreen()) << e.session->screenText();
+    EXPECT_TRUE(e.session->waitForText(25, "RINKWRT.JNL does not match ATT.DB and KEY.DB"))
+        << e.session->screenText();
+    EXPECT_TRUE(onDisk() == copied);
+    EXPECT_TRUE(fs::exists(dir.file("RINKWRT.JNL")));
 }
 
 }  // namespace

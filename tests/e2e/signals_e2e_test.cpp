@@ -135,8 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, EditorEndingSignalEndToEnd, testing::ValuesIn(
                          });
 
 // Under a file-size limit a write fails, and the save says so instead of
-// the limit's signal ending the program half way through it.
-TEST(EditorFileSizeLimitEndToEnd, ASaveOverTheLimitGivesWriteError) {
+// the limit's signal ending the program half way through it. The journal,
+// written first and longer than either file, meets the limit before them:
+// nothing is written.
+TEST(EditorFileSizeLimitEndToEnd, ASaveOverTheLimitWritesNothing) {
     test::TempDir dir;
     dir.writeDemo();
     SessionOptions options;
@@ -149,8 +151,11 @@ TEST(EditorFileSizeLimitEndToEnd, ASaveOverTheLimitGivesWriteError) {
     session.waitForQuiet();
     session.pressKey(functionKey(1));
     ASSERT_TRUE(session.waitUntil([&] {
-        return session.rowText(25).find("Write error!") != std::string::npos;
+        return session.rowText(25).find("Journal error: RINKWRT.JNL could not be written") !=
+               std::string::npos;
     })) << session.screenText();
+    EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes());
+    EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes());
     session.pressKey(functionKey(10));
     const ExitStatus status = session.waitForExit();
     EXPECT_TRUE(status.exited);

@@ -74,6 +74,7 @@ void takeFilesOnDiskAsLoaded(DataFiles& files, FileOps& ops) {
         if (n != static_cast<int>(state->identity.size)) {
             throw std::runtime_error("cannot read " + *path);
         }
+        state->onDisk = state->loaded;
         state->link = ops.isLink(*path);
     }
 }

@@ -34,6 +34,10 @@ public:
     int failRemove = 0;
     int failDirFlush = 0;
     int failRename = 0;
+    int failSeek = 0;
+    // Whether the createNew made to fail reports a directory that takes no
+    // new names (true) or a fault such as a full disk (false).
+    bool failedCreateRefused = false;
     // The call of any kind to fail, counted from 1; 0: none. A link test that
     // fails answers "no link".
     int failCall = 0;
@@ -43,7 +47,7 @@ public:
     bool tracing = false;
 
     int opens = 0, creates = 0, reads = 0, writes = 0, flushes = 0, closes = 0;
-    int identifies = 0, linkTests = 0, removes = 0, dirFlushes = 0, renames = 0;
+    int identifies = 0, linkTests = 0, removes = 0, dirFlushes = 0, renames = 0, seeks = 0;
     int calls = 0;
     bool stopped = false;                                  // a call came after the stop point
     std::vector<std::pair<std::string, OpenMode>> opened;  // successful opens, in order
@@ -68,12 +72,15 @@ public:
         if (!step("create", path)) {
             return -1;
         }
-        const int handle = ++creates == failCreate ? -1 : real_.createNew(path);
+        const bool fail = ++creates == failCreate;
+        const int handle = fail ? -1 : real_.createNew(path);
+        refused_ = fail ? failedCreateRefused : real_.createRefused();
         if (handle >= 0) {
             created.push_back(path);
         }
         return track(path, OpenMode::writeOnly, handle);
     }
+    bool createRefused() const override { return refused_; }
     bool dosClose(int handle) override {
         const bool go = step("close", nameOf(handle));
         if (stopped) {
@@ -95,6 +102,12 @@ public:
         }
         return ++writes != failWrite && real_.dosWrite(handle, bytes, count);
     }
+    bool dosSeek(int handle, std::uint64_t offset) override {
+        if (!step("seek", nameOf(handle))) {
+            return false;
+        }
+        return ++seeks != failSeek && real_.dosSeek(handle, offset);
+    }
     bool dosFlush(int handle) override {
         if (!step("flush", nameOf(handle))) {
             return false;
@@ -113,6 +126,12 @@ public:
         }
         ++linkTests;
         return real_.isLink(path);
+    }
+    bool exists(const std::string& path) override {
+        if (!step("exists", path)) {
+            return false;
+        }
+        return real_.exists(path);
     }
     bool removeFile(const std::string& path) override {
         if (!step("remove", path)) {
@@ -176,6 +195,7 @@ private:
 
     FileOps& real_;
     std::map<int, std::string> names_;
+    bool refused_ = false;
 };
 
 }  // namespace rink::test

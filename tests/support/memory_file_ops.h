@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
     std::map<std::string, std::string> links;
     // When set, no new file can be made (a directory that refuses them).
     bool refuseNewFiles = false;
+    // Names of things that are no regular file (a directory, a FIFO): they
+    // exist, cannot be opened, created over or removed.
+    std::set<std::string> others;
 
     int opens = 0, reads = 0, writes = 0, dirFlushes = 0;
     std::map<std::string, int> opensOf;  // successful opens, by path
@@ -48,6 +52,7 @@ public:
         return openFile(path, mode);
     }
     int createNew(const std::string& path) override {
+        refused_ = refuseNewFiles;
         if (refuseNewFiles || files.count(path) != 0 || links.count(path) != 0) {
             return -1;
         }
@@ -56,6 +61,7 @@ public:
         modified_[path] = ++clock_;
         return openFile(path, OpenMode::writeOnly);
     }
+    bool createRefused() const override { return refused_; }
     bool dosClose(int handle) override {
         if (open_.erase(handle) == 0) {
             misused = true;
@@ -96,6 +102,15 @@ public:
         modified_[o->path] = ++clock_;
         return true;
     }
+    bool dosSeek(int handle, std::uint64_t offset) override {
+        const auto it = open_.find(handle);
+        if (it == open_.end()) {
+            misused = true;
+            return false;
+        }
+        it->second.position = static_cast<std::size_t>(offset);
+        return true;
+    }
     bool dosFlush(int handle) override {
         const Open* o = find(handle, OpenMode::writeOnly);
         if (o == nullptr) {
@@ -115,9 +130,15 @@ public:
         return true;
     }
     bool isLink(const std::string& path) override { return links.count(path) != 0; }
+    bool exists(const std::string& path) override {
+        return files.count(path) != 0 || links.count(path) != 0 || others.count(path) != 0;
+    }
     bool removeFile(const std::string& path) override {
         if (links.erase(path) != 0) {
             return true;
+        }
+        if (others.count(path) != 0) {
+            return false;
         }
         if (isOpen(path)) {
             misused = true;  // a file removed while open: the saves never do that
@@ -200,9 +221,11 @@ private:
         return std::any_of(open_.begin(), open_.end(),
                            [&](const auto& o) { return o.second.path == path; });
     }
+    // A read-write handle serves both kinds of call.
     Open* find(int handle, OpenMode mode) {
         const auto it = open_.find(handle);
-        if (it == open_.end() || it->second.mode != mode) {
+        if (it == open_.end() ||
+            (it->second.mode != mode && it->second.mode != OpenMode::readWrite)) {
             misused = true;
             return nullptr;
         }
@@ -222,6 +245,7 @@ private:
     std::map<std::string, std::uint64_t> inodes_;
     std::map<std::string, std::int64_t> modified_;
     std::uint64_t lastInode_ = 0;
+    bool refused_ = false;
     std::int64_t clock_ = 0;
     int nextHandle_ = 3;
 };

@@ -12,6 +12,7 @@
 #include "console/scripted_backend.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
+#include "support/status_message.h"
 #include "tools/csv/csv_tool.h"
 
 namespace rink {
@@ -75,11 +76,7 @@ TEST(Backups, BackupThatCannotBeWrittenStopsTheSave) {
     EXPECT_EQ(l.file("ATT.DB"), test::demoAttBytes(1));
     EXPECT_EQ(l.file("KEY.DB"), test::demoKeyBytes(1));
     EXPECT_EQ(l.backend.bells(), 1);
-    std::string row;
-    for (int c = 56; c <= 68; ++c) {
-        row.push_back(static_cast<char>(l.state.console.video.charAt(c, 25)));
-    }
-    EXPECT_EQ(row, "Backup error!");
+    EXPECT_EQ(test::statusMessage(l.state.console.video), "Backup error!");
 
     saveDatabase(l.state);
     EXPECT_FALSE(l.state.flags.writeErrorShown);
@@ -118,15 +115,9 @@ TEST(Backups, ChangedFileAndFailedBackupEachAnsweredOnce) {
     fs::create_directory(l.dir.file("KEY.BAK"));
     test::writeFileBytes(l.dir.file("ATT.DB"), test::demoAttBytes(3));  // another program's
     l.edit();
-    const auto message = [&] {
-        std::string row;
-        for (int c = 56; c <= 68; ++c) {
-            row.push_back(static_cast<char>(l.state.console.video.charAt(c, 25)));
-        }
-        return row;
-    };
+    const auto message = [&] { return test::statusMessage(l.state.console.video); };
     saveDatabase(l.state);
-    EXPECT_EQ(message(), "File changed!");
+    EXPECT_EQ(message(), "File changed: ATT.DB on disk. F1 again writes over it");
     saveDatabase(l.state);
     EXPECT_EQ(message(), "Backup error!");
     EXPECT_EQ(l.file("ATT.DB"), test::demoAttBytes(3));

@@ -1,7 +1,9 @@
-// A save writes only the files it loaded (or last wrote). A file replaced or
-// changed on disk since then: F1 writes nothing to either file and says so,
-// and the F1 after it writes anyway. A link put in a file's place is never
-// followed; files that were links at load are written through them.
+// A save writes only the files it loaded (or last wrote), and holding the
+// bytes it loaded or wrote. A file replaced or changed on disk since then:
+// F1 writes nothing to either file and says which, and the F1 after it
+// writes over exactly what the warning was about, nothing that changed
+// again since. A link put in a file's place is never followed; files that
+// were links at load are written through them, to the file they led to.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "console/scripted_backend.h"
 #include "support/demo_fixture.h"
 #include "support/memory_file_ops.h"
+#include "support/status_message.h"
 #include "tools/csv/csv_tool.h"
 
 namespace rink {
@@ -40,13 +43,7 @@ struct DiskEditor {
         state.db.key(1).bytes[40] ^= 1;    // KEY.DB byte 40
         state.flags.modified = true;
     }
-    std::string message() const {
-        std::string s;
-        for (int c = 56; c <= 68; ++c) {
-            s.push_back(static_cast<char>(state.console.video.charAt(c, 25)));
-        }
-        return s;
-    }
+    std::string message() const { return test::statusMessage(state.console.video); }
     // Saved: no message, nothing unsaved.
     bool saved() const { return !state.flags.writeErrorShown && !state.flags.modified; }
     Bytes att() const { return test::readFileBytes(dir.file("ATT.DB")); }
@@ -66,6 +63,18 @@ struct DiskEditor {
     ScriptedBackend backend;
     EditorState state;
 };
+
+// The CSV tool's import of one rating: team 1, player 2's SP.
+void importSpeed(DiskEditor& e, int speed) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::string csv = e.dir.file("roster.csv");
+    const std::string text = "team,player,SP\n1,2," + std::to_string(speed) + "\n";
+    test::writeFileBytes(csv, Bytes(text.begin(), text.end()));
+    ASSERT_EQ(runCsvTool({"import", e.dir.path(), csv, "--no-backup"}, out, err, systemFileOps()),
+              0)
+        << err.str();
+}
 
 struct ChangeCase {
     const char* label;
@@ -101,32 +110,44 @@ std::vector<ChangeCase> changeCases() {
              test::writeFileBytes(e.dir.file("KEY.DB"), b);
          },
          "KEY.DB"},
-        {"csv_import_in_between",
+        {"csv_import_in_between", [](DiskEditor& e) { importSpeed(e, 95); }, "ATT.DB"},
+        // On a file system whose timestamps step by a second or two (FAT,
+        // ext4 with small inodes), a same-sized change in the same step
+        // leaves inode, size and time as they were: only the bytes tell.
+        {"csv_import_within_the_timestamp_step",
          [](DiskEditor& e) {
-             std::ostringstream out;
-             std::ostringstream err;
-             const std::string csv = e.dir.file("roster.csv");
-             test::writeFileBytes(csv, {'t', 'e', 'a', 'm',  ',', 'p', 'l', 'a', 'y', 'e', 'r',
-                                        ',', 'S', 'P', '\n', '1', ',', '2', ',', '9', '5', '\n'});
-             ASSERT_EQ(runCsvTool({"import", e.dir.path(), csv, "--no-backup"}, out, err,
-                                  systemFileOps()),
-                       0)
-                 << err.str();
+             importSpeed(e, 95);
+             test::ageFile(e.dir.file("ATT.DB"));
          },
          "ATT.DB"},
+        {"both_edited_within_the_timestamp_step",
+         [](DiskEditor& e) {
+             Bytes att = test::demoAttBytes(1);
+             att[100] ^= 4;
+             Bytes key = test::demoKeyBytes(1);
+             key[1000] ^= 4;
+             test::writeFileBytes(e.dir.file("ATT.DB"), att);
+             test::writeFileBytes(e.dir.file("KEY.DB"), key);
+             test::ageFile(e.dir.file("ATT.DB"));
+             test::ageFile(e.dir.file("KEY.DB"));
+         },
+         "both"},
     };
 }
 
 class ChangedOnDisk : public testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangedOnDisk, FirstSaveWritesNothingSecondWrites) {
+    const std::string which = GetParam().changedFile;
     DiskEditor e;
     GetParam().change(e);
     const Bytes att = e.att();
     const Bytes key = e.key();
 
     saveDatabase(e.state);
-    EXPECT_EQ(e.message(), "File changed!");
+    EXPECT_EQ(e.message(),
+              which == "both" ? "File changed: ATT.DB and KEY.DB on disk. F1 again writes over them"
+                              : "File changed: " + which + " on disk. F1 again writes over it");
     EXPECT_TRUE(e.state.flags.modified);
     EXPECT_EQ(e.backend.bells(), 1);
     EXPECT_EQ(e.att(), att);
@@ -135,11 +156,19 @@ TEST_P(ChangedOnDisk, FirstSaveWritesNothingSecondWrites) {
 
     saveDatabase(e.state);
     EXPECT_TRUE(e.saved()) << e.message();
-    const Bytes& changed = std::string(GetParam().changedFile) == "ATT.DB" ? e.att() : e.key();
-    const Bytes other = std::string(GetParam().changedFile) == "ATT.DB" ? e.key() : e.att();
-    EXPECT_EQ(other, std::string(GetParam().changedFile) == "ATT.DB" ? DiskEditor::ourKey()
-                                                                     : DiskEditor::ourAtt());
-    EXPECT_NE(changed, std::string(GetParam().changedFile) == "ATT.DB" ? att : key);
+    // Our bytes where we loaded them; a file that grew keeps its own tail.
+    Bytes ourAtt = DiskEditor::ourAtt();
+    Bytes ourKey = DiskEditor::ourKey();
+    if (which != "both") {
+        Bytes& ours = which == "ATT.DB" ? ourAtt : ourKey;
+        const Bytes& theirs = which == "ATT.DB" ? att : key;
+        const std::size_t written = which == "ATT.DB" ? kTeamBlocksBytes : kKeyFileBytes;
+        ours.resize(std::max(written, theirs.size()));
+        std::copy(theirs.begin() + static_cast<std::ptrdiff_t>(std::min(written, theirs.size())),
+                  theirs.end(), ours.begin() + static_cast<std::ptrdiff_t>(written));
+    }
+    EXPECT_EQ(e.att(), ourAtt);
+    EXPECT_EQ(e.key(), ourKey);
 
     // From now on the files are ours again: the next save writes at once.
     e.state.db.skater(1).bytes[1] ^= 1;
@@ -152,6 +181,28 @@ INSTANTIATE_TEST_SUITE_P(Table, ChangedOnDisk, testing::ValuesIn(changeCases()),
                              return std::string(p.param.label);
                          });
 
+// The answer to a warning is for the contents it was about. A change made
+// after the warning (a second import) is warned of anew, and only the F1
+// after that warning writes over it.
+TEST(ChangedOnDiskTwice, AChangeAfterTheWarningIsWarnedOfAgain) {
+    DiskEditor e;
+    importSpeed(e, 95);
+    saveDatabase(e.state);
+    EXPECT_EQ(e.message(), "File changed: ATT.DB on disk. F1 again writes over it");
+    importSpeed(e, 90);
+    test::ageFile(e.dir.file("ATT.DB"));  // and within the same timestamp step
+    const Bytes second = e.att();
+    saveDatabase(e.state);
+    EXPECT_EQ(e.message(), "File changed: ATT.DB on disk. F1 again writes over it");
+    EXPECT_EQ(e.att(), second);
+    EXPECT_TRUE(e.state.flags.modified);
+    // Edits between a warning and the answer change nothing of this.
+    e.state.db.skater(2).bytes[5] ^= 1;
+    saveDatabase(e.state);
+    EXPECT_TRUE(e.saved()) << e.message();
+    EXPECT_EQ(e.key(), DiskEditor::ourKey());
+}
+
 #ifndef _WIN32  // links need a privilege there, and wine makes none
 // A link put in ATT.DB's place after the load is never followed, not even
 // by the second F1: the file it points to keeps its bytes.
@@ -161,9 +212,9 @@ TEST(ChangedOnDiskLink, LinkSwappedInIsNeverFollowed) {
     fs::rename(e.dir.file("ATT.DB"), e.dir.file("away"));
     fs::create_symlink(e.dir.file("victim"), e.dir.file("ATT.DB"));
     const Bytes key = e.key();
-    for (int save = 0; save < 2; ++save) {
+    for (int save = 0; save < 3; ++save) {
         saveDatabase(e.state);
-        EXPECT_EQ(e.message(), "File changed!");
+        EXPECT_EQ(e.message(), "File changed: ATT.DB on disk; F1 will not write over this");
         EXPECT_TRUE(e.state.flags.modified);
         EXPECT_EQ(test::readFileBytes(e.dir.file("victim")), Bytes(12480, 'v'));
         EXPECT_EQ(e.key(), key);
@@ -172,8 +223,8 @@ TEST(ChangedOnDiskLink, LinkSwappedInIsNeverFollowed) {
 
 // Game files kept elsewhere behind links keep working: the saves write the
 // targets and the links stay links. A link pointed at another file since
-// the load is a change like any other, and the second F1 follows it, as the
-// link was there at load.
+// the load (another game's ATT.DB) is never written through, whatever F1
+// is pressed: the edits belong to the file it led to at load.
 TEST(ChangedOnDiskLink, FilesBehindLinksAtLoad) {
     DiskEditor e("store");
     saveDatabase(e.state);
@@ -183,18 +234,25 @@ TEST(ChangedOnDiskLink, FilesBehindLinksAtLoad) {
     EXPECT_EQ(test::readFileBytes(e.dir.file("store/ATT.DB")), DiskEditor::ourAtt());
     EXPECT_EQ(test::readFileBytes(e.dir.file("store/KEY.DB")), DiskEditor::ourKey());
 
+    // The file behind the link changed in place: a change like any other.
+    importSpeed(e, 95);
+    e.state.flags.modified = true;
+    saveDatabase(e.state);
+    EXPECT_EQ(e.message(), "File changed: ATT.DB on disk. F1 again writes over it");
+    saveDatabase(e.state);
+    EXPECT_TRUE(e.saved()) << e.message();
+    EXPECT_EQ(test::readFileBytes(e.dir.file("store/ATT.DB")), DiskEditor::ourAtt());
+
     test::writeFileBytes(e.dir.file("store/OTHER.DB"), test::demoAttBytes(2));
     fs::remove(e.dir.file("ATT.DB"));
     fs::create_symlink(e.dir.file("store/OTHER.DB"), e.dir.file("ATT.DB"));
     e.state.flags.modified = true;
-    saveDatabase(e.state);
-    EXPECT_EQ(e.message(), "File changed!");
-    EXPECT_EQ(test::readFileBytes(e.dir.file("store/OTHER.DB")), test::demoAttBytes(2));
-    saveDatabase(e.state);
-    EXPECT_TRUE(e.saved()) << e.message();
-    Bytes expected = test::demoAttBytes(2);  // its own trailer stays
-    std::copy_n(DiskEditor::ourAtt().begin(), kTeamBlocksBytes, expected.begin());
-    EXPECT_EQ(test::readFileBytes(e.dir.file("store/OTHER.DB")), expected);
+    for (int save = 0; save < 3; ++save) {
+        saveDatabase(e.state);
+        EXPECT_EQ(e.message(), "File changed: ATT.DB on disk; F1 will not write over this");
+        EXPECT_EQ(test::readFileBytes(e.dir.file("store/OTHER.DB")), test::demoAttBytes(2));
+        EXPECT_EQ(test::readFileBytes(e.dir.file("store/ATT.DB")), DiskEditor::ourAtt());
+    }
 }
 #endif
 

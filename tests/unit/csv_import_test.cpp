@@ -248,7 +248,7 @@ TEST(CsvImport, AFailedWriteIsReportedWithExitCode1) {
     // first: the sixth open is the one of ATT.DB for writing, the seventh
     // KEY.DB's. With backups,
     // the first write and flush are those of ATT.BAK; without, of the
-    // journal, whose loss only costs the journal.
+    // journal, whose loss stops the save.
     const Case cases[] = {
         {"open for writing", &test::FaultyFileOps::failOpen, 7, false, "Write error!"},
         {"write", &test::FaultyFileOps::failWrite, 2, false, "Write error!"},
@@ -270,7 +270,7 @@ TEST(CsvImport, AFailedWriteIsReportedWithExitCode1) {
         EXPECT_EQ(r.code, 1) << c.label;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << ": " << r.err;
         EXPECT_TRUE(std::any_of(ops.opened.begin(), ops.opened.end(),
-                                [](const auto& o) { return o.second == OpenMode::writeOnly; }))
+                                [](const auto& o) { return o.second != OpenMode::readOnly; }))
             << c.label << ": the fault must hit the save, not the load";
     }
 }

@@ -11,6 +11,8 @@
 #include "console/scripted_backend.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
+#include "support/memory_file_ops.h"
+#include "support/status_message.h"
 
 namespace rink {
 namespace {
@@ -20,8 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 Journal sampleJournal() {
     Journal j;
-    j.att = {{7, 1234, 12480, 99}, 12480, Bytes(12376, 0xA5)};
-    j.key = {{7, 5678, 34997, 99}, 35048, Bytes(35048, 0x5A)};
+    j.att = journalPart({7, 1234, 12480, 99}, Bytes(12480, 0x11), Bytes(12376, 0xA5));
+    j.key = journalPart({7, 5678, 34997, 99}, Bytes(34997, 0x22), Bytes(35048, 0x5A));
     return j;
 }
 
@@ -32,9 +34,12 @@ TEST(Journal, RoundTrip) {
     EXPECT_EQ(back.att.before.inode, 1234u);
     EXPECT_EQ(back.att.before.device, 7u);
     EXPECT_EQ(back.att.before.size, 12480u);
+    EXPECT_EQ(back.att.sizeAfter, 12480u);
     EXPECT_EQ(back.key.before.size, 34997u);
     EXPECT_EQ(back.key.sizeAfter, 35048u);
+    EXPECT_EQ(back.att.oldBytes, j.att.oldBytes);
     EXPECT_EQ(back.att.bytes, j.att.bytes);
+    EXPECT_EQ(back.key.oldBytes, j.key.oldBytes);
     EXPECT_EQ(back.key.bytes, j.key.bytes);
 }
 
@@ -60,12 +65,46 @@ TEST(Journal, CutOrDamagedIsTorn) {
     EXPECT_EQ(decodeJournal(longer, out), JournalCheck::torn);
 }
 
+// Another file, a journal of the first version (it held no old bytes, so
+// nothing can tell whose files it fits), and a complete journal whose sizes
+// disagree are not journals to finish.
 TEST(Journal, OtherFilesAreForeign) {
     Journal out;
     EXPECT_EQ(decodeJournal(Bytes{'h', 'e', 'l', 'l', 'o'}, out), JournalCheck::foreign);
-    Bytes otherVersion = encodeJournal(sampleJournal());
-    otherVersion[8] = 2;
-    EXPECT_EQ(decodeJournal(otherVersion, out), JournalCheck::foreign);
+    Bytes firstVersion = encodeJournal(sampleJournal());
+    firstVersion[8] = 1;
+    EXPECT_EQ(decodeJournal(firstVersion, out), JournalCheck::foreign);
+    Journal odd = sampleJournal();
+    odd.key.sizeAfter = 40000;
+    EXPECT_EQ(decodeJournal(encodeJournal(odd), out), JournalCheck::foreign);
+}
+
+// What a file holds against a save's part: the bytes after it, the bytes
+// before it or any mix of the two at each offset, or anything else.
+TEST(Journal, FitDecidesByEveryByte) {
+    const JournalFile grows = journalPart({}, Bytes{1, 2, 3, 4}, Bytes{9, 2, 8, 4, 7, 6});
+    const JournalFile keepsTail = journalPart({}, Bytes{1, 2, 3, 4}, Bytes{9, 8});
+    struct Case {
+        const JournalFile* part;
+        Bytes content;
+        FileFit fit;
+    };
+    const Case cases[] = {
+        {&grows, {9, 2, 8, 4, 7, 6}, FileFit::after},
+        {&grows, {1, 2, 3, 4}, FileFit::between},
+        {&grows, {9, 2, 3, 4}, FileFit::between},
+        {&grows, {1, 2, 8, 4, 7}, FileFit::between},  // grown part of the way
+        {&grows, {1, 2, 3, 5}, FileFit::foreign},     // a byte neither old nor new
+        {&grows, {1, 2, 3, 4, 0, 0}, FileFit::foreign},
+        {&grows, {1, 2, 3}, FileFit::foreign},              // shorter than before
+        {&grows, {9, 2, 8, 4, 7, 6, 5}, FileFit::foreign},  // longer than after
+        {&keepsTail, {9, 8, 3, 4}, FileFit::after},
+        {&keepsTail, {1, 8, 3, 4}, FileFit::between},
+        {&keepsTail, {9, 8, 3, 3}, FileFit::foreign},  // the tail no save touched
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fitOf(c.content, *c.part), c.fit) << ::testing::PrintToString(c.content);
+    }
 }
 
 // A directory with the demo files and a journal of a save of them that
@@ -75,18 +114,24 @@ struct Interrupted {
     Interrupted() {
         dir.writeDemo(1);
         DataFiles files = test::filesIn(dir);
+        Bytes newAtt = test::demoAttBytes(2);
+        newAtt.resize(kTeamBlocksBytes);
         Journal j;
-        j.att = {files.att.identity, 12480, test::demoAttBytes(2)};
-        j.att.bytes.resize(kTeamBlocksBytes);
-        j.key = {files.key.identity, 35048, test::demoKeyBytes(2)};
+        j.att = journalPart(files.att.identity, test::demoAttBytes(1), newAtt);
+        j.key = journalPart(files.key.identity, test::demoKeyBytes(1), test::demoKeyBytes(2));
         test::writeFileBytes(journal(), encodeJournal(j));
         after = test::demoAttBytes(1);
-        std::copy_n(j.att.bytes.begin(), kTeamBlocksBytes, after.begin());
+        std::copy_n(newAtt.begin(), kTeamBlocksBytes, after.begin());
     }
     std::string journal() const { return dir.file("RINKWRT.JNL"); }
     std::string dataDir() const { return dir.path() + "/"; }
     Bytes att() const { return test::readFileBytes(dir.file("ATT.DB")); }
     Bytes key() const { return test::readFileBytes(dir.file("KEY.DB")); }
+    // Both files as the save leaves them.
+    void finishByHand() const {
+        test::writeFileBytes(dir.file("ATT.DB"), after);
+        test::writeFileBytes(dir.file("KEY.DB"), test::demoKeyBytes(2));
+    }
 
     test::TempDir dir;
     Bytes after;  // ATT.DB once the journal is finished
@@ -106,12 +151,7 @@ TEST(Recovery, HalfWrittenPairIsFinished) {
     Interrupted d;
     Bytes half = d.att();
     std::copy_n(d.after.begin(), 5000, half.begin());
-    {
-        std::FILE* f = std::fopen(d.dir.file("ATT.DB").c_str(), "r+b");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(half.data(), 1, half.size(), f);
-        std::fclose(f);
-    }
+    test::writeFileBytes(d.dir.file("ATT.DB"), half);
     EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::finished);
     EXPECT_EQ(d.att(), d.after);
     EXPECT_EQ(d.key(), test::demoKeyBytes(2));
@@ -126,18 +166,39 @@ TEST(Recovery, TornJournalIsRemovedFilesUntouched) {
     EXPECT_EQ(d.key(), test::demoKeyBytes(1));
 }
 
-// The files replaced since (a new inode), grown, or gone; a file of the name
-// that is no journal; a link of the name: all left alone, files untouched.
+// Files that the interrupted save cannot have left: another database copied
+// over them (the way back from the backups, which keeps the inode), put in
+// their place under a new name or after a removal (a new file, which may
+// take the old inode number), grown, gone; one byte that is neither old nor
+// new; a file of the journal's name that is no journal, or a link. All left
+// alone: journal and files untouched.
 TEST(Recovery, ForeignJournalIsLeftAlone) {
     struct Case {
         const char* label;
         std::function<void(Interrupted&)> make;
     };
     const Case cases[] = {
+        {"another database copied over both",
+         [](Interrupted& d) {
+             test::writeFileBytes(d.dir.file("ATT.DB"), test::demoAttBytes(3));
+             test::writeFileBytes(d.dir.file("KEY.DB"), test::demoKeyBytes(3));
+         }},
         {"KEY.DB replaced",
          [](Interrupted& d) {
-             test::writeFileBytes(d.dir.file("new"), test::demoKeyBytes(1));
+             test::writeFileBytes(d.dir.file("new"), test::demoKeyBytes(3));
              fs::rename(d.dir.file("new"), d.dir.file("KEY.DB"));
+         }},
+        {"both removed and written anew",
+         [](Interrupted& d) {
+             fs::remove(d.dir.file("ATT.DB"));
+             fs::remove(d.dir.file("KEY.DB"));
+             d.dir.writeDemo(3);
+         }},
+        {"half written, then one byte changed",
+         [](Interrupted& d) {
+             Bytes att = d.after;
+             att[20] = static_cast<std::uint8_t>(att[20] ^ test::demoAttBytes(1)[20] ^ 0xFF);
+             test::writeFileBytes(d.dir.file("ATT.DB"), att);
          }},
         {"ATT.DB of another size",
          [](Interrupted& d) { fs::resize_file(d.dir.file("ATT.DB"), 12470); }},
@@ -161,12 +222,42 @@ TEST(Recovery, ForeignJournalIsLeftAlone) {
         const Bytes att = attThere ? d.att() : Bytes{};
         const Bytes key = d.key();
         const Bytes journal = test::readFileBytes(d.journal());
+        EXPECT_EQ(inspectInterruptedSave(d.dataDir(), systemFileOps()), Recovery::foreign)
+            << c.label;
         EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::foreign)
             << c.label;
         EXPECT_EQ(test::readFileBytes(d.journal()), journal) << c.label;
         EXPECT_EQ(attThere ? d.att() : Bytes{}, att) << c.label;
         EXPECT_EQ(d.key(), key) << c.label;
     }
+}
+
+// Inode numbers prove nothing: other files of the same sizes under the very
+// inode numbers (and times) the journal names, made certain in memory, are
+// still no files of that save.
+TEST(Recovery, SameInodeOtherBytesIsForeign) {
+    const std::string dir = "mem:/";
+    test::MemoryFileOps disk;
+    disk.files[dir + "ATT.DB"] = test::demoAttBytes(1);
+    disk.files[dir + "KEY.DB"] = test::demoKeyBytes(1);
+    DataFiles files;
+    files.attPath = dir + "ATT.DB";
+    files.keyPath = dir + "KEY.DB";
+    test::takeFilesOnDiskAsLoaded(files, disk);
+    Journal j;
+    j.att = journalPart(files.att.identity, test::demoAttBytes(1), test::demoAttBytes(2));
+    j.key = journalPart(files.key.identity, test::demoKeyBytes(1), test::demoKeyBytes(2));
+    disk.files[dir + "RINKWRT.JNL"] = encodeJournal(j);
+    disk.files[dir + "ATT.DB"] = test::demoAttBytes(3);  // inode and time as they were
+    disk.files[dir + "KEY.DB"] = test::demoKeyBytes(3);
+    DataFiles now = files;
+    test::takeFilesOnDiskAsLoaded(now, disk);
+    ASSERT_EQ(now.att.identity, files.att.identity);
+
+    EXPECT_EQ(recoverInterruptedSave(dir, disk), Recovery::foreign);
+    EXPECT_EQ(disk.files[dir + "ATT.DB"], test::demoAttBytes(3));
+    EXPECT_EQ(disk.files[dir + "KEY.DB"], test::demoKeyBytes(3));
+    EXPECT_EQ(disk.files.count(dir + "RINKWRT.JNL"), 1u);
 }
 
 // A journal that fits but whose files cannot be written stays for a later
@@ -198,56 +289,148 @@ TEST(Recovery, FilesThatWillNotOpenForWritingAreNoForeignJournal) {
     }
 }
 
+// Files that will not open for writing.
+struct ReadOnlyFiles : test::FaultyFileOps {
+    int dosOpen(const std::string& path, OpenMode mode) override {
+        return mode == OpenMode::readOnly ? FaultyFileOps::dosOpen(path, mode) : -1;
+    }
+};
+
+// Both files hold the journal's save already, and only the journal's
+// removal fails (a directory that has since become read-only, the files
+// read-only too): no obstacle to starting, and said so.
+TEST(Recovery, AppliedJournalThatCannotBeRemoved) {
+    Interrupted d;
+    d.finishByHand();
+    ReadOnlyFiles ops;
+    ops.failRemove = 1;
+    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), ops), Recovery::notRemoved);
+    EXPECT_EQ(ops.writes, 0);
+    EXPECT_TRUE(fs::exists(d.journal()));
+    EXPECT_EQ(d.att(), d.after);
+    // Once the directory takes changes again, the journal goes.
+    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::finished);
+    EXPECT_FALSE(fs::exists(d.journal()));
+}
+
+TEST(Recovery, AJournalNameThatIsNoFile) {
+    test::TempDir dir;
+    dir.writeDemo(1);
+    fs::create_directory(dir.file("RINKWRT.JNL"));
+    EXPECT_EQ(inspectInterruptedSave(dir.path() + "/", systemFileOps()), Recovery::notAFile);
+    EXPECT_EQ(recoverInterruptedSave(dir.path() + "/", systemFileOps()), Recovery::notAFile);
+    EXPECT_TRUE(fs::is_directory(dir.file("RINKWRT.JNL")));
+}
+
+// Looking only, for the programs that write nothing: it tells what recovery
+// would do, and changes no file, the journal included.
+TEST(Recovery, InspectionWritesNothing) {
+    struct Case {
+        const char* label;
+        std::function<void(Interrupted&)> make;
+        Recovery expected;
+    };
+    const Case cases[] = {
+        {"unfinished", [](Interrupted&) {}, Recovery::finished},
+        {"finished but kept", [](Interrupted& d) { d.finishByHand(); }, Recovery::notRemoved},
+        {"torn", [](Interrupted& d) { fs::resize_file(d.journal(), 100); }, Recovery::discarded},
+    };
+    for (const Case& c : cases) {
+        Interrupted d;
+        c.make(d);
+        const Bytes att = d.att();
+        const Bytes journal = test::readFileBytes(d.journal());
+        test::FaultyFileOps ops;
+        EXPECT_EQ(inspectInterruptedSave(d.dataDir(), ops), c.expected) << c.label;
+        EXPECT_EQ(ops.writes + ops.removes + ops.creates + ops.renames, 0) << c.label;
+        for (const auto& opened : ops.opened) {
+            EXPECT_EQ(opened.second, OpenMode::readOnly) << c.label;
+        }
+        EXPECT_EQ(d.att(), att) << c.label;
+        EXPECT_EQ(test::readFileBytes(d.journal()), journal) << c.label;
+    }
+}
+
 struct StartupRun {
-    StartupRun() : backend(true), state(std::make_unique<EditorState>(backend, systemFileOps())) {
-        backend.extended(68);  // F10
+    explicit StartupRun(FileOps& ops = systemFileOps(), bool quit = true)
+        : backend(true), state(std::make_unique<EditorState>(backend, ops)) {
+        if (quit) {
+            backend.extended(68);  // F10
+        }
     }
     int start(const std::string& dir) {
         const char* argv[] = {"rinkwrt", dir.c_str(), nullptr};
         return runEditor(*state, 2, argv);
     }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        std::istringstream in(backend.plainOutput());
-        for (std::string line; std::getline(in, line);) {
-            out.push_back(line);
+    int timesSaid(const std::string& line) const {
+        int n = 0;
+        for (std::size_t at = 0; (at = backend.plainOutput().find(line, at)) != std::string::npos;
+             at += line.size()) {
+            ++n;
         }
-        return out;
+        return n;
     }
     ScriptedBackend backend;
     std::unique_ptr<EditorState> state;
 };
 
-// Start-up says in one line what it did with a journal, before the first
-// screen, and shows the files as the journal left them.
-TEST(StartupRecovery, OneLineForAFinishedOrForeignJournal) {
-    {
-        Interrupted d;
-        StartupRun run;
-        EXPECT_EQ(run.start(d.dir.path()), 0);
-        const auto lines = run.lines();
-        ASSERT_GE(lines.size(), 3u);
-        EXPECT_EQ(lines[2], "An interrupted save was finished: ATT.DB and KEY.DB are as saved.");
-        EXPECT_EQ(run.state->files.key.loaded, test::demoKeyBytes(2));
+// Start-up says in one line what recovery did or found: before the full
+// screen, on the first screen's status row (until the first key), and again
+// after the exit, where it stays. The files are as the journal left them.
+TEST(StartupRecovery, OneLineForWhatRecoveryDid) {
+    struct Case {
+        const char* label;
+        std::function<void(Interrupted&)> make;
+        const char* line;
+        bool journalLeft;
+    };
+    const Case cases[] = {
+        {"finished", [](Interrupted&) {},
+         "An interrupted save was finished: ATT.DB and KEY.DB are as saved.", false},
+        {"foreign", [](Interrupted& d) { fs::resize_file(d.dir.file("ATT.DB"), 12470); },
+         "RINKWRT.JNL does not match ATT.DB and KEY.DB; it is left as it is.", true},
+        {"not a file",
+         [](Interrupted& d) {
+             fs::remove(d.journal());
+             fs::create_directory(d.journal());
+         },
+         "RINKWRT.JNL is not a file; saves here cannot keep a journal.", true},
+        {"applied, in a directory that keeps it", [](Interrupted& d) { d.finishByHand(); },
+         "RINKWRT.JNL could not be removed; ATT.DB and KEY.DB hold its save.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const bool kept = std::string(c.label).starts_with("applied");
+        for (const bool quit : {true, false}) {
+            Interrupted d;
+            c.make(d);
+            ReadOnlyFiles readOnly;
+            readOnly.failRemove = kept ? 1 : 0;
+            StartupRun run(kept ? static_cast<FileOps&>(readOnly) : systemFileOps(), quit);
+            if (quit) {
+                EXPECT_EQ(run.start(d.dir.path()), 0);
+                EXPECT_EQ(run.timesSaid(c.line), 2);
+                EXPECT_EQ(run.state->files.key.loaded,
+                          c.journalLeft && !kept ? test::demoKeyBytes(1) : test::demoKeyBytes(2));
+            } else {
+                // The first screen, waiting for the first key.
+                EXPECT_THROW(run.start(d.dir.path()), ScriptEnded);
+                EXPECT_EQ(test::statusMessage(run.state->console.video), c.line);
+            }
+            EXPECT_EQ(fs::exists(d.journal()), c.journalLeft);
+        }
     }
-    {
-        Interrupted d;
-        fs::resize_file(d.dir.file("ATT.DB"), 12470);
-        StartupRun run;
-        EXPECT_EQ(run.start(d.dir.path()), 0);
-        const auto lines = run.lines();
-        ASSERT_GE(lines.size(), 3u);
-        EXPECT_EQ(lines[2], "RINKWRT.JNL does not match ATT.DB and KEY.DB; it is left as it is.");
-        EXPECT_TRUE(fs::exists(d.journal()));
-    }
-    {
-        Interrupted d;
-        fs::resize_file(d.journal(), 100);
-        StartupRun run;
-        EXPECT_EQ(run.start(d.dir.path()), 0);
-        EXPECT_EQ(run.lines().size(), 3u);  // the banner and "No bubbles." only
-        EXPECT_FALSE(fs::exists(d.journal()));
-    }
+}
+
+// A torn journal goes without a word.
+TEST(StartupRecovery, NothingToSayForATornJournal) {
+    Interrupted d;
+    fs::resize_file(d.journal(), 100);
+    StartupRun run;
+    EXPECT_EQ(run.start(d.dir.path()), 0);
+    EXPECT_EQ(run.timesSaid("RINKWRT.JNL"), 0);
+    EXPECT_EQ(run.timesSaid("interrupted"), 0);
+    EXPECT_FALSE(fs::exists(d.journal()));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -109,8 +111,10 @@ TEST(Save, UnchangedDatabaseRewritesIdenticalFiles) {
     EXPECT_TRUE(ops.openHandles.empty());
     EXPECT_EQ(ops.created, std::vector<std::string>{f.dir.file("RINKWRT.JNL")});
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("RINKWRT.JNL")));
+    // Each file is read through the handle that then writes it.
     for (const auto& o : ops.opened) {
-        EXPECT_EQ(o.second, OpenMode::writeOnly);
+        EXPECT_EQ(o.second,
+                  o.first == ops.created.front() ? OpenMode::writeOnly : OpenMode::readWrite);
     }
 }
 
@@ -172,7 +176,7 @@ TEST(Save, OneChangedByteChangesOneByteOnDisk) {
 
 // Every fault leaves the files as far as the save got, every opened file
 // closed, and the database as it was. A fault in the journal's own steps
-// costs only the journal: the save goes on. One that stops the in-place
+// stops the save before it writes either file. One that stops the in-place
 // writes leaves the journal, from which the next start-up finishes the
 // pair; after that, or without it, the pair is all old or all new, and a
 // save writes both files.
@@ -222,14 +226,16 @@ TEST_P(SaveFaults, FilesShowHowFarTheSaveGot) {
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.keyAfter(kKeyRecordsInFile));
 }
 
-// Opens: ATT.DB, KEY.DB, each identified at once. The journal: removed
+// Opens: ATT.DB, KEY.DB, each identified and read at once. Without backups,
+// the names of backup parts a crash may have left are removed. The journal: removed
 // (none is there), created, written, flushed, closed, its directory flushed.
 // Writes: the journal's one, ATT.DB's 630, then KEY.DB's 674; each file
 // flushed, identified and closed; last the journal removed and the directory
 // flushed again.
 constexpr int kKeyWrite1 = 1 + kAttWrites + 1;
-constexpr auto kSaved = SaveResult::saved;
 constexpr auto kFailed = SaveResult::writeFailed;
+constexpr auto kNoJournal = SaveResult::journalFailed;
+constexpr auto kRefused = SaveResult::journalRefused;
 constexpr int kAll = kAttWrites;
 constexpr int kAllKeys = kKeyRecordsInFile;
 INSTANTIATE_TEST_SUITE_P(
@@ -239,14 +245,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"att_identify", &FaultyFileOps::failIdentify, 1, kFailed, 0, 0, false},
         FaultCase{"key_open", &FaultyFileOps::failOpen, 2, kFailed, 0, 0, false},
         FaultCase{"key_identify", &FaultyFileOps::failIdentify, 2, kFailed, 0, 0, false},
-        FaultCase{"journal_old_remove", &FaultyFileOps::failRemove, 1, kSaved, kAll, kAllKeys,
+        // An old journal's name that cannot be freed is a directory that takes no journal.
+        FaultCase{"journal_old_remove", &FaultyFileOps::failRemove, 3, kRefused, 0, 0, false},
+        FaultCase{"journal_create", &FaultyFileOps::failCreate, 1, kNoJournal, 0, 0, false},
+        FaultCase{"journal_write", &FaultyFileOps::failWrite, 1, kNoJournal, 0, 0, false},
+        FaultCase{"journal_flush", &FaultyFileOps::failFlush, 1, kNoJournal, 0, 0, false},
+        FaultCase{"journal_close", &FaultyFileOps::failClose, 1, kNoJournal, 0, 0, false},
+        FaultCase{"journal_directory_flush", &FaultyFileOps::failDirFlush, 1, kNoJournal, 0, 0,
                   false},
-        FaultCase{"journal_create", &FaultyFileOps::failCreate, 1, kSaved, kAll, kAllKeys, false},
-        FaultCase{"journal_write", &FaultyFileOps::failWrite, 1, kSaved, kAll, kAllKeys, false},
-        FaultCase{"journal_flush", &FaultyFileOps::failFlush, 1, kSaved, kAll, kAllKeys, false},
-        FaultCase{"journal_close", &FaultyFileOps::failClose, 1, kSaved, kAll, kAllKeys, false},
-        FaultCase{"journal_directory_flush", &FaultyFileOps::failDirFlush, 1, kSaved, kAll,
-                  kAllKeys, false},
         FaultCase{"first_att_write", &FaultyFileOps::failWrite, 2, kFailed, 0, 0, true},
         FaultCase{"att_write_in_team_5", &FaultyFileOps::failWrite, 101, kFailed, 99, 0, true},
         FaultCase{"last_att_write", &FaultyFileOps::failWrite, kAll + 1, kFailed, kAll - 1, 0,
@@ -263,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"key_identify_after", &FaultyFileOps::failIdentify, 4, kFailed, kAll, kAllKeys,
                   true},
         FaultCase{"key_close", &FaultyFileOps::failClose, 3, kFailed, kAll, kAllKeys, true},
-        FaultCase{"journal_remove", &FaultyFileOps::failRemove, 2, kFailed, kAll, kAllKeys, true},
+        FaultCase{"journal_remove", &FaultyFileOps::failRemove, 4, kFailed, kAll, kAllKeys, true},
         FaultCase{"last_directory_flush", &FaultyFileOps::failDirFlush, 2, kFailed, kAll, kAllKeys,
                   false}),
     [](const testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.label); });
@@ -319,9 +325,10 @@ TEST(SaveOnDisk, AttLinkedToDevFullWritesNothing) {
     }
 }
 
-// A file-size limit makes the kernel refuse the writes past it (EFBIG): a
-// real failed write, part-way through ATT.DB.
-TEST(SaveOnDisk, WriteRefusedByFileSystem) {
+// A file-size limit makes the kernel refuse the writes past it (EFBIG).
+// The journal, longer than either file, is written first and meets it: the
+// save stops there, before a byte of ATT.DB or KEY.DB is written.
+TEST(SaveOnDisk, JournalPastAFileSizeLimitWritesNothing) {
     SaveFixture f;
     f.putOtherSeedOnDisk();
     rlimit old{};
@@ -331,18 +338,41 @@ TEST(SaveOnDisk, WriteRefusedByFileSystem) {
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     rlimit limited = old;
-    limited.rlim_cur = 1010;  // the record at bytes 1004..1023 crosses it
+    limited.rlim_cur = 60000;  // above KEY.DB's 35,048 bytes, below the journal's
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     const SaveResult saved = f.save();
     setrlimit(RLIMIT_FSIZE, &old);
     sigaction(SIGXFSZ, &previous, nullptr);
 
-    EXPECT_EQ(saved, SaveResult::writeFailed);
-    // Records up to byte 1010 reached the disk (the one across the limit in part).
-    Bytes expected = f.oldAtt;
-    std::copy_n(f.savedAtt.begin(), 1010, expected.begin());
-    EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), expected);
+    EXPECT_EQ(saved, SaveResult::journalFailed);
+    EXPECT_EQ(readFileBytes(f.dir.file("ATT.DB")), f.oldAtt);
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.oldKey);
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("RINKWRT.JNL")));
+    EXPECT_EQ(f.save(), SaveResult::saved);
+}
+
+// A full disk (ENOSPC) on a real file system: a tmpfs of 64 KiB holds both
+// files but not the journal beside them. Mounting one needs root, as CI is.
+TEST(SaveOnDisk, JournalOnAFullDiskWritesNothing) {
+    TempDir dir;
+    if (::geteuid() != 0 || ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "a small file system can be mounted only by root";
+    }
+    struct Unmount {
+        const std::string& path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{dir.path()};
+    test::writeFileBytes(dir.file("ATT.DB"), test::demoAttBytes(1));
+    test::writeFileBytes(dir.file("KEY.DB"), test::demoKeyBytes(1));
+    RosterDatabase db;
+    DataFiles files;
+    ASSERT_EQ(loadDatabase(db, files, dir.path() + "/", systemFileOps()), LoadResult::loaded);
+    db.skater(7).bytes[4] ^= 1;
+    SaveSession session{.makeBackups = false};
+    EXPECT_EQ(writeDatabase(db, files, session, systemFileOps()), SaveResult::journalFailed);
+    EXPECT_EQ(readFileBytes(dir.file("ATT.DB")), test::demoAttBytes(1));
+    EXPECT_EQ(readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes(1));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("RINKWRT.JNL")));
 }
 #endif
 

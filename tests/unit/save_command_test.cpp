@@ -127,6 +127,7 @@ struct HoldWatcher : FileOps {
         return see().openNoFollow(path, mode);
     }
     int createNew(const std::string& path) override { return see().createNew(path); }
+    bool createRefused() const override { return real.createRefused(); }
     bool dosClose(int handle) override { return see().dosClose(handle); }
     int dosRead(int handle, std::uint8_t* buffer, int count) override {
         return see().dosRead(handle, buffer, count);
@@ -134,11 +135,15 @@ struct HoldWatcher : FileOps {
     bool dosWrite(int handle, const std::uint8_t* bytes, int count) override {
         return see().dosWrite(handle, bytes, count);
     }
+    bool dosSeek(int handle, std::uint64_t offset) override {
+        return see().dosSeek(handle, offset);
+    }
     bool dosFlush(int handle) override { return see().dosFlush(handle); }
     bool identify(int handle, FileIdentity& identity) override {
         return see().identify(handle, identity);
     }
     bool isLink(const std::string& path) override { return see().isLink(path); }
+    bool exists(const std::string& path) override { return see().exists(path); }
     bool removeFile(const std::string& path) override { return see().removeFile(path); }
     bool renameFile(const std::string& from, const std::string& to) override {
         return see().renameFile(from, to);

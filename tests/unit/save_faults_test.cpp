@@ -19,6 +19,7 @@
 #include "support/editor_fixture.h"
 #include "support/faulty_file_ops.h"
 #include "support/memory_file_ops.h"
+#include "support/status_message.h"
 
 namespace rink {
 namespace {
@@ -55,7 +56,7 @@ struct FaultRig {
         state().saves = SaveSession{};
     }
     EditorState& state() { return *fixture.state; }
-    std::string message() { return fixture.text(25, 56, 68); }
+    std::string message() { return test::statusMessage(state().console.video); }
     const Bytes& file(const std::string& path) { return disk.files[path]; }
     bool has(const std::string& path) const { return disk.files.count(path) != 0; }
 
@@ -83,7 +84,7 @@ std::vector<Stage> stagesOf(const std::vector<std::string>& trace) {
             stage = Stage::backups;
         } else if (journal && stage < Stage::journal) {
             stage = Stage::journal;
-        } else if (call.find("write " + kAtt) == 0) {
+        } else if (call.find("seek " + kAtt) == 0 || call.find("write " + kAtt) == 0) {
             stage = Stage::writes;
         } else if (journal && stage == Stage::writes) {
             stage = Stage::cleanup;
@@ -114,7 +115,7 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
     const std::vector<Stage> stages = stagesOf(trace);
     ASSERT_EQ(std::count(stages.begin(), stages.end(), Stage::journal), 6);  // remove .. dir flush
     ASSERT_EQ(std::count(stages.begin(), stages.end(), Stage::cleanup), 2);
-    ASSERT_EQ(counting.reads, 0);
+    ASSERT_GT(counting.reads, 0);  // both files read whole for the check
 
     int failures = 0;
     for (std::size_t call = 1; call <= trace.size(); ++call) {
@@ -133,13 +134,15 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
             state.fileOps = &ops;
             saveDatabase(state);
             const bool linkTest = trace[call - 1].find("link test") == 0;  // "no link": no change
-            const std::string expected = linkTest || stage == Stage::journal ? ""
-                                         : stage == Stage::backups           ? "Backup error!"
-                                                                             : "Write error!";
+            // A journal that cannot be written stops the save before it writes.
+            const std::string expected = linkTest                  ? ""
+                                         : stage == Stage::backups ? "Backup error!"
+                                         : stage == Stage::journal ? "Journal error"
+                                                                   : "Write error!";
             const bool reported = expected.empty()
                                       ? !state.flags.writeErrorShown && !state.flags.modified
                                       : state.flags.writeErrorShown &&
-                                            rig.message().starts_with(expected) &&
+                                            rig.message().find(expected) != std::string::npos &&
                                             state.flags.modified == modified;
             EXPECT_TRUE(reported) << rig.message();
             EXPECT_EQ(rig.disk.openHandles(), 0u);
@@ -159,7 +162,7 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
             const Bytes& key = restarted.files[kKey];
             const bool allOld = att == rig.oldAtt && key == rig.oldKey;
             const bool allNew = att == goodAtt && key == goodKey;
-            const bool savedAnyway = linkTest || stage >= Stage::journal;
+            const bool savedAnyway = linkTest || stage >= Stage::writes;
             const bool consistent = (savedAnyway ? allNew : allOld) && whole &&
                                     restarted.files.count(kJournal) == 0 &&
                                     (recovery == Recovery::finished) == rig.has(kJournal);
@@ -169,7 +172,8 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
             // whose identity our own write could not read back).
             ops.failCall = 0;
             saveDatabase(state);
-            if (state.flags.writeErrorShown && rig.message() == "File changed!" &&
+            if (state.flags.writeErrorShown &&
+                rig.message().find("File changed") != std::string::npos &&
                 trace[call - 1].find("identify") == 0) {
                 saveDatabase(state);
             }
@@ -208,24 +212,71 @@ TEST(SaveFaults, SecondSaveGoesWithoutBackups) {
 }
 
 // A directory that takes no new file: the backups cannot be made, and the
-// F1 after "Backup error!" saves without them and without the journal.
+// F1 after "Backup error!" says that there can be no journal either; only
+// the F1 after that saves, without both. --no-backup skips the first
+// question, never the second.
 TEST(SaveFaults, DirectoryThatTakesNoNewFile) {
+    for (const bool backups : {true, false}) {
+        SCOPED_TRACE(backups ? "with backups" : "--no-backup");
+        FaultRig rig;
+        EditorState& state = rig.state();
+        rig.startAgain();
+        state.saves.makeBackups = backups;
+        rig.disk.refuseNewFiles = true;
+        state.fileOps = &rig.disk;
+        state.flags.modified = true;
+        if (backups) {
+            saveDatabase(state);
+            EXPECT_NE(rig.message().find("Backup error!"), std::string::npos);
+        }
+        saveDatabase(state);
+        EXPECT_NE(rig.message().find("Journal error: none can be made here. F1 again saves "
+                                     "without it"),
+                  std::string::npos);
+        EXPECT_TRUE(state.flags.modified);
+        EXPECT_EQ(rig.file(kAtt), rig.oldAtt);
+        EXPECT_EQ(rig.file(kKey), rig.oldKey);
+        saveDatabase(state);
+        EXPECT_FALSE(state.flags.writeErrorShown);
+        EXPECT_FALSE(state.flags.modified);
+        EXPECT_NE(rig.file(kAtt), rig.oldAtt);
+        EXPECT_NE(rig.file(kKey), rig.oldKey);
+        EXPECT_EQ(rig.disk.files.size(), 2u);  // ATT.DB and KEY.DB, nothing beside them
+        // Told once a run: the next save goes at once.
+        state.db.skater(30).bytes[3] ^= 1;
+        state.flags.modified = true;
+        saveDatabase(state);
+        EXPECT_FALSE(state.flags.writeErrorShown);
+    }
+}
+
+// A journal that cannot be written for any other reason (a full disk, a
+// file-size limit, an I/O error) is never skipped: nothing is written, the
+// edits stay unsaved, and every F1 tries again.
+TEST(SaveFaults, JournalFaultNeverSavesWithoutIt) {
     FaultRig rig;
     EditorState& state = rig.state();
     rig.startAgain();
-    rig.disk.refuseNewFiles = true;
-    state.fileOps = &rig.disk;
+    state.saves.makeBackups = false;
+    FaultyFileOps ops(rig.disk);
+    ops.failWrite = 1;  // the journal's
+    state.fileOps = &ops;
     state.flags.modified = true;
-    saveDatabase(state);
-    EXPECT_EQ(rig.message(), "Backup error!");
-    EXPECT_EQ(rig.file(kAtt), rig.oldAtt);
-    EXPECT_EQ(rig.file(kKey), rig.oldKey);
+    for (int save = 0; save < 2; ++save) {
+        saveDatabase(state);
+        EXPECT_NE(rig.message().find("Journal error: RINKWRT.JNL could not be written; "
+                                     "nothing saved"),
+                  std::string::npos);
+        EXPECT_TRUE(state.flags.modified);
+        EXPECT_EQ(rig.file(kAtt), rig.oldAtt);
+        EXPECT_EQ(rig.file(kKey), rig.oldKey);
+        EXPECT_FALSE(rig.has(kJournal));
+        ops.failWrite = ops.writes + 1;  // the journal of the next save too
+    }
+    ops.failWrite = 0;
     saveDatabase(state);
     EXPECT_FALSE(state.flags.writeErrorShown);
     EXPECT_FALSE(state.flags.modified);
-    EXPECT_NE(rig.file(kAtt), rig.oldAtt);
-    EXPECT_NE(rig.file(kKey), rig.oldKey);
-    EXPECT_EQ(rig.disk.files.size(), 2u);  // ATT.DB and KEY.DB, nothing beside them
 }
 
 }  // namespace

@@ -22,9 +22,10 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: rinkwrt-csv export DIR [-o FILE] [--bom]\n"
-    "       rinkwrt-csv import DIR FILE [--dry-run] [--raw] [--no-backup]\n"
+    "       rinkwrt-csv import DIR FILE [--dry-run] [--raw] [--no-backup] [--no-journal]\n"
     "       rinkwrt-csv diff DIR1 DIR2\n"
     "       rinkwrt-csv diff DIR --backup\n"
+    "       rinkwrt-csv recover DIR\n"
     "       rinkwrt-csv --help | --version\n"
     "\n"
     "export  writes the 630 team players of ATT.DB and KEY.DB in DIR as CSV\n"
@@ -34,10 +35,14 @@ constexpr std::string_view kUsage =
     "        are good, writes the changed fields into ATT.DB and KEY.DB in\n"
     "        place, after copying them to ATT.BAK and KEY.BAK (not with\n"
     "        --no-backup); --dry-run only lists them; --raw takes any value\n"
-    "        the files can hold, not only those the game uses.\n"
+    "        the files can hold, not only those the game uses; --no-journal\n"
+    "        writes without RINKWRT.JNL where the directory takes no new file.\n"
     "diff    lists every field and byte in which two databases differ (DIR\n"
     "        against its ATT.BAK and KEY.BAK with --backup); exit status 0\n"
-    "        when they are the same, 1 when they differ.\n";
+    "        when they are the same, 1 when they differ.\n"
+    "recover finishes a save of the editor or of an import that was cut\n"
+    "        short (RINKWRT.JNL in DIR), or says why it cannot. Export and\n"
+    "        diff write nothing, so they refuse a directory with such a save.\n";
 
 constexpr std::string_view kVersion = "rinkwrt-csv (Rinkwright) 2.00\n";
 
@@ -77,24 +82,52 @@ struct FileNames {
     std::string_view key = "KEY.DB";
 };
 
-bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ostream& err,
-          FileOps& ops, FileNames names = {}) {
-    // As the editor does at start-up: a save cut short is finished first.
-    switch (recoverInterruptedSave(dataDirOf(dir), ops)) {
+// Whether a program may finish an interrupted save: import may, export and
+// diff write nothing.
+enum class Access : std::uint8_t { read, write };
+
+// What recovery found, as one line on standard error; false when the files
+// must not be read.
+bool reportRecovery(const std::string& dir, Recovery recovery, Access access, std::ostream& err) {
+    const std::string where = std::string(kProgram) + printable(dir) + ": ";
+    switch (recovery) {
         case Recovery::none:
         case Recovery::discarded:
-            break;
+            return true;
         case Recovery::finished:
-            err << kProgram << printable(dir) << ": an interrupted save was finished first\n";
-            break;
+            if (access == Access::read) {
+                err << where
+                    << "RINKWRT.JNL holds an interrupted save; nothing read. Start the editor "
+                       "on the directory, or run \"rinkwrt-csv recover "
+                    << printable(dir) << "\", to finish it\n";
+                return false;
+            }
+            err << where << "an interrupted save was finished first\n";
+            return true;
         case Recovery::foreign:
-            err << kProgram << printable(dir)
-                << ": RINKWRT.JNL does not match the files; left as it is\n";
-            break;
+            err << where << "RINKWRT.JNL does not match the files; left as it is\n";
+            return true;
+        case Recovery::notRemoved:
+            err << where << "RINKWRT.JNL could not be removed; the files hold its save\n";
+            return true;
+        case Recovery::notAFile:
+            err << where << "RINKWRT.JNL is not a file; saves here cannot keep a journal\n";
+            return true;
         case Recovery::failed:
-            err << kProgram << printable(dir)
-                << ": RINKWRT.JNL holds a save that could not be finished\n";
+            err << where << "RINKWRT.JNL holds a save that could not be finished\n";
             return false;
+    }
+    return false;
+}
+
+bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ostream& err,
+          FileOps& ops, Access access, FileNames names = {}) {
+    // As the editor does at start-up, a save cut short is finished first;
+    // a program that writes nothing only looks.
+    const Recovery recovery = access == Access::write ? recoverInterruptedSave(dataDirOf(dir), ops)
+                                                      : inspectInterruptedSave(dataDirOf(dir), ops);
+    if (!reportRecovery(dir, recovery, access, err)) {
+        return false;
     }
     std::string failure;
     switch (loadDatabase(db, files, dataDirOf(dir), ops)) {
@@ -135,16 +168,21 @@ public:
         return mode == OpenMode::readOnly ? inner_.openNoFollow(backupOf(path), mode) : -1;
     }
     int createNew(const std::string&) override { return -1; }
+    bool createRefused() const override { return true; }
     bool dosClose(int handle) override { return inner_.dosClose(handle); }
     int dosRead(int handle, std::uint8_t* buffer, int count) override {
         return inner_.dosRead(handle, buffer, count);
     }
     bool dosWrite(int, const std::uint8_t*, int) override { return false; }
+    bool dosSeek(int handle, std::uint64_t offset) override {
+        return inner_.dosSeek(handle, offset);
+    }
     bool dosFlush(int) override { return false; }
     bool identify(int handle, FileIdentity& identity) override {
         return inner_.identify(handle, identity);
     }
     bool isLink(const std::string& path) override { return inner_.isLink(backupOf(path)); }
+    bool exists(const std::string& path) override { return inner_.exists(backupOf(path)); }
     bool removeFile(const std::string&) override { return false; }
     bool renameFile(const std::string&, const std::string&) override { return false; }
     bool flushDirectory(const std::string&) override { return false; }
@@ -193,7 +231,7 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     auto db = std::make_unique<RosterDatabase>();
     DataFiles files;
-    if (!load(*db, files, *dir, err, ops)) {
+    if (!load(*db, files, *dir, err, ops, Access::read)) {
         return kCsvExitFailed;
     }
     if (outputPath &&
@@ -250,6 +288,9 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
             raw = true;
         } else if (a == "--no-backup") {
             session.makeBackups = false;
+        } else if (a == "--no-journal") {
+            // The user's word that a directory without one may be written.
+            session.journalRefusalTold = true;
         } else if (a.starts_with('-') && a != "-") {
             return badUsage(err, "unknown option \"" + a + "\"");
         } else {
@@ -270,7 +311,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     auto current = std::make_unique<RosterDatabase>();
     DataFiles files;
-    if (!load(*current, files, dir, err, ops)) {
+    if (!load(*current, files, dir, err, ops, Access::write)) {
         return kCsvExitFailed;
     }
     auto next = std::make_unique<RosterDatabase>(*current);
@@ -307,6 +348,14 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
             err << kProgram << "ATT.DB or KEY.DB in " << printable(dir)
                 << " changed while it was read; nothing written\n";
             return kCsvExitFailed;
+        case SaveResult::journalRefused:
+            err << kProgram << "RINKWRT.JNL cannot be made in " << printable(dir)
+                << "; nothing written (--no-journal imports without it)\n";
+            return kCsvExitFailed;
+        case SaveResult::journalFailed:
+            err << kProgram << "RINKWRT.JNL could not be written in " << printable(dir)
+                << "; nothing written\n";
+            return kCsvExitFailed;
         case SaveResult::backupFailed:
             err << kProgram << "ATT.BAK and KEY.BAK could not be written in " << printable(dir)
                 << "; nothing written (--no-backup imports without them)\n";
@@ -340,12 +389,13 @@ int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (backup) {
         // What changed since the backup: from ATT.BAK and KEY.BAK to ATT.DB and KEY.DB.
         BackupFileOps backups(ops, dataDirOf(operands[0]));
-        if (!load(*before, files, operands[0], err, backups, {"ATT.BAK", "KEY.BAK"}) ||
-            !load(*after, files, operands[0], err, ops)) {
+        if (!load(*before, files, operands[0], err, backups, Access::read,
+                  {"ATT.BAK", "KEY.BAK"}) ||
+            !load(*after, files, operands[0], err, ops, Access::read)) {
             return kDiffExitTrouble;
         }
-    } else if (!load(*before, files, operands[0], err, ops) ||
-               !load(*after, files, operands[1], err, ops)) {
+    } else if (!load(*before, files, operands[0], err, ops, Access::read) ||
+               !load(*after, files, operands[1], err, ops, Access::read)) {
         return kDiffExitTrouble;
     }
     const std::vector<std::string> lines = diffRosters(*before, *after);
@@ -359,6 +409,39 @@ int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return kDiffExitTrouble;
     }
     return code;
+}
+
+int runRecover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileOps& ops) {
+    if (args.size() != 1 || args[0].starts_with('-')) {
+        return badUsage(err, "recover needs the directory DIR");
+    }
+    const std::string& dir = args[0];
+    const Recovery recovery = recoverInterruptedSave(dataDirOf(dir), ops);
+    switch (recovery) {
+        case Recovery::none:
+            out << printable(dir) << ": no interrupted save; nothing to do\n";
+            return written(out, err, kCsvExitOk);
+        case Recovery::discarded:
+            out << printable(dir)
+                << ": RINKWRT.JNL was cut short before any file was written; removed\n";
+            return written(out, err, kCsvExitOk);
+        case Recovery::finished:
+            out << printable(dir)
+                << ": an interrupted save was finished: ATT.DB and KEY.DB are as saved\n";
+            return written(out, err, kCsvExitOk);
+        case Recovery::failed:
+            err << kProgram << printable(dir)
+                << ": RINKWRT.JNL holds a save that could not be finished: ATT.DB and KEY.DB "
+                   "cannot be read or written (make them writable and try again)\n";
+            return kCsvExitFailed;
+        case Recovery::foreign:
+        case Recovery::notRemoved:
+        case Recovery::notAFile:
+            reportRecovery(dir, recovery, Access::write, err);
+            return kCsvExitFailed;
+    }
+    return kCsvExitFailed;
 }
 
 bool has(const std::vector<std::string>& args, std::string_view option) {
@@ -389,6 +472,9 @@ int runCsvTool(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (args[0] == "diff") {
         return runDiff(rest, out, err, ops);
+    }
+    if (args[0] == "recover") {
+        return runRecover(rest, out, err, ops);
     }
     return badUsage(err, "unknown command \"" + args[0] + "\"");
 }
