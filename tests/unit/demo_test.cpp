@@ -124,8 +124,13 @@ TEST(DemoTool, ForceRemovesTheJournalOfTheFilesItReplaces) {
     test::writeFileBytes(dir.file("rinkwrt.jnl"), {'R', 'I', 'N', 'K'});
     const test::ProgramRun run = test::runProgram({RINKWRT_DEMO, dir.path(), "--force"});
     EXPECT_EQ(run.exitCode, 0);
-    const std::string jnl = "rinkwrt.jnl held an interrupted save of the files replaced; removed\n";
-    EXPECT_TRUE(run.err.ends_with(jnl)) << run.err;
+    // Named as found, or (where the file system ignores case) as asked for.
+    std::string said = run.err;
+    std::transform(said.begin(), said.end(), said.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    EXPECT_TRUE(
+        said.ends_with("rinkwrt.jnl held an interrupted save of the files replaced; removed\n"))
+        << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"ATT.DB", "KEY.DB"}));
     EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes());

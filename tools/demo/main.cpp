@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -46,8 +47,13 @@ bool findNamed(const std::string& dir, std::string_view name, std::vector<std::s
     std::error_code error;
     std::filesystem::directory_iterator it(rink::pathFromUtf8(dir), error);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        const std::u8string entry = it->path().filename().u8string();
-        const std::string text(entry.begin(), entry.end());
+        std::string text;
+        try {
+            const std::u8string entry = it->path().filename().u8string();
+            text.assign(entry.begin(), entry.end());
+        } catch (const std::exception&) {
+            continue;  // a name that UTF-8 cannot hold is neither of ours
+        }
         if (text.size() == name.size() &&
             std::equal(text.begin(), text.end(), name.begin(),
                        [](char a, char b) { return asciiLower(a) == asciiLower(b); })) {
