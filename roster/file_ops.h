@@ -3,9 +3,10 @@
 // backups reach the disk. An interface, so that tests can make any single
 // operation fail, or stop a save after any operation as a crash would.
 //
-// Handles are small non-negative integers, -1 on failure. Only the journal
-// and the backups are ever created or removed: ATT.DB and KEY.DB are opened,
-// read, written over and closed, never created, shortened or removed.
+// Handles are small non-negative integers, -1 on failure. A save creates or
+// removes only the journal and the backups: ATT.DB and KEY.DB are opened,
+// read, written over and closed, never created, shortened or removed (only
+// the demo tool makes them, whole, under a part name renamed over theirs).
 #include <cstdint>
 #include <string>
 

@@ -150,10 +150,11 @@ public:
         return true;
     }
     bool renameFile(const std::string& from, const std::string& to) override {
-        if (files.count(from) == 0 || links.count(to) != 0 || isOpen(from) || isOpen(to)) {
+        if (files.count(from) == 0 || isOpen(from) || isOpen(to)) {
             misused = misused || isOpen(from) || isOpen(to);
             return false;
         }
+        links.erase(to);  // a link at `to` is replaced as a name, its target left alone
         files[to] = std::move(files[from]);
         inodes_[to] = inodeOf(from);
         modified_[to] = modified_[from];

@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/demo_fixture.h"
+#include "support/faulty_file_ops.h"
 #include "support/program_run.h"
+#include "tools/csv/csv_tool.h"
 
 namespace rink {
 namespace {
@@ -73,6 +77,64 @@ TEST(CsvProgram, ExportGoesToStandardOutputOrToTheNamedFile) {
     EXPECT_TRUE(toStdout.out.starts_with("team,team_name,player,kind,"));
     const std::vector<std::uint8_t> written = test::readFileBytes(dir.file("out.csv"));
     EXPECT_EQ(std::string(written.begin(), written.end()), toStdout.out);
+}
+
+bool anyPartIn(const std::string& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().ends_with(".rinkwrt-part")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An export that fails at any of its own file operations (a full disk at the
+// write, a failed flush, create or rename) leaves the earlier FILE exactly
+// as it was and no part beside it; only a failed flush of the directory
+// comes after FILE holds the new export.
+TEST(CsvProgram, AnExportThatCannotBeWrittenLeavesTheEarlierFile) {
+    TempDir dir;
+    dir.writeDemo();
+    const std::string file = dir.file("out.csv");
+    const std::vector<std::uint8_t> earlier = {'o', 'l', 'd', '\n'};
+    const std::vector<std::string> args = {"export", dir.path(), "-o", file};
+    std::vector<std::string> trace;
+    {
+        test::FaultyFileOps ops;
+        ops.tracing = true;
+        std::ostringstream out, err;
+        ASSERT_EQ(runCsvTool(args, out, err, ops), kCsvExitOk) << err.str();
+        trace = ops.trace;
+    }
+    const std::vector<std::uint8_t> exported = test::readFileBytes(file);
+    const auto first = std::find_if(trace.begin(), trace.end(), [](const std::string& call) {
+        return call.ends_with(".rinkwrt-part");
+    });
+    ASSERT_NE(first, trace.end());
+    for (auto call = first; call != trace.end(); ++call) {
+        SCOPED_TRACE(*call);
+        test::writeFileBytes(file, earlier);
+        test::FaultyFileOps ops;
+        ops.failCall = static_cast<int>(call - trace.begin()) + 1;
+        std::ostringstream out, err;
+        EXPECT_EQ(runCsvTool(args, out, err, ops), kCsvExitFailed);
+        EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+        EXPECT_EQ(test::readFileBytes(file),
+                  call->starts_with("flush directory") ? exported : earlier);
+        EXPECT_FALSE(anyPartIn(dir.path()));
+    }
+
+    // The real program, where the part's name is taken by a directory.
+    test::writeFileBytes(file, earlier);
+    std::filesystem::create_directory(dir.file("out.csv.rinkwrt-part"));
+    const test::ProgramRun run = runProgram({RINKWRT_CSV, "export", dir.path(), "-o", file});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_EQ(test::readFileBytes(file), earlier);
+#ifndef _WIN32
+    // A device holds no earlier export: it is written as it stands.
+    EXPECT_EQ(runProgram({RINKWRT_CSV, "export", dir.path(), "-o", "/dev/null"}).exitCode, 0);
+#endif
 }
 
 #ifndef _WIN32

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -79,6 +80,83 @@ TEST(DemoTool, MakesAMissingDirectoryAndWritesOverFilesOnlyWithForce) {
     EXPECT_EQ(test::readFileBytes(nested + "/ATT.DB"), test::demoAttBytes(2));
     EXPECT_EQ(test::readFileBytes(nested + "/KEY.DB"), test::demoKeyBytes(2));
 }
+
+std::vector<std::string> entriesOf(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::u8string name = entry.path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file of the database under another case of its name is the user's file
+// all the same: without --force it is left alone, and nothing is written
+// beside it; with --force it is replaced under its own name.
+TEST(DemoTool, TakesTheFilesUnderAnyCaseOfTheirNames) {
+    const std::vector<std::uint8_t> mine = {1, 2, 3};
+    for (const char* name : {"att.db", "Key.Db"}) {
+        TempDir dir;
+        test::writeFileBytes(dir.file(name), mine);
+        const test::ProgramRun run = test::runProgram({RINKWRT_DEMO, dir.path()});
+        EXPECT_EQ(run.exitCode, 1) << name;
+        EXPECT_NE(run.err.find(std::string(name) + " exists; it is left alone"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{name});
+        EXPECT_EQ(test::readFileBytes(dir.file(name)), mine);
+    }
+
+    TempDir dir;
+    test::writeFileBytes(dir.file("att.db"), mine);
+    test::writeFileBytes(dir.file("key.db"), mine);
+    ASSERT_EQ(runDemoTool({dir.path(), "--force"}), 0);
+    EXPECT_EQ(test::readFileBytes(dir.file("att.db")), test::demoAttBytes());
+    EXPECT_EQ(test::readFileBytes(dir.file("key.db")), test::demoKeyBytes());
+    EXPECT_EQ(entriesOf(dir.path()).size(), 2u);  // no ATT.DB beside att.db, no part left
+}
+
+// A journal beside the files holds a save of the files that --force
+// replaces: it goes, with a word, so that no later start writes it over them.
+TEST(DemoTool, ForceRemovesTheJournalOfTheFilesItReplaces) {
+    TempDir dir;
+    dir.writeDemo(2);
+    test::writeFileBytes(dir.file("rinkwrt.jnl"), {'R', 'I', 'N', 'K'});
+    const test::ProgramRun run = test::runProgram({RINKWRT_DEMO, dir.path(), "--force"});
+    EXPECT_EQ(run.exitCode, 0);
+    // Named as found, or (where the file system ignores case) as asked for.
+    std::string said = run.err;
+    std::transform(said.begin(), said.end(), said.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    EXPECT_TRUE(
+        said.ends_with("rinkwrt.jnl held an interrupted save of the files replaced; removed\n"))
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"ATT.DB", "KEY.DB"}));
+    EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes());
+    EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes());
+}
+
+#ifndef _WIN32
+// --force writes no file through a link: the name becomes a file of its
+// own, and the file the link pointed at (another game's) keeps its bytes.
+TEST(DemoTool, ForceReplacesALinkAndLeavesItsTarget) {
+    TempDir other;
+    other.writeDemo(5);
+    TempDir dir;
+    std::filesystem::create_symlink(other.file("ATT.DB"), dir.file("ATT.DB"));
+    std::filesystem::create_symlink(other.file("KEY.DB"), dir.file("key.db"));
+    ASSERT_EQ(runDemoTool({dir.path(), "--force"}), 0);
+    EXPECT_EQ(test::readFileBytes(other.file("ATT.DB")), test::demoAttBytes(5));
+    EXPECT_EQ(test::readFileBytes(other.file("KEY.DB")), test::demoKeyBytes(5));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.file("ATT.DB"))));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.file("key.db"))));
+    EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes());
+    EXPECT_EQ(test::readFileBytes(dir.file("key.db")), test::demoKeyBytes());
+}
+#endif
 
 TEST(DemoTool, HelpVersionAndBadArguments) {
     TempDir dir;

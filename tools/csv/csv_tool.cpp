@@ -10,6 +10,7 @@
 #include "roster/file_names.h"
 #include "roster/journal.h"
 #include "roster/load.h"
+#include "roster/replace_file.h"
 #include "roster/save.h"
 #include "tools/csv/csv_input.h"
 #include "tools/csv/message_text.h"
@@ -246,10 +247,24 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << csv;
         return written(out, err, kCsvExitOk);
     }
-    std::ofstream file(pathFromUtf8(*outputPath), std::ios::binary | std::ios::trunc);
-    file << csv;
-    file.close();
-    if (!file) {
+    std::error_code ignored;
+    const std::filesystem::file_status target =
+        std::filesystem::status(pathFromUtf8(*outputPath), ignored);
+    bool done = false;
+    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target) &&
+        !std::filesystem::is_directory(target)) {
+        // A pipe or a device (/dev/stdout) holds no earlier export to keep.
+        std::ofstream file(pathFromUtf8(*outputPath), std::ios::binary);
+        file << csv;
+        file.close();
+        done = static_cast<bool>(file);
+    } else {
+        // Written whole beside FILE and renamed over it: a full disk or a
+        // kill leaves the earlier export as it was, never a part of either.
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(csv.data());
+        done = replaceFile(ops, *outputPath, {bytes, csv.size()});
+    }
+    if (!done) {
         err << kProgram << "cannot write " << printable(*outputPath) << '\n';
         return kCsvExitFailed;
     }

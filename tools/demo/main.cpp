@@ -1,16 +1,19 @@
 // rinkwrt-demo DIR [--seed N] [--force]: writes an invented ATT.DB and KEY.DB into DIR.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "roster/file_names.h"
+#include "roster/file_ops.h"
+#include "roster/journal.h"
+#include "roster/replace_file.h"
 #include "tools/demo/demo_database.h"
 #include "tools/tool_arguments.h"
 
@@ -33,17 +36,37 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kVersion = "rinkwrt-demo (Rinkwright) 2.00\n";
 
-bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(rink::pathFromUtf8(path), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "rinkwrt-demo: cannot write %s: %s\n", path.c_str(),
-                     std::strerror(errno));
-        return false;
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The entries of dir that are `name` under any case of its letters: game
+// directories copied from DOS media often hold att.db, which is the user's
+// ATT.DB all the same.
+bool findNamed(const std::string& dir, std::string_view name, std::vector<std::string>& found) {
+    std::error_code error;
+    std::filesystem::directory_iterator it(rink::pathFromUtf8(dir), error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::string text;
+        try {
+            const std::u8string entry = it->path().filename().u8string();
+            text.assign(entry.begin(), entry.end());
+        } catch (const std::exception&) {
+            continue;  // a name that UTF-8 cannot hold is neither of ours
+        }
+        if (text.size() == name.size() &&
+            std::equal(text.begin(), text.end(), name.begin(),
+                       [](char a, char b) { return asciiLower(a) == asciiLower(b); })) {
+            found.push_back(dir + text);
+        }
     }
-    return true;
+    return !error;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(
+        std::filesystem::symlink_status(rink::pathFromUtf8(path), ignored));
 }
 
 // Standard output that cannot be written (a full disk, a closed pipe) is a failure.
@@ -115,20 +138,46 @@ int main(int argc, char** argv) {
         dir += kSeparator;
     }
     if (!force) {
+        std::vector<std::string> found;
         for (const char* name : {"ATT.DB", "KEY.DB"}) {
-            if (std::filesystem::exists(
-                    std::filesystem::symlink_status(rink::pathFromUtf8(dir + name)))) {
-                std::fprintf(stderr,
-                             "rinkwrt-demo: %s%s exists; it is left alone (--force writes over "
-                             "it)\n",
-                             dir.c_str(), name);
+            if (!findNamed(dir, name, found)) {
+                std::fprintf(stderr, "rinkwrt-demo: cannot read the directory %s\n", dir.c_str());
                 return 1;
             }
         }
+        for (const std::string& path : found) {
+            std::fprintf(stderr,
+                         "rinkwrt-demo: %s exists; it is left alone (--force writes over it)\n",
+                         path.c_str());
+        }
+        if (!found.empty()) {
+            return 1;
+        }
     }
+    // Over the names that are there, whatever their case, so that a new
+    // ATT.DB never stands beside the user's att.db; each file is renamed
+    // into place whole, which replaces a link at the name, never its target.
+    rink::FileOps& ops = rink::systemFileOps();
     const rink::demo::DemoFiles files = rink::demo::makeDemoDatabase(seed);
-    if (!writeFile(dir + "ATT.DB", files.att) || !writeFile(dir + "KEY.DB", files.key)) {
+    const std::string att = rink::resolveDataFile(dir, "ATT.DB");
+    const std::string key = rink::resolveDataFile(dir, "KEY.DB");
+    const rink::Replacement both[] = {{att, files.att}, {key, files.key}};
+    if (!rink::replaceFiles(ops, both)) {
+        std::fprintf(stderr, "rinkwrt-demo: cannot write %s and %s\n", att.c_str(), key.c_str());
         return 1;
+    }
+    // A journal here holds a save of the files just replaced: finishing it
+    // would write that save over the new files. It goes only now, once they
+    // are in place; a crash before leaves a journal that matches no file.
+    const std::string journal = rink::journalPath(dir);
+    if (force && exists(journal)) {
+        std::fprintf(stderr,
+                     "rinkwrt-demo: %s held an interrupted save of the files replaced; removed\n",
+                     journal.c_str());
+        if (!ops.removeFile(journal) || !ops.flushDirectory(dir)) {
+            std::fprintf(stderr, "rinkwrt-demo: cannot remove %s\n", journal.c_str());
+            return 1;
+        }
     }
     return 0;
 }
