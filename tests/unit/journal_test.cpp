@@ -12,6 +12,9 @@
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
 #include "support/memory_file_ops.h"
+#ifndef _WIN32
+#include "support/mounted_tmpfs.h"
+#endif
 #include "support/status_message.h"
 
 namespace rink {
@@ -312,6 +315,29 @@ TEST(Recovery, AppliedJournalThatCannotBeRemoved) {
     EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::finished);
     EXPECT_FALSE(fs::exists(d.journal()));
 }
+
+#ifndef _WIN32
+// The same on a real file system remounted read-only after the save had
+// written both files: the start goes on.
+TEST(Recovery, AppliedJournalOnAReadOnlyFileSystem) {
+    test::MountedTmpfs disk("size=1m");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "a file system can be mounted only by root";
+    }
+    const test::TempDir& dir = disk.dir();
+    dir.writeDemo(1);
+    DataFiles files = test::filesIn(dir);
+    Journal j;
+    j.att = journalPart(files.att.identity, test::demoAttBytes(1), test::demoAttBytes(2));
+    j.key = journalPart(files.key.identity, test::demoKeyBytes(1), test::demoKeyBytes(2));
+    test::writeFileBytes(dir.file("RINKWRT.JNL"), encodeJournal(j));
+    dir.writeDemo(2);
+    ASSERT_TRUE(disk.remountReadOnly());
+    EXPECT_EQ(recoverInterruptedSave(dir.path() + "/", systemFileOps()), Recovery::notRemoved);
+    EXPECT_TRUE(fs::exists(dir.file("RINKWRT.JNL")));
+    EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes(2));
+}
+#endif
 
 TEST(Recovery, AJournalNameThatIsNoFile) {
     test::TempDir dir;

@@ -9,6 +9,7 @@
 
 #include "roster/file_ops.h"
 #include "support/demo_fixture.h"
+#include "support/mounted_tmpfs.h"
 
 namespace rink {
 namespace {
@@ -101,6 +102,18 @@ TEST_F(PosixOps, CreateNewMakesOnlyFreshFiles) {
     EXPECT_FALSE(fs::exists(dir.file("GONE")));
     EXPECT_EQ(test::readFileBytes(dir.file("A")), Bytes(100, 'a'));
     EXPECT_LT(ops.createNew(dir.file("NOWHERE/X")), 0);
+}
+
+// A read-only file system takes no new name, and says it is a refusal: a
+// save may go on without its journal there, once the user knows.
+TEST(PosixOpsMounted, ReadOnlyFileSystemRefusesNewNames) {
+    test::MountedTmpfs disk("size=64k");
+    if (!disk.mounted() || !disk.remountReadOnly()) {
+        GTEST_SKIP() << "a file system can be mounted only by root";
+    }
+    FileOps& ops = systemFileOps();
+    EXPECT_LT(ops.createNew(disk.dir().file("NEW")), 0);
+    EXPECT_TRUE(ops.createRefused());
 }
 
 TEST_F(PosixOps, LinkTestAndRemove) {

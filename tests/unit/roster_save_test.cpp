@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -13,6 +11,9 @@
 #include "roster/save.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
+#ifndef _WIN32
+#include "support/mounted_tmpfs.h"
+#endif
 
 namespace rink {
 namespace {
@@ -354,14 +355,11 @@ TEST(SaveOnDisk, JournalPastAFileSizeLimitWritesNothing) {
 // A full disk (ENOSPC) on a real file system: a tmpfs of 64 KiB holds both
 // files but not the journal beside them. Mounting one needs root, as CI is.
 TEST(SaveOnDisk, JournalOnAFullDiskWritesNothing) {
-    TempDir dir;
-    if (::geteuid() != 0 || ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+    test::MountedTmpfs disk("size=64k");
+    if (!disk.mounted()) {
         GTEST_SKIP() << "a small file system can be mounted only by root";
     }
-    struct Unmount {
-        const std::string& path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{dir.path()};
+    const TempDir& dir = disk.dir();
     test::writeFileBytes(dir.file("ATT.DB"), test::demoAttBytes(1));
     test::writeFileBytes(dir.file("KEY.DB"), test::demoKeyBytes(1));
     RosterDatabase db;

@@ -4,7 +4,8 @@
 // fsync, each directory's names as of its last). Start-up recovery then
 // leaves both files entirely as before the save or entirely as after it,
 // for every stop, for an unchanged save, a rating change, a name change and
-// a swap across teams; a backup is there whole or not at all.
+// a swap across teams; a backup is there whole or not at all. Files replaced
+// by others between the stop and the restart are never written.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -72,6 +73,8 @@ TEST(SaveCrash, EveryStopLeavesTheOldPairOrTheNew) {
     loadedDisk.allOnDisk();
     const Bytes oldAtt = loadedDisk.files[kAtt];
     const Bytes oldKey = loadedDisk.files[kKey];
+    const Bytes otherAtt = test::demoAttBytes(3);
+    const Bytes otherKey = test::demoKeyBytes(3);
 
     for (const Scenario& scenario : kScenarios) {
         SCOPED_TRACE(scenario.label);
@@ -136,6 +139,17 @@ TEST(SaveCrash, EveryStopLeavesTheOldPairOrTheNew) {
             }
             const Bytes& att = disk.files[kAtt];
             const Bytes& key = disk.files[kKey];
+
+            // Another database copied over both files before the restart (in
+            // place, so under the same inode numbers and sizes): whatever the
+            // stop left, recovery touches neither copy.
+            test::MemoryFileOps replaced = disk;
+            replaced.files[kAtt] = otherAtt;
+            replaced.files[kKey] = otherKey;
+            const Recovery onCopies = recoverInterruptedSave(kDir, replaced);
+            EXPECT_TRUE(replaced.files[kAtt] == otherAtt && replaced.files[kKey] == otherKey &&
+                        onCopies != Recovery::finished && onCopies != Recovery::failed)
+                << "recovery over copies " << static_cast<int>(onCopies);
 
             // A restart cut short in its turn, at every step of the recovery,
             // comes out the same at the next one (a sample of the stops).

@@ -404,9 +404,11 @@ int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (backup) {
         // What changed since the backup: from ATT.BAK and KEY.BAK to ATT.DB and KEY.DB.
         BackupFileOps backups(ops, dataDirOf(operands[0]));
-        if (!load(*before, files, operands[0], err, backups, Access::read,
-                  {"ATT.BAK", "KEY.BAK"}) ||
-            !load(*after, files, operands[0], err, ops, Access::read)) {
+        // The directory first: an interrupted save there is said before
+        // anything of its backups.
+        if (!load(*after, files, operands[0], err, ops, Access::read) ||
+            !load(*before, files, operands[0], err, backups, Access::read,
+                  {"ATT.BAK", "KEY.BAK"})) {
             return kDiffExitTrouble;
         }
     } else if (!load(*before, files, operands[0], err, ops, Access::read) ||
