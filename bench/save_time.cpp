@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "roster/load.h"
+#include "roster/open_handle.h"
 #include "roster/save.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
@@ -22,6 +23,7 @@ struct Sample {
     double ms = 0;
     int fsyncs = 0;
     int writes = 0;
+    int reads = 0;
 };
 
 Sample timedSave(const rink::RosterDatabase& db, rink::DataFiles& files,
@@ -35,7 +37,23 @@ Sample timedSave(const rink::RosterDatabase& db, rink::DataFiles& files,
         std::exit(1);
     }
     return {std::chrono::duration<double, std::milli>(end - start).count(),
-            counting.flushes + counting.dirFlushes, counting.writes};
+            counting.flushes + counting.dirFlushes, counting.writes, counting.reads};
+}
+
+// The part of a save that reads both files whole to see that they still
+// hold what was loaded or last saved: an open and the reads of each.
+double timedCheck(const rink::DataFiles& files) {
+    rink::FileOps& ops = rink::systemFileOps();
+    const auto start = Clock::now();
+    for (const std::string* path : {&files.attPath, &files.keyPath}) {
+        rink::OpenHandle file(ops, ops.openNoFollow(*path, rink::OpenMode::readWrite));
+        std::vector<std::uint8_t> bytes;
+        if (!file.isOpen() || !rink::readToEnd(ops, file.get(), 1 << 20, bytes)) {
+            std::fprintf(stderr, "the files cannot be read\n");
+            std::exit(1);
+        }
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -59,19 +77,22 @@ int main(int argc, char** argv) {
     rink::SaveSession session;
     const Sample first = timedSave(db, files, session);
     std::vector<double> later;
+    std::vector<double> checks;
     Sample last;
     for (int i = 0; i < saves; ++i) {
         db.skater(1 + i % 500).bytes[1] ^= 1;
         last = timedSave(db, files, session);
         later.push_back(last.ms);
+        checks.push_back(timedCheck(files));
     }
     std::printf("save on %s\n", dir.path().c_str());
-    std::printf("first save, with backups: %7.2f ms, %d fsyncs, %d writes\n", first.ms,
-                first.fsyncs, first.writes);
+    std::printf("first save, with backups: %7.2f ms, %d fsyncs, %d writes, %d reads\n", first.ms,
+                first.fsyncs, first.writes, first.reads);
     std::printf(
         "later saves (%d):  median %7.2f ms, 95th percentile %7.2f ms, max %7.2f ms,"
-        " %d fsyncs, %d writes\n",
+        " %d fsyncs, %d writes, %d reads\n",
         saves, percentile(later, 0.5), percentile(later, 0.95),
-        *std::max_element(later.begin(), later.end()), last.fsyncs, last.writes);
+        *std::max_element(later.begin(), later.end()), last.fsyncs, last.writes, last.reads);
+    std::printf("the check of both files' bytes: median %7.3f ms\n", percentile(checks, 0.5));
     return 0;
 }

@@ -40,29 +40,25 @@ FileIdentity identityOf(test::MemoryFileOps& disk, const std::string& path) {
     return id;
 }
 
-// A journal built from the input: new bytes for both files and, as the
-// flags say, the files' true identities and sizes or others; then maybe cut
-// short or with one byte changed.
+// A journal built from the input: the files' bytes as old bytes (or other
+// bytes), new bytes from the input, the files' true identities or others;
+// then maybe cut short or with one byte changed.
 Bytes builtJournal(Reader& in, test::MemoryFileOps& disk) {
     const std::uint8_t flags = in.byte();
-    Journal j;
-    j.att.before = identityOf(disk, kAtt);
-    j.key.before = identityOf(disk, kKey);
-    j.att.sizeAfter = j.att.before.size;
-    j.key.sizeAfter = std::max<std::uint64_t>(j.key.before.size, kKeyFileBytes);
-    if ((flags & 1) != 0) {
-        j.att.before.inode += 1 + in.byte();
+    Bytes attOld = disk.files[kAtt];
+    Bytes keyOld = disk.files[kKey];
+    if ((flags & 1) != 0 && !attOld.empty()) {
+        attOld[in.word() % attOld.size()] ^= static_cast<std::uint8_t>(1 + in.byte() % 255);
     }
     if ((flags & 2) != 0) {
-        j.key.before.size = in.word();
+        keyOld.resize(in.word() % (kKeyFileBytes + 64));
     }
+    Journal j;
+    j.att = journalPart(identityOf(disk, kAtt), attOld, in.rest(in.word() % (kAttFileBytes + 64)));
+    j.key = journalPart(identityOf(disk, kKey), keyOld, in.rest(in.word() % (kKeyFileBytes + 64)));
     if ((flags & 4) != 0) {
         j.att.sizeAfter = in.word();
     }
-    const std::size_t attLength = in.word() % (kTeamBlocksBytes + 64);
-    const std::size_t keyLength = in.word() % (kKeyFileBytes + 64);
-    j.att.bytes = in.rest(attLength);
-    j.key.bytes = in.rest(keyLength);
     Bytes journal = encodeJournal(j);
     if ((flags & 8) != 0 && !journal.empty()) {
         journal.resize(in.word() % journal.size());
@@ -73,6 +69,41 @@ Bytes builtJournal(Reader& in, test::MemoryFileOps& disk) {
     return journal;
 }
 
+// What a save of the journal leaves in a file.
+Bytes afterSave(const JournalFile& part) {
+    Bytes out = part.oldBytes;
+    if (out.size() < part.bytes.size()) {
+        out.resize(part.bytes.size());
+    }
+    std::copy(part.bytes.begin(), part.bytes.end(), out.begin());
+    return out;
+}
+
+// The files as a crash may have left them, or as something else made them:
+// untouched, written in part from the journal (any prefix), or with one
+// byte changed.
+void crashed(Reader& in, test::MemoryFileOps& disk, const Bytes& journal) {
+    Journal j;
+    if (decodeJournal(journal, j) != JournalCheck::valid) {
+        return;
+    }
+    for (const auto& [path, part] : {std::pair{kAtt, &j.att}, {kKey, &j.key}}) {
+        Bytes& file = disk.files[path];
+        const std::uint8_t how = in.byte();
+        if ((how & 1) != 0) {
+            const Bytes after = afterSave(*part);
+            const std::size_t n = std::min<std::size_t>(in.word() * 8u, after.size());
+            if (file.size() < n) {
+                file.resize(n);
+            }
+            std::copy_n(after.begin(), n, file.begin());
+        }
+        if ((how & 2) != 0 && !file.empty()) {
+            file[in.word() % file.size()] ^= static_cast<std::uint8_t>(1 + in.byte() % 255);
+        }
+    }
+}
+
 }  // namespace
 
 std::string checkJournal(const std::uint8_t* data, std::size_t size) {
@@ -81,50 +112,60 @@ std::string checkJournal(const std::uint8_t* data, std::size_t size) {
     disk.files[kAtt] = demo.att;
     disk.files[kKey] = demo.key;
     Reader in{data, size};
-    const Bytes journal = (in.byte() & 1) == 0 ? in.rest(size) : builtJournal(in, disk);
+    const bool raw = (in.byte() & 1) == 0;
+    const Bytes journal = raw ? in.rest(size) : builtJournal(in, disk);
+    if (!raw) {
+        crashed(in, disk, journal);
+    }
     disk.files[kJournal] = journal;
+    const Bytes attBefore = disk.files[kAtt];
+    const Bytes keyBefore = disk.files[kKey];
 
     Journal decoded;
     const JournalCheck check = decodeJournal(journal, decoded);
+    const bool fits = check == JournalCheck::valid &&
+                      fitOf(attBefore, decoded.att) != FileFit::foreign &&
+                      fitOf(keyBefore, decoded.key) != FileFit::foreign;
+    const Recovery looked = inspectInterruptedSave(kDataDir, disk);
+    if (disk.files[kAtt] != attBefore || disk.files[kKey] != keyBefore ||
+        disk.files.count(kJournal) == 0) {
+        return "looking at a journal changed a file";
+    }
     const Recovery recovery = recoverInterruptedSave(kDataDir, disk);
     if (disk.openHandles() != 0 || disk.misused) {
         return "a file left open or used against its mode";
     }
+    if (looked != recovery && !(looked == Recovery::notRemoved && recovery == Recovery::finished)) {
+        return "looking and recovering disagree";
+    }
     const bool journalLeft = disk.files.count(kJournal) != 0;
     const Bytes& att = disk.files[kAtt];
     const Bytes& key = disk.files[kKey];
-    const bool untouched = att == demo.att && key == demo.key;
+    const bool untouched = att == attBefore && key == keyBefore;
     switch (recovery) {
-        case Recovery::finished: {
-            if (check != JournalCheck::valid || journalLeft) {
-                return "finished a journal that was not complete, or kept it";
+        case Recovery::finished:
+            // Only over files whose every byte was the save's old or new one.
+            if (!fits || journalLeft) {
+                return "finished a journal over files it does not fit, or kept it";
             }
-            // Each file holds the journal's bytes from byte 0, the rest as it was.
-            for (const auto& [now, was, part] :
-                 {std::tuple{&att, &demo.att, &decoded.att}, {&key, &demo.key, &decoded.key}}) {
-                Bytes want = *was;
-                if (want.size() < part->bytes.size()) {
-                    want.resize(part->bytes.size());
-                }
-                std::copy(part->bytes.begin(), part->bytes.end(), want.begin());
-                if (*now != want) {
-                    return "a finished file does not hold the journal's bytes";
-                }
+            if (att != afterSave(decoded.att) || key != afterSave(decoded.key)) {
+                return "a finished file does not hold the journal's save";
             }
             return {};
-        }
         case Recovery::discarded:
             return check == JournalCheck::torn && !journalLeft && untouched
                        ? ""
                        : "removed a journal that was not torn, or touched the files";
         case Recovery::foreign:
-            return check != JournalCheck::torn && journalLeft && disk.files[kJournal] == journal &&
-                           untouched
+            return !fits && check != JournalCheck::torn && journalLeft &&
+                           disk.files[kJournal] == journal && untouched
                        ? ""
-                       : "a journal left alone was changed, or the files were";
+                       : "a journal left alone was changed, or the files were, or it fitted";
         case Recovery::none:
             return "a journal was there and recovery did not see it";
         case Recovery::failed:
+        case Recovery::notRemoved:
+        case Recovery::notAFile:
             return "recovery failed on files that cannot fail";
     }
     return "an unknown recovery result";
