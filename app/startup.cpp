@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -85,20 +86,33 @@ void writeKeysAndMouse(Console& console) {
 
 constexpr std::string_view kNoBackupOption = "--no-backup";
 
+constexpr std::string_view kKeepOption = "--keep";
+
 struct CommandLine {
-    std::vector<std::string_view> operands;  // the arguments but the option
+    std::vector<std::string_view> operands;  // the arguments but the options
     bool noBackup = false;
+    int keep = kDefaultKeep;
+    bool badKeep = false;  // --keep without a number from 1 to 9999
 };
 
-// --no-backup may stand anywhere; a directory of that name is given as
-// ./--no-backup.
+// --no-backup and --keep N may stand anywhere; a directory of such a name is
+// given as ./--no-backup.
 CommandLine commandLineOf(int argc, const char* const* argv) {
     CommandLine line;
     for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
-        if (argv[i] == kNoBackupOption) {
+        const std::string_view arg = argv[i];
+        if (arg == kNoBackupOption) {
             line.noBackup = true;
+        } else if (arg == kKeepOption) {
+            const std::string_view number = i + 1 < argc && argv[i + 1] != nullptr ? argv[++i] : "";
+            int n = 0;
+            const auto [end, error] =
+                std::from_chars(number.data(), number.data() + number.size(), n);
+            line.badKeep = line.badKeep || error != std::errc() ||
+                           end != number.data() + number.size() || n < 1 || n > 9999;
+            line.keep = n;
         } else {
-            line.operands.emplace_back(argv[i]);
+            line.operands.emplace_back(arg);
         }
     }
     return line;
@@ -187,8 +201,13 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         flushPlainText(console);
         return console.backend->plainTextLost() ? 1 : 0;
     }
+    if (line.badKeep) {
+        writeFailure(console, "--keep needs a number from 1 to 9999");
+        return failStartup(console);
+    }
     state.dataDir = dataDirFrom(line.operands);
     state.saves.makeBackups = !line.noBackup;
+    state.saves.keep = line.keep;
 
     if (mouseReset(console) == 0) {
         writeFailure(console, "Mouse driver not installed.");

@@ -9,6 +9,7 @@
 // the demo tool makes them, whole, under a part name renamed over theirs).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rink {
 
@@ -80,6 +81,16 @@ public:
     // names the old file or the new one, never a part of either. Never
     // follows a link at either name.
     virtual bool renameFile(const std::string& from, const std::string& to) = 0;
+    // Makes a new, empty directory; fails when anything of that name exists.
+    virtual bool makeDirectory(const std::string& path) = 0;
+    // Removes an empty directory (never follows a link).
+    virtual bool removeDirectory(const std::string& path) = 0;
+    // Gives the directory `from` the name `to` in the same parent, in one
+    // step; fails when anything of the name `to` exists.
+    virtual bool renameDirectory(const std::string& from, const std::string& to) = 0;
+    // The names in a directory ("." and ".." left out), in no order; false
+    // when it cannot be read.
+    virtual bool listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
     // Makes the creations, renames and removals of names in a directory durable.
     // "" means the current directory. True on a platform whose file system
     // makes them durable by itself.

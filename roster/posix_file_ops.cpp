@@ -1,4 +1,5 @@
 // The file primitives over POSIX descriptors.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,6 +154,39 @@ public:
             return false;
         }
         return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+
+    bool makeDirectory(const std::string& path) override {
+        return ::mkdir(path.c_str(), 0777) == 0;
+    }
+
+    bool removeDirectory(const std::string& path) override { return ::rmdir(path.c_str()) == 0; }
+
+    bool renameDirectory(const std::string& from, const std::string& to) override {
+        // rename() would take the place of an empty directory at `to`; a
+        // generation never replaces another.
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            ::lstat(to.c_str(), &st) == 0 || errno != ENOENT) {
+            return false;
+        }
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+
+    bool listDirectory(const std::string& path, std::vector<std::string>& names) override {
+        names.clear();
+        DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+        if (dir == nullptr) {
+            return false;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        ::closedir(dir);
+        return true;
     }
 
     bool flushDirectory(const std::string& directory) override {

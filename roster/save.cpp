@@ -1,10 +1,12 @@
 #include "roster/save.h"
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 #include <vector>
 
 #include "roster/file_names.h"
+#include "roster/generations.h"
 #include "roster/journal.h"
 #include "roster/open_handle.h"
 #include "roster/teams.h"
@@ -122,50 +124,25 @@ Check openChecked(FileOps& ops, const std::string& path, const FileState& state,
                                                                                 : Check::changed;
 }
 
-// The name a backup is written under before it takes its own: ATT.BA~, a
-// name DOS takes, and no game file.
-std::string backupPart(const std::string& dataDir, std::string_view name) {
-    std::string partName(name);
-    partName.back() = '~';
-    return resolveDataFile(dataDir, partName);
+// The part names under which an earlier version wrote its backups before
+// renaming them: one that a crash left behind is nobody's.
+void removeOldBackupParts(FileOps& ops, const std::string& dataDir) {
+    for (const std::string_view name : {"ATT.BA~", "KEY.BA~"}) {
+        const std::string path = resolveDataFile(dataDir, name);
+        if (ops.exists(path)) {
+            ops.removeFile(path);
+        }
+    }
 }
 
-// One backup, written whole under its part name, ready to be renamed over
-// the older one: whatever cuts it short, the backup's name holds a whole
-// copy, old or new; a torn one would mislead whoever restores it.
-bool writeBackupPart(FileOps& ops, const std::string& part, const Bytes& bytes) {
-    if (!ops.removeFile(part)) {
-        return false;
+// A file as a save leaves it: its new bytes from byte 0, the rest as it was.
+Bytes afterSave(const FileImage& image, const Bytes& before) {
+    Bytes after = image.bytes;
+    if (before.size() > after.size()) {
+        after.insert(after.end(), before.begin() + static_cast<std::ptrdiff_t>(after.size()),
+                     before.end());
     }
-    OpenHandle backup(ops, ops.createNew(part));
-    if (!backup.isOpen()) {
-        return false;
-    }
-    const bool written = ops.dosWrite(backup.get(), bytes.data(), static_cast<int>(bytes.size())) &&
-                         ops.dosFlush(backup.get());
-    if (!backup.close() || !written) {
-        ops.removeFile(part);
-        return false;
-    }
-    return true;
-}
-
-// Both parts are written before either is renamed, so that a backup that
-// cannot be written (a full disk) leaves the older pair as it was, never a
-// new ATT.BAK beside an older KEY.BAK.
-bool writeBackups(FileOps& ops, const DataFiles& files) {
-    const std::string attPart = backupPart(files.dataDir, kAttBackupName);
-    const std::string keyPart = backupPart(files.dataDir, kKeyBackupName);
-    const bool written = writeBackupPart(ops, attPart, files.att.loaded) &&
-                         writeBackupPart(ops, keyPart, files.key.loaded) &&
-                         ops.renameFile(attPart, resolveDataFile(files.dataDir, kAttBackupName)) &&
-                         ops.renameFile(keyPart, resolveDataFile(files.dataDir, kKeyBackupName));
-    if (!written) {
-        ops.removeFile(attPart);
-        ops.removeFile(keyPart);
-        return false;
-    }
-    return ops.flushDirectory(files.dataDir);
+    return after;
 }
 
 enum class JournalWrite : std::uint8_t { written, refused, failed };
@@ -208,11 +185,7 @@ bool rewrite(FileOps& ops, OpenHandle& handle, const FileImage& image, const Byt
     bool noted = ops.identify(handle.get(), after);
     Bytes now;
     if (written) {
-        now = image.bytes;
-        if (before.size() > now.size()) {
-            now.insert(now.end(), before.begin() + static_cast<std::ptrdiff_t>(now.size()),
-                       before.end());
-        }
+        now = afterSave(image, before);
     } else {
         noted = noted && ops.dosSeek(handle.get(), 0) &&
                 readToEnd(ops, handle.get(), kLongestDataFile, now);
@@ -274,20 +247,25 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
         return result;
     };
 
-    if (session.makeBackups && !session.backupsMade) {
-        if (!writeBackups(ops, files)) {
+    const FileImage attBytes = attImage(db);
+    const FileImage keyBytes = keyImage(db);
+    // The files as they were, kept as a generation before the first save of
+    // the run that changes a byte of them: what the disk holds now, which is
+    // what was loaded unless the user wrote over another program's change.
+    const bool changesBytes = afterSave(attBytes, attNow.content) != attNow.content ||
+                              afterSave(keyBytes, keyNow.content) != keyNow.content;
+    if (session.makeBackups && !session.generationKept && changesBytes) {
+        if (!keepGeneration(files.dataDir, attNow.content, keyNow.content, session.madeBy,
+                            static_cast<std::int64_t>(std::time(nullptr)), session.keep, ops)) {
             session.goWithoutBackups = true;
             return stopped(SaveResult::backupFailed);
         }
-        session.backupsMade = true;
-    } else if (!session.backupsMade) {
-        // Parts that a crash left behind are nobody's backup.
-        ops.removeFile(backupPart(files.dataDir, kAttBackupName));
-        ops.removeFile(backupPart(files.dataDir, kKeyBackupName));
+        session.generationKept = true;
+    }
+    if (!std::exchange(session.oldPartsCleared, true)) {
+        removeOldBackupParts(ops, files.dataDir);
     }
 
-    const FileImage attBytes = attImage(db);
-    const FileImage keyBytes = keyImage(db);
     const std::string journal = journalPath(files.dataDir);
     bool journaled = false;
     switch (writeJournal(

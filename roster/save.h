@@ -5,6 +5,7 @@
 
 #include "roster/database.h"
 #include "roster/file_ops.h"
+#include "roster/generations.h"
 #include "roster/load.h"
 
 namespace rink {
@@ -13,7 +14,7 @@ enum class SaveResult : std::uint8_t {
     saved,           // both files written and on the disk
     writeFailed,     // an open, a read, a write, a flush or a close failed
     changedOnDisk,   // a file is not as loaded (or last saved): nothing written
-    backupFailed,    // the backups could not be made: nothing written
+    backupFailed,    // the generation could not be kept: nothing written
     journalRefused,  // the directory takes no journal: nothing written, the next save goes without
     journalFailed,   // the journal could not be written (a full disk): nothing written
 };
@@ -43,10 +44,13 @@ struct ChangedFiles {
 
 // What the saves of one run keep between them.
 struct SaveSession {
-    bool makeBackups = true;   // off with --no-backup
-    bool backupsMade = false;  // by the first successful save of the run
-    // Set by a save that could not make the backups: the next save is the
-    // user's answer, and goes without them for the rest of the run.
+    bool makeBackups = true;  // off with --no-backup: no generations
+    MadeBy madeBy = MadeBy::editor;
+    int keep = kDefaultKeep;      // numbered generations kept besides the original
+    bool generationKept = false;  // by the first save of the run that changed bytes
+    bool oldPartsCleared = false;
+    // Set by a save that could not keep the generation: the next save is
+    // the user's answer, and goes without them for the rest of the run.
     bool goWithoutBackups = false;
     // The files as they stood when a save found them changed on disk: the
     // next save is the user's answer and writes over exactly these
@@ -58,14 +62,10 @@ struct SaveSession {
     bool journalRefusalTold = false;
 };
 
-// The names of the backups beside the files.
-inline constexpr std::string_view kAttBackupName = "ATT.BAK";
-inline constexpr std::string_view kKeyBackupName = "KEY.BAK";
-
 // Writes the team blocks of ATT.DB and all KEY.DB records in place, one
 // write per record, after checking that both files still hold what was
-// loaded (or last saved). The first save of a session first copies the
-// files as loaded to ATT.BAK and KEY.BAK; a journal beside the files lets
+// loaded (or last saved). The first save of a session that changes a byte
+// first keeps the files as they were as a generation; a journal beside the files lets
 // the next start-up finish a save that was cut short. On success `files`
 // holds the identities and bytes the save left.
 SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession& session,

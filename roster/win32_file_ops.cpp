@@ -2,6 +2,7 @@
 // opened by their wide form, so any name the file system holds can be reached.
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -195,6 +196,60 @@ public:
         }
         return MoveFileExW(source.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+
+    bool makeDirectory(const std::string& path) override {
+        const std::wstring wide = widePath(path);
+        return !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr) != 0;
+    }
+
+    bool removeDirectory(const std::string& path) override {
+        const std::wstring wide = widePath(path);
+        return !wide.empty() && RemoveDirectoryW(wide.c_str()) != 0;
+    }
+
+    bool renameDirectory(const std::string& from, const std::string& to) override {
+        // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
+        const std::wstring source = widePath(from);
+        const std::wstring target = widePath(to);
+        if (source.empty() || target.empty()) {
+            return false;
+        }
+        const DWORD attributes = GetFileAttributesW(source.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            return false;
+        }
+        return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    }
+
+    bool listDirectory(const std::string& path, std::vector<std::string>& names) override {
+        names.clear();
+        std::string pattern = path.empty() ? std::string(".") : path;
+        if (pattern.back() != '\\' && pattern.back() != '/') {
+            pattern += '\\';
+        }
+        const std::wstring wide = widePath(pattern + "*");
+        WIN32_FIND_DATAW found{};
+        HANDLE h = wide.empty() ? INVALID_HANDLE_VALUE : FindFirstFileW(wide.c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") {
+                continue;
+            }
+            const int size =
+                WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr,
+                                    0, nullptr, nullptr);
+            std::string utf8(static_cast<std::size_t>(std::max(size, 0)), '\0');
+            WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), utf8.data(),
+                                size, nullptr, nullptr);
+            names.push_back(utf8);
+        } while (FindNextFileW(h, &found) != 0);
+        FindClose(h);
+        return true;
     }
 
     bool flushDirectory(const std::string& directory) override {

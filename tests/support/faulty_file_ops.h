@@ -35,6 +35,9 @@ public:
     int failDirFlush = 0;
     int failRename = 0;
     int failSeek = 0;
+    int failDirMake = 0;
+    int failDirRemove = 0;
+    int failDirRename = 0;
     // Whether the createNew made to fail reports a directory that takes no
     // new names (true) or a fault such as a full disk (false).
     bool failedCreateRefused = false;
@@ -48,6 +51,7 @@ public:
 
     int opens = 0, creates = 0, reads = 0, writes = 0, flushes = 0, closes = 0;
     int identifies = 0, linkTests = 0, removes = 0, dirFlushes = 0, renames = 0, seeks = 0;
+    int dirMakes = 0, dirRemoves = 0, dirRenames = 0;
     int calls = 0;
     bool stopped = false;                                  // a call came after the stop point
     std::vector<std::pair<std::string, OpenMode>> opened;  // successful opens, in order
@@ -148,6 +152,22 @@ public:
             return false;
         }
         return ++renames != failRename && real_.renameFile(from, to);
+    }
+    bool makeDirectory(const std::string& path) override {
+        return step("make directory", path) && ++dirMakes != failDirMake &&
+               real_.makeDirectory(path);
+    }
+    bool removeDirectory(const std::string& path) override {
+        return step("remove directory", path) && ++dirRemoves != failDirRemove &&
+               real_.removeDirectory(path);
+    }
+    bool renameDirectory(const std::string& from, const std::string& to) override {
+        return step("rename directory", from) && ++dirRenames != failDirRename &&
+               real_.renameDirectory(from, to);
+    }
+    bool listDirectory(const std::string& path, std::vector<std::string>& names) override {
+        names.clear();
+        return step("list", path) && real_.listDirectory(path, names);
     }
     bool flushDirectory(const std::string& directory) override {
         if (!step("flush directory", directory)) {

@@ -25,6 +25,10 @@ public:
     // Names of things that are no regular file (a directory, a FIFO): they
     // exist, cannot be opened, created over or removed.
     std::set<std::string> others;
+    // Directories made by the program, by path without a trailing "/"; the
+    // directory of the data files (`root`) is there without being listed.
+    std::set<std::string> dirs;
+    std::string root = "mem:/";
 
     int opens = 0, reads = 0, writes = 0, dirFlushes = 0;
     std::map<std::string, int> opensOf;  // successful opens, by path
@@ -131,7 +135,8 @@ public:
     }
     bool isLink(const std::string& path) override { return links.count(path) != 0; }
     bool exists(const std::string& path) override {
-        return files.count(path) != 0 || links.count(path) != 0 || others.count(path) != 0;
+        return files.count(path) != 0 || links.count(path) != 0 || others.count(path) != 0 ||
+               dirs.count(withoutSeparator(path)) != 0;
     }
     bool removeFile(const std::string& path) override {
         if (links.erase(path) != 0) {
@@ -163,12 +168,78 @@ public:
         modified_.erase(from);
         return true;
     }
+    bool makeDirectory(const std::string& path) override {
+        const std::string dir = withoutSeparator(path);
+        if (exists(dir) || (parentOf(dir) != "" && dirs.count(parentOf(dir)) == 0 &&
+                            parentOf(dir) != withoutSeparator(root))) {
+            return false;
+        }
+        dirs.insert(dir);
+        return true;
+    }
+    bool removeDirectory(const std::string& path) override {
+        const std::string dir = withoutSeparator(path);
+        std::vector<std::string> inside;
+        if (dirs.count(dir) == 0 || !listDirectory(dir, inside) || !inside.empty()) {
+            return false;
+        }
+        dirs.erase(dir);
+        return true;
+    }
+    bool renameDirectory(const std::string& from, const std::string& to) override {
+        const std::string source = withoutSeparator(from);
+        const std::string target = withoutSeparator(to);
+        if (dirs.count(source) == 0 || exists(target)) {
+            return false;
+        }
+        const std::string prefix = source + "/";
+        for (const auto& o : open_) {
+            if (o.second.path.starts_with(prefix)) {
+                misused = true;  // the saves close what they wrote before they rename
+                return false;
+            }
+        }
+        moveUnder(files, prefix, target + "/");
+        moveUnder(inodes_, prefix, target + "/");
+        moveUnder(modified_, prefix, target + "/");
+        std::set<std::string> moved;
+        for (const std::string& d : dirs) {
+            moved.insert(d == source             ? target
+                         : d.starts_with(prefix) ? target + "/" + d.substr(prefix.size())
+                                                 : d);
+        }
+        dirs = std::move(moved);
+        return true;
+    }
+    bool listDirectory(const std::string& path, std::vector<std::string>& names) override {
+        names.clear();
+        const std::string dir = withoutSeparator(path);
+        if (dirs.count(dir) == 0 && dir != withoutSeparator(root)) {
+            return false;
+        }
+        auto add = [&](const std::string& name) {
+            if (parentOf(name) == dir) {
+                names.push_back(name.substr(dir.size() + 1));
+            }
+        };
+        for (const auto& [name, bytes] : files) {
+            add(name);
+        }
+        for (const auto& [name, target] : links) {
+            add(name);
+        }
+        for (const std::string& name : dirs) {
+            add(name);
+        }
+        return true;
+    }
     bool flushDirectory(const std::string&) override {
         ++dirFlushes;
         durableNames_.clear();
         for (const auto& [path, bytes] : files) {
             durableNames_[path] = inodeOf(path);
         }
+        durableDirs_ = dirs;
         return true;
     }
 
@@ -179,6 +250,7 @@ public:
 
     // Everything as it is now is on the disk (the files a test starts from).
     void allOnDisk() {
+        durableDirs_ = dirs;
         durableNames_.clear();
         durableData_.clear();
         for (const auto& [path, bytes] : files) {
@@ -193,6 +265,7 @@ public:
     // (Links are taken as flushed when made.)
     void powerCut() {
         programEnded();
+        dirs = durableDirs_;
         files.clear();
         inodes_.clear();
         for (const auto& [path, inode] : durableNames_) {
@@ -203,6 +276,22 @@ public:
     }
 
 private:
+    static std::string withoutSeparator(const std::string& path) {
+        return !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+    }
+    static std::string parentOf(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    }
+    template <typename Map>
+    static void moveUnder(Map& map, const std::string& from, const std::string& to) {
+        Map moved;
+        for (auto& [key, value] : map) {
+            moved[key.starts_with(from) ? to + key.substr(from.size()) : key] = std::move(value);
+        }
+        map = std::move(moved);
+    }
+
     struct Open {
         std::string path;  // the file's own path, links resolved
         OpenMode mode;
@@ -242,6 +331,7 @@ private:
 
     std::map<int, Open> open_;
     std::map<std::string, std::uint64_t> durableNames_;
+    std::set<std::string> durableDirs_;
     std::map<std::uint64_t, std::vector<std::uint8_t>> durableData_;
     std::map<std::string, std::uint64_t> inodes_;
     std::map<std::string, std::int64_t> modified_;

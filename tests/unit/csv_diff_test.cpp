@@ -147,31 +147,37 @@ TEST(CsvDiff, ASwapShowsAsTheDryRunsLinesAndTheBytesThatMoved) {
     EXPECT_EQ(csv({"diff", swapped.dir.path(), swapped.dir.path()}).code, 0);
 }
 
-TEST(CsvDiff, AgainstTheBackupsAndWhenSomethingIsMissing) {
+// Against a generation: the newest unless one is named, 0 or "original"
+// for the original; none kept yet, or one that is not there, is trouble.
+TEST(CsvDiff, AgainstAGenerationAndWhenSomethingIsMissing) {
     DemoDir d;
-    const auto copy = [&](const char* from, const char* to) {
-        std::filesystem::copy_file(d.dir.file(from), d.dir.file(to),
-                                   std::filesystem::copy_options::overwrite_existing);
-    };
     const test::CsvRun none = csv({"diff", d.dir.path(), "--backup"});
     EXPECT_EQ(none.code, 2);
-    EXPECT_NE(none.err.find("File ATT.BAK not found"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("no generation has been kept here"), std::string::npos) << none.err;
 
-    copy("ATT.DB", "ATT.BAK");
-    copy("KEY.DB", "KEY.BAK");
-    EXPECT_EQ(csv({"diff", d.dir.path(), "--backup"}).code, 0);
-    d.att[1] ^= 1;
-    d.store();
-    const test::CsvRun changed = csv({"diff", d.dir.path(), "--backup"});
-    EXPECT_EQ(changed.code, 1);
-    EXPECT_EQ(changed.out,
-              "team 1, player 1, SP: " + rating(d.att[1] ^ 1) + " -> " + rating(d.att[1]) + "\n");
-    EXPECT_EQ(test::readFileBytes(d.dir.file("ATT.BAK")), test::demoAttBytes());
+    // Two imports: the original holds the demo's files, generation 1 the first import's.
+    const int speed = std::stoi(rating(d.att[1]));
+    const int first = speed == 95 ? 90 : 95;
+    const int second = first == 95 ? 90 : 95;
+    for (const int value : {first, second}) {
+        const std::string file = d.csvFile("team,player,SP\n1,1," + std::to_string(value) + "\n");
+        ASSERT_EQ(csv({"import", d.dir.path(), file}).code, 0);
+    }
+    const auto change = [](int from, int to) {
+        return std::to_string(from) + " -> " + std::to_string(to);
+    };
+    const test::CsvRun newest = csv({"diff", d.dir.path(), "--backup"});
+    EXPECT_EQ(newest.code, 1);
+    EXPECT_NE(newest.out.find(change(first, second)), std::string::npos) << newest.out;
+    for (const char* original : {"0", "original"}) {
+        const test::CsvRun r = csv({"diff", d.dir.path(), "--backup", original});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.out.find(change(speed, second)), std::string::npos) << r.out;
+    }
+    const test::CsvRun missing = csv({"diff", d.dir.path(), "--backup", "7"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("no generation 7"), std::string::npos) << missing.err;
 
-    std::filesystem::remove(d.dir.file("KEY.BAK"));
-    const test::CsvRun noKey = csv({"diff", d.dir.path(), "--backup"});
-    EXPECT_EQ(noKey.code, 2);
-    EXPECT_NE(noKey.err.find("File KEY.BAK not found"), std::string::npos) << noKey.err;
     test::TempDir empty;
     EXPECT_EQ(csv({"diff", d.dir.path(), empty.path()}).code, 2);
     EXPECT_EQ(csv({"diff", d.dir.path()}).code, 2);

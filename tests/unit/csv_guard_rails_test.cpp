@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "roster/generations.h"
 #include "roster/records.h"
 #include "support/csv_fixture.h"
 
@@ -123,12 +124,12 @@ TEST(CsvGuardRails, OneSummaryLineAfterTheWork) {
     const Case cases[] = {
         {"1,1,25,L\r\n1,2,30,\r\n", "",
          "Imported: 3 fields in 2 players changed; ATT.DB and KEY.DB written, as they were before "
-         "in ATT.BAK and KEY.BAK.\n",
+         "kept as generation 0, the original (rinkwrt-csv backups DIR lists them).\n",
          true},
         {"1,1,25,L\r\n1,2,30,\r\n", "--dry-run",
          "Dry run: 3 fields in 2 players would change; nothing written.\n", false},
         {"1,1,25,\r\n", "--no-backup",
-         "Imported: 1 field in 1 player changed; ATT.DB and KEY.DB written; no backups made.\n",
+         "Imported: 1 field in 1 player changed; ATT.DB and KEY.DB written; no generation kept.\n",
          false},
         {"", "--dry-run", "Nothing to change: ATT.DB and KEY.DB are left as they were.\n", false},
         {"", "", "Nothing to change: ATT.DB and KEY.DB are left as they were.\n", false},
@@ -148,12 +149,18 @@ TEST(CsvGuardRails, OneSummaryLineAfterTheWork) {
         const test::CsvRun r = csv(args);
         const std::string label = std::string(c.rows) + c.option;
         ASSERT_EQ(r.code, 0) << label << ": " << r.err;
-        EXPECT_TRUE(r.out.ends_with(c.out)) << label << ": " << r.out;
+        std::string out = c.out;
+        if (const std::size_t at = out.find("DIR"); at != std::string::npos) {
+            out.replace(at, 3, d.dir.path());
+        }
+        EXPECT_TRUE(r.out.ends_with(out)) << label << ": " << r.out;
         EXPECT_EQ(d.untouched(), std::string(c.option) == "--dry-run" || *c.rows == '\0') << label;
-        EXPECT_EQ(std::filesystem::exists(d.dir.file("ATT.BAK")), c.backups) << label;
+        const std::vector<Generation> kept = listGenerations(d.dir.path() + "/", systemFileOps());
+        ASSERT_EQ(kept.size(), c.backups ? 1u : 0u) << label;
         if (c.backups) {
-            EXPECT_EQ(test::readFileBytes(d.dir.file("ATT.BAK")), d.att) << label;
-            EXPECT_EQ(test::readFileBytes(d.dir.file("KEY.BAK")), d.key) << label;
+            EXPECT_EQ(kept.front().madeBy, MadeBy::import);
+            EXPECT_EQ(test::readFileBytes(kept.front().directory + "ATT.DB"), d.att) << label;
+            EXPECT_EQ(test::readFileBytes(kept.front().directory + "KEY.DB"), d.key) << label;
         }
     }
 }

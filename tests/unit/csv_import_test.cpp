@@ -247,13 +247,13 @@ TEST(CsvImport, AFailedWriteIsReportedWithExitCode1) {
     // Start-up's look for a journal and loading's two opens of each file come
     // first: the sixth open is the one of ATT.DB for writing, the seventh
     // KEY.DB's. With backups,
-    // the first write and flush are those of ATT.BAK; without, of the
+    // the first write and flush are those of the generation's ATT.DB; without, of the
     // journal, whose loss stops the save.
     const Case cases[] = {
         {"open for writing", &test::FaultyFileOps::failOpen, 7, false, "Write error!"},
         {"write", &test::FaultyFileOps::failWrite, 2, false, "Write error!"},
         {"flush", &test::FaultyFileOps::failFlush, 2, false, "Write error!"},
-        {"backup write", &test::FaultyFileOps::failWrite, 1, true, "ATT.BAK and KEY.BAK"},
+        {"backup write", &test::FaultyFileOps::failWrite, 1, true, "kept as a generation"},
     };
     for (const Case& c : cases) {
         DemoDir d;

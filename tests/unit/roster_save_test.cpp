@@ -227,8 +227,7 @@ TEST_P(SaveFaults, FilesShowHowFarTheSaveGot) {
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.keyAfter(kKeyRecordsInFile));
 }
 
-// Opens: ATT.DB, KEY.DB, each identified and read at once. Without backups,
-// the names of backup parts a crash may have left are removed. The journal: removed
+// Opens: ATT.DB, KEY.DB, each identified and read at once. The journal: removed
 // (none is there), created, written, flushed, closed, its directory flushed.
 // Writes: the journal's one, ATT.DB's 630, then KEY.DB's 674; each file
 // flushed, identified and closed; last the journal removed and the directory
@@ -247,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"key_open", &FaultyFileOps::failOpen, 2, kFailed, 0, 0, false},
         FaultCase{"key_identify", &FaultyFileOps::failIdentify, 2, kFailed, 0, 0, false},
         // An old journal's name that cannot be freed is a directory that takes no journal.
-        FaultCase{"journal_old_remove", &FaultyFileOps::failRemove, 3, kRefused, 0, 0, false},
+        FaultCase{"journal_old_remove", &FaultyFileOps::failRemove, 1, kRefused, 0, 0, false},
         FaultCase{"journal_create", &FaultyFileOps::failCreate, 1, kNoJournal, 0, 0, false},
         FaultCase{"journal_write", &FaultyFileOps::failWrite, 1, kNoJournal, 0, 0, false},
         FaultCase{"journal_flush", &FaultyFileOps::failFlush, 1, kNoJournal, 0, 0, false},
@@ -270,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"key_identify_after", &FaultyFileOps::failIdentify, 4, kFailed, kAll, kAllKeys,
                   true},
         FaultCase{"key_close", &FaultyFileOps::failClose, 3, kFailed, kAll, kAllKeys, true},
-        FaultCase{"journal_remove", &FaultyFileOps::failRemove, 4, kFailed, kAll, kAllKeys, true},
+        FaultCase{"journal_remove", &FaultyFileOps::failRemove, 2, kFailed, kAll, kAllKeys, true},
         FaultCase{"last_directory_flush", &FaultyFileOps::failDirFlush, 2, kFailed, kAll, kAllKeys,
                   false}),
     [](const testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.label); });

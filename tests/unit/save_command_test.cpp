@@ -53,8 +53,9 @@ TEST_F(SaveCommand, SuccessClearsModifiedAndDrawsNothing) {
     EXPECT_FALSE(state.flags.writeErrorShown);
     EXPECT_EQ(cellsChanged(), 0);
     EXPECT_EQ(backend.bells(), 0);
-    // Every record, the two backups of a first save and the journal.
-    EXPECT_EQ(ops.writes, kTeamPlayers + kKeyRecordsInFile + 3);
+    // Every record and the journal; the files held these bytes already, so
+    // no generation is kept.
+    EXPECT_EQ(ops.writes, kTeamPlayers + kKeyRecordsInFile + 1);
 }
 
 // The message stands at columns 56..67 of row 25, white on black, whatever
@@ -147,6 +148,14 @@ struct HoldWatcher : FileOps {
     bool removeFile(const std::string& path) override { return see().removeFile(path); }
     bool renameFile(const std::string& from, const std::string& to) override {
         return see().renameFile(from, to);
+    }
+    bool makeDirectory(const std::string& path) override { return see().makeDirectory(path); }
+    bool removeDirectory(const std::string& path) override { return see().removeDirectory(path); }
+    bool renameDirectory(const std::string& from, const std::string& to) override {
+        return see().renameDirectory(from, to);
+    }
+    bool listDirectory(const std::string& path, std::vector<std::string>& names) override {
+        return see().listDirectory(path, names);
     }
     bool flushDirectory(const std::string& directory) override {
         return see().flushDirectory(directory);

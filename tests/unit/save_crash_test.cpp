@@ -4,7 +4,7 @@
 // fsync, each directory's names as of its last). Start-up recovery then
 // leaves both files entirely as before the save or entirely as after it,
 // for every stop, for an unchanged save, a rating change, a name change and
-// a swap across teams; a backup is there whole or not at all. Files replaced
+// a swap across teams; a generation is there whole or not at all. Files replaced
 // by others between the stop and the restart are never written.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 
 #include "app/save_command.h"
 #include "edit/swap.h"
+#include "roster/generations.h"
 #include "roster/journal.h"
 #include "support/demo_fixture.h"
 #include "support/editor_fixture.h"
@@ -103,6 +104,9 @@ TEST(SaveCrash, EveryStopLeavesTheOldPairOrTheNew) {
         ASSERT_FALSE(state.flags.writeErrorShown);
         ASSERT_EQ(std::string(scenario.label) == "unchanged", newAtt == oldAtt && newKey == oldKey);
         ASSERT_EQ(disk.files.count(kJournal), 0u);
+        // A save that changes nothing keeps no generation.
+        ASSERT_EQ(listGenerations(kDir, disk).size(),
+                  std::string(scenario.label) == "unchanged" ? 0u : 1u);
 
         int failures = 0;
         int finished = 0;
@@ -121,11 +125,12 @@ TEST(SaveCrash, EveryStopLeavesTheOldPairOrTheNew) {
                 const Bytes& key = restart->files[kKey];
                 const bool allOld = att == oldAtt && key == oldKey;
                 const bool allNew = att == newAtt && key == newKey;
+                // Each generation that is there holds the pair as it was.
                 bool backupsWhole = true;
-                for (const auto& [name, loaded] :
-                     {std::pair{kDir + "ATT.BAK", oldAtt}, {kDir + "KEY.BAK", oldKey}}) {
-                    backupsWhole = backupsWhole && (restart->files.count(name) == 0 ||
-                                                    restart->files[name] == loaded);
+                for (const Generation& g : listGenerations(kDir, *restart)) {
+                    backupsWhole = backupsWhole &&
+                                   restart->files[g.directory + "ATT.DB"] == oldAtt &&
+                                   restart->files[g.directory + "KEY.DB"] == oldKey;
                 }
                 const bool good = (allOld || allNew) && backupsWhole && !restart->misused &&
                                   restart->files.count(kJournal) == 0 &&

@@ -1,6 +1,9 @@
 #include "tools/csv/csv_tool.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,10 +11,12 @@
 #include <optional>
 
 #include "roster/file_names.h"
+#include "roster/generations.h"
 #include "roster/journal.h"
 #include "roster/load.h"
 #include "roster/replace_file.h"
 #include "roster/save.h"
+#include "roster/teams.h"
 #include "tools/csv/csv_input.h"
 #include "tools/csv/message_text.h"
 #include "tools/csv/roster_diff.h"
@@ -23,9 +28,12 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: rinkwrt-csv export DIR [-o FILE] [--bom]\n"
-    "       rinkwrt-csv import DIR FILE [--dry-run] [--raw] [--no-backup] [--no-journal]\n"
+    "       rinkwrt-csv import DIR FILE [--dry-run] [--raw] [--no-backup] [--keep N]\n"
+    "                          [--no-journal]\n"
     "       rinkwrt-csv diff DIR1 DIR2\n"
-    "       rinkwrt-csv diff DIR --backup\n"
+    "       rinkwrt-csv diff DIR --backup [GEN]\n"
+    "       rinkwrt-csv backups DIR\n"
+    "       rinkwrt-csv restore DIR [GEN] [--keep N]\n"
     "       rinkwrt-csv recover DIR\n"
     "       rinkwrt-csv --help | --version\n"
     "\n"
@@ -34,13 +42,21 @@ constexpr std::string_view kUsage =
     "        order mark, for spreadsheets that need one to read UTF-8.\n"
     "import  checks every row of FILE (- for standard input) and, when all\n"
     "        are good, writes the changed fields into ATT.DB and KEY.DB in\n"
-    "        place, after copying them to ATT.BAK and KEY.BAK (not with\n"
-    "        --no-backup); --dry-run only lists them; --raw takes any value\n"
-    "        the files can hold, not only those the game uses; --no-journal\n"
-    "        writes without RINKWRT.JNL where the directory takes no new file.\n"
+    "        place, after keeping the files as they were as a generation in\n"
+    "        DIR/RINKBAK (not with --no-backup; --keep N keeps the newest N\n"
+    "        generations, 9 unless given, and always the original); --dry-run\n"
+    "        only lists them; --raw takes any value the files can hold, not\n"
+    "        only those the game uses; --no-journal writes without\n"
+    "        RINKWRT.JNL where the directory takes no new file.\n"
     "diff    lists every field and byte in which two databases differ (DIR\n"
-    "        against its ATT.BAK and KEY.BAK with --backup); exit status 0\n"
-    "        when they are the same, 1 when they differ.\n"
+    "        against its generation GEN, the newest unless given, with\n"
+    "        --backup); exit status 0 when they are the same, 1 when they\n"
+    "        differ.\n"
+    "backups lists the generations of DIR, newest first, and how each\n"
+    "        differs from the files now.\n"
+    "restore puts generation GEN (the newest unless given; 0 or original\n"
+    "        for the files before this program first changed them) back into\n"
+    "        DIR, after keeping the files as they are as a generation too.\n"
     "recover finishes a save of the editor or of an import that was cut\n"
     "        short (RINKWRT.JNL in DIR), or says why it cannot. Export and\n"
     "        diff write nothing, so they refuse a directory with such a save.\n";
@@ -151,56 +167,6 @@ bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ost
     return false;
 }
 
-// Loading through these opens ATT.BAK and KEY.BAK where it asks for ATT.DB
-// and KEY.DB, and nothing can be opened for writing.
-class BackupFileOps final : public FileOps {
-public:
-    BackupFileOps(FileOps& inner, const std::string& dataDir)
-        : inner_(inner),
-          attDb_(resolveDataFile(dataDir, "ATT.DB")),
-          keyDb_(resolveDataFile(dataDir, "KEY.DB")),
-          attBak_(resolveDataFile(dataDir, "ATT.BAK")),
-          keyBak_(resolveDataFile(dataDir, "KEY.BAK")) {}
-
-    int dosOpen(const std::string& path, OpenMode mode) override {
-        return mode == OpenMode::readOnly ? inner_.dosOpen(backupOf(path), mode) : -1;
-    }
-    int openNoFollow(const std::string& path, OpenMode mode) override {
-        return mode == OpenMode::readOnly ? inner_.openNoFollow(backupOf(path), mode) : -1;
-    }
-    int createNew(const std::string&) override { return -1; }
-    bool createRefused() const override { return true; }
-    bool dosClose(int handle) override { return inner_.dosClose(handle); }
-    int dosRead(int handle, std::uint8_t* buffer, int count) override {
-        return inner_.dosRead(handle, buffer, count);
-    }
-    bool dosWrite(int, const std::uint8_t*, int) override { return false; }
-    bool dosSeek(int handle, std::uint64_t offset) override {
-        return inner_.dosSeek(handle, offset);
-    }
-    bool dosFlush(int) override { return false; }
-    bool identify(int handle, FileIdentity& identity) override {
-        return inner_.identify(handle, identity);
-    }
-    bool isLink(const std::string& path) override { return inner_.isLink(backupOf(path)); }
-    bool exists(const std::string& path) override { return inner_.exists(backupOf(path)); }
-    bool removeFile(const std::string&) override { return false; }
-    bool renameFile(const std::string&, const std::string&) override { return false; }
-    bool flushDirectory(const std::string&) override { return false; }
-
-private:
-    // Any other path becomes one that names no file.
-    std::string backupOf(const std::string& path) const {
-        return path == attDb_ ? attBak_ : path == keyDb_ ? keyBak_ : std::string();
-    }
-
-    FileOps& inner_;
-    std::string attDb_;
-    std::string keyDb_;
-    std::string attBak_;
-    std::string keyBak_;
-};
-
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ignored;
     return std::filesystem::equivalent(pathFromUtf8(a), pathFromUtf8(b), ignored);
@@ -287,6 +253,70 @@ std::string countOf(std::size_t n, std::string_view one) {
     return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");
 }
 
+// --keep N, its number taken from the next argument.
+bool keepOption(const std::vector<std::string>& args, std::size_t& i, SaveSession& session) {
+    if (i + 1 == args.size()) {
+        return false;
+    }
+    const std::string& text = args[++i];
+    int n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < 1 || n > 9999) {
+        return false;
+    }
+    session.keep = n;
+    return true;
+}
+
+// Where the files as they were went, for the closing line of a write.
+std::string keptText(const std::string& dir, const SaveSession& session, FileOps& ops) {
+    if (!session.makeBackups) {
+        return "; no generation kept.";
+    }
+    if (!session.generationKept) {
+        return ".";
+    }
+    const std::vector<Generation> generations = listGenerations(dataDirOf(dir), ops);
+    const int number = generations.empty() ? -1 : generations.front().number;
+    return ", as they were before kept as generation " + std::to_string(number) +
+           (number == 0 ? ", the original" : "") + " (rinkwrt-csv backups " + printable(dir) +
+           " lists them).";
+}
+
+// The generation a GEN operand names (a number, 0 or "original" for the
+// original), or the newest without one.
+bool findGeneration(const std::string& dir, const std::string* which, FileOps& ops,
+                    std::ostream& err, Generation& found) {
+    const std::vector<Generation> generations = listGenerations(dataDirOf(dir), ops);
+    if (generations.empty()) {
+        err << kProgram << printable(dir) << ": no generation has been kept here\n";
+        return false;
+    }
+    if (which == nullptr) {
+        found = generations.front();
+        return true;
+    }
+    int number = -1;
+    if (*which == "original") {
+        number = 0;
+    } else {
+        std::from_chars(which->data(), which->data() + which->size(), number);
+    }
+    for (const Generation& g : generations) {
+        if (g.number == number) {
+            found = g;
+            return true;
+        }
+    }
+    err << kProgram << printable(dir) << ": no generation " << printable(*which)
+        << " (rinkwrt-csv backups " << printable(dir) << " lists them)\n";
+    return false;
+}
+
+std::string generationName(const Generation& g) {
+    return g.number == 0 ? "the original" : "generation " + std::to_string(g.number);
+}
+
 constexpr std::string_view kNothingToChange =
     "Nothing to change: ATT.DB and KEY.DB are left as they were.\n";
 
@@ -296,13 +326,19 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     bool dryRun = false;
     bool raw = false;
     SaveSession session;
-    for (const std::string& a : args) {
+    session.madeBy = MadeBy::import;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a == "--dry-run") {
             dryRun = true;
         } else if (a == "--raw") {
             raw = true;
         } else if (a == "--no-backup") {
             session.makeBackups = false;
+        } else if (a == "--keep") {
+            if (!keepOption(args, i, session)) {
+                return badUsage(err, "--keep needs a number from 1 to 9999");
+            }
         } else if (a == "--no-journal") {
             // The user's word that a directory without one may be written.
             session.journalRefusalTold = true;
@@ -351,7 +387,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << "Dry run: " << changed << " would change; nothing written.\n";
         return written(out, err, kCsvExitOk);
     }
-    // The editor's own save: the backups, then both files in place.
+    // The editor's own save: the generation, then both files in place.
     switch (writeDatabase(*next, files, session, ops)) {
         case SaveResult::saved:
             break;
@@ -372,13 +408,12 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 << "; nothing written\n";
             return kCsvExitFailed;
         case SaveResult::backupFailed:
-            err << kProgram << "ATT.BAK and KEY.BAK could not be written in " << printable(dir)
-                << "; nothing written (--no-backup imports without them)\n";
+            err << kProgram << "the files as they were could not be kept as a generation in "
+                << printable(dir) << "; nothing written (--no-backup imports without one)\n";
             return kCsvExitFailed;
     }
     out << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
-        << (session.makeBackups ? ", as they were before in ATT.BAK and KEY.BAK.\n"
-                                : "; no backups made.\n");
+        << keptText(dir, session, ops) << '\n';
     return written(out, err, kCsvExitOk);
 }
 
@@ -395,20 +430,21 @@ int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             operands.push_back(a);
         }
     }
-    if (operands.size() != (backup ? 1u : 2u)) {
-        return badUsage(err, "diff needs two directories, or one with --backup");
+    if (backup ? operands.empty() || operands.size() > 2 : operands.size() != 2) {
+        return badUsage(err, "diff needs two directories, or one with --backup [GEN]");
     }
     auto before = std::make_unique<RosterDatabase>();
     auto after = std::make_unique<RosterDatabase>();
     DataFiles files;
     if (backup) {
-        // What changed since the backup: from ATT.BAK and KEY.BAK to ATT.DB and KEY.DB.
-        BackupFileOps backups(ops, dataDirOf(operands[0]));
-        // The directory first: an interrupted save there is said before
-        // anything of its backups.
+        // What changed since a generation: from its files to ATT.DB and
+        // KEY.DB. The directory first: an interrupted save there is said
+        // before anything of its generations.
+        Generation generation;
         if (!load(*after, files, operands[0], err, ops, Access::read) ||
-            !load(*before, files, operands[0], err, backups, Access::read,
-                  {"ATT.BAK", "KEY.BAK"})) {
+            !findGeneration(operands[0], operands.size() == 2 ? &operands[1] : nullptr, ops, err,
+                            generation) ||
+            !load(*before, files, generation.directory, err, ops, Access::read)) {
             return kDiffExitTrouble;
         }
     } else if (!load(*before, files, operands[0], err, ops, Access::read) ||
@@ -426,6 +462,171 @@ int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return kDiffExitTrouble;
     }
     return code;
+}
+
+// A team player's two records, as one piece that a swap moves whole.
+struct PlayerRecords {
+    const KeyRecord* key;
+    const std::uint8_t* rating;
+    std::size_t ratingSize;
+    bool operator==(const PlayerRecords& o) const {
+        return key->bytes == o.key->bytes && ratingSize == o.ratingSize &&
+               std::equal(rating, rating + ratingSize, o.rating);
+    }
+};
+
+PlayerRecords playerRecords(const RosterDatabase& db, int t, int p) {
+    const KeyRecord* key = &db.key(keyBaseOf(t) + p);
+    if (p <= skaterCount(t)) {
+        const SkaterRecord& r = db.skater(skaterBaseOf(t) + p);
+        return {key, r.bytes.data(), r.bytes.size()};
+    }
+    const GoalieRecord& r = db.goalie(goalieBaseOf(t) + p - skaterCount(t));
+    return {key, r.bytes.data(), r.bytes.size()};
+}
+
+// How a generation differs from the files now, in a few words: the players
+// whose records differ, and of them the pairs that only changed places.
+std::string differenceSummary(const RosterDatabase& then, const RosterDatabase& now) {
+    std::vector<std::pair<PlayerRecords, PlayerRecords>> changed;
+    for (int t = 1; t <= kTeamCount; ++t) {
+        for (int p = 1; p <= playerCount(t); ++p) {
+            const PlayerRecords a = playerRecords(then, t, p);
+            const PlayerRecords b = playerRecords(now, t, p);
+            if (!(a == b)) {
+                changed.emplace_back(a, b);
+            }
+        }
+    }
+    if (changed.empty()) {
+        return "the same as the files now";
+    }
+    int swaps = 0;
+    std::vector<bool> paired(changed.size(), false);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        for (std::size_t j = i + 1; j < changed.size() && !paired[i]; ++j) {
+            if (!paired[j] && changed[i].first == changed[j].second &&
+                changed[j].first == changed[i].second) {
+                paired[i] = paired[j] = true;
+                ++swaps;
+            }
+        }
+    }
+    std::string text = std::to_string(changed.size()) +
+                       (changed.size() == 1 ? " player differs" : " players differ");
+    if (swaps > 0) {
+        text += " (" + std::to_string(swaps) + (swaps == 1 ? " swap" : " swaps") + ")";
+    }
+    return text + " from the files now";
+}
+
+std::string timeText(std::int64_t seconds) {
+    if (seconds <= 0) {
+        return "(time unknown)  ";
+    }
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    const std::tm* local = std::localtime(&t);
+    char text[32] = {};
+    if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) == 0) {
+        return "(time unknown)  ";
+    }
+    return text;
+}
+
+int runBackups(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileOps& ops) {
+    if (args.size() != 1 || args[0].starts_with('-')) {
+        return badUsage(err, "backups needs the directory DIR");
+    }
+    const std::string& dir = args[0];
+    auto now = std::make_unique<RosterDatabase>();
+    auto then = std::make_unique<RosterDatabase>();
+    DataFiles files;
+    if (!load(*now, files, dir, err, ops, Access::read)) {
+        return kCsvExitFailed;
+    }
+    const std::vector<Generation> generations = listGenerations(dataDirOf(dir), ops);
+    if (generations.empty()) {
+        out << printable(dir) << ": no generation has been kept yet\n";
+        return written(out, err, kCsvExitOk);
+    }
+    out << "Generations of " << printable(dir) << ", newest first:\n";
+    for (const Generation& g : generations) {
+        DataFiles generationFiles;
+        const bool loaded =
+            loadDatabase(*then, generationFiles, g.directory, ops) == LoadResult::loaded;
+        char number[16];
+        std::snprintf(number, sizeof number, "%5d", g.number);
+        out << number << "  " << timeText(g.time) << "  " << madeByText(g.madeBy)
+            << std::string(8 - madeByText(g.madeBy).size(), ' ')
+            << (g.number == 0 ? "the original: " : "")
+            << (loaded ? differenceSummary(*then, *now) : std::string("cannot be read")) << '\n';
+    }
+    return written(out, err, kCsvExitOk);
+}
+
+int runRestore(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileOps& ops) {
+    std::vector<std::string> operands;
+    SaveSession session;
+    session.madeBy = MadeBy::restore;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--keep") {
+            if (!keepOption(args, i, session)) {
+                return badUsage(err, "--keep needs a number from 1 to 9999");
+            }
+        } else if (args[i].starts_with('-')) {
+            return badUsage(err, "unknown option \"" + args[i] + "\"");
+        } else {
+            operands.push_back(args[i]);
+        }
+    }
+    if (operands.empty() || operands.size() > 2) {
+        return badUsage(err, "restore needs the directory DIR, and GEN if not the newest");
+    }
+    const std::string& dir = operands[0];
+    auto now = std::make_unique<RosterDatabase>();
+    auto then = std::make_unique<RosterDatabase>();
+    DataFiles files;
+    DataFiles generationFiles;
+    Generation generation;
+    if (!load(*now, files, dir, err, ops, Access::write) ||
+        !findGeneration(dir, operands.size() == 2 ? &operands[1] : nullptr, ops, err, generation) ||
+        !load(*then, generationFiles, generation.directory, err, ops, Access::read)) {
+        return kCsvExitFailed;
+    }
+    const std::string name = generationName(generation) + " (" + timeText(generation.time) + ")";
+    if (generationFiles.att.loaded == files.att.loaded &&
+        generationFiles.key.loaded == files.key.loaded) {
+        out << "Nothing to change: ATT.DB and KEY.DB in " << printable(dir) << " hold " << name
+            << " already.\n";
+        return written(out, err, kCsvExitOk);
+    }
+    // The save's own write: the files as they are kept first, so that the
+    // restore can be undone in its turn.
+    switch (writeDatabase(*then, files, session, ops)) {
+        case SaveResult::saved:
+            break;
+        case SaveResult::backupFailed:
+            err << kProgram << "the files as they are could not be kept as a generation in "
+                << printable(dir) << "; nothing restored\n";
+            return kCsvExitFailed;
+        case SaveResult::changedOnDisk:
+            err << kProgram << "ATT.DB or KEY.DB in " << printable(dir)
+                << " changed while it was read; nothing restored\n";
+            return kCsvExitFailed;
+        case SaveResult::journalRefused:
+        case SaveResult::journalFailed:
+            err << kProgram << "RINKWRT.JNL cannot be made in " << printable(dir)
+                << "; nothing restored\n";
+            return kCsvExitFailed;
+        case SaveResult::writeFailed:
+            err << kProgram << "Write error! ATT.DB and KEY.DB in " << printable(dir)
+                << " could not be written in full\n";
+            return kCsvExitFailed;
+    }
+    out << "Restored " << name << " into " << printable(dir) << keptText(dir, session, ops) << '\n';
+    return written(out, err, kCsvExitOk);
 }
 
 int runRecover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -492,6 +693,12 @@ int runCsvTool(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (args[0] == "recover") {
         return runRecover(rest, out, err, ops);
+    }
+    if (args[0] == "backups") {
+        return runBackups(rest, out, err, ops);
+    }
+    if (args[0] == "restore") {
+        return runRestore(rest, out, err, ops);
     }
     return badUsage(err, "unknown command \"" + args[0] + "\"");
 }

@@ -1,0 +1,51 @@
+#pragma once
+// Generations: the pair of files as they were before each session that
+// changed them, kept whole beside them so that any earlier state can be
+// had back.
+//
+// They lie in the directory RINKBAK beside the files, one directory each:
+// ORIGINAL for the very first (the files before this program first changed
+// them, kept until the user removes it), then GEN00001, GEN00002 and so on,
+// of which only the newest few are kept. Each holds ATT.DB, KEY.DB and INFO
+// (what made it and when). A generation is written whole under the name
+// NEW~, flushed, and only then renamed to its own name, and an old one is
+// renamed out of the way (DEL~nnnnn) before it is emptied: a rename of a
+// directory is one step, so every directory of a generation's name holds a
+// whole pair of one moment, whatever cuts its making short. The names are
+// 8.3 names that DOS takes and the game never opens.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "roster/file_ops.h"
+
+namespace rink {
+
+inline constexpr std::string_view kGenerationsName = "RINKBAK";
+inline constexpr int kDefaultKeep = 9;
+
+enum class MadeBy : std::uint8_t { editor, import, restore };
+
+struct Generation {
+    int number = 0;         // 0 for the original
+    std::string directory;  // with a separator at its end, as a data directory
+    MadeBy madeBy = MadeBy::editor;
+    std::int64_t time = 0;  // seconds since the epoch; 0 when unknown
+};
+
+// The generations beside the files of dataDir, newest first, the original
+// last. Empty when there are none.
+std::vector<Generation> listGenerations(const std::string& dataDir, FileOps& ops);
+
+// Keeps the bytes of both files as the newest generation, whole or not at
+// all, and then lets go of the oldest numbered ones past `keep` (never the
+// original). False when it could not be made: the older generations are as
+// they were.
+bool keepGeneration(const std::string& dataDir, const std::vector<std::uint8_t>& att,
+                    const std::vector<std::uint8_t>& key, MadeBy madeBy, std::int64_t time,
+                    int keep, FileOps& ops);
+
+std::string_view madeByText(MadeBy madeBy);
+
+}  // namespace rink
