@@ -166,8 +166,8 @@ Stream buildStream(Reader& in) {
                     if (what % 3 == 0) {
                         const std::size_t k = in.next() % std::size(kTextCharacters);
                         paste += kTextCharacters[k];
-                        const std::string_view code = std::string_view(kTextEvents[k]).substr(4);
-                        events += (events.empty() ? "paste " : ", pasted ") + std::string(code);
+                        const std::string_view number = std::string_view(kTextEvents[k]).substr(4);
+                        events += (events.empty() ? "paste " : ", pasted ") + std::string(number);
                     } else if (sequenceOnly(c)) {
                         paste += c.bytes;
                     }
