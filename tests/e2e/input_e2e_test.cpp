@@ -323,6 +323,27 @@ TEST(LoneEscapeEndToEnd, EscThenAnArrowIsBoth) {
     EXPECT_TRUE(e.filesUnchanged());
 }
 
+// Without a UTF-8 locale, on a terminal that sends UTF-8 all the same, a
+// character that comes whole is read as UTF-8 first: the 0x9D inside
+// U+201D opens no string that would swallow the rest of the name and Enter.
+TEST(SingleByteLocaleEndToEnd, AUtf8CharacterOpensNoControlString) {
+    EditorSession e(std::nullopt, {{"LANG", "C"}});
+    PtySession& s = *e.session;
+    ASSERT_TRUE(e.waitForFirstScreen()) << s.screenText();
+    s.typeChar('Z');
+    s.sendRawInput(
+        "o\xe2\x80\x9d"
+        "e Quill\r");
+    EXPECT_TRUE(s.waitUntil([&] {
+        return s.rowText(kFirstTableRow).find("Zoe Quill") != std::string::npos;
+    })) << s.screenText();
+    s.pressKey(functionKey(10));
+    ASSERT_TRUE(s.waitForText(11, "Save changes? (Y/N/C)")) << s.screenText();
+    s.typeChar('n');
+    EXPECT_EQ(s.waitForExit().code, 0);
+    EXPECT_TRUE(e.filesUnchanged());
+}
+
 // The terminal marks a paste, since the program asked it to: outside a
 // field nothing of it acts, not even a function key inside it; a name and a
 // number take what their rules allow of it. Leaving without saving then
