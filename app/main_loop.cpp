@@ -41,6 +41,12 @@ constexpr std::uint8_t kQuitKey = kCtrlQ;
 constexpr std::uint8_t kFirstNameKey = 65;
 
 constexpr int kFirstRepeatDelayMs = 500;
+// A held button that no event has confirmed for a while is let go; a held
+// arrow has run from one end to the other by then: the first delay, then a
+// step a tick of the repeat's clock (just under 55 ms) for every team, more
+// steps than any team has rows to scroll.
+constexpr int kRepeatTickMs = 55;
+static_assert(kFirstRepeatDelayMs + kTeamCount * kRepeatTickMs < kHeldButtonLimitMs);
 // While an arrow is held the loop must come round often enough to see every
 // tick of the repeat's clock.
 constexpr int kHeldArrowWaitMs = 10;

@@ -11,11 +11,14 @@
 namespace rink {
 
 struct InputEvent {
-    enum class Kind : std::uint8_t { key, mousePress, mouseRelease, mouseMove, wheel };
+    enum class Kind : std::uint8_t { key, paste, mousePress, mouseRelease, mouseMove, wheel };
     Kind kind = Kind::key;
     // key: the DOS key code; an extended key has code 0 and its scan code.
+    // paste: one character of a pasted text, its code-page-437 code in
+    // `code`; never a key, only a field may take it.
     std::uint8_t code = 0;
     std::uint8_t scan = 0;
+    bool pasteStart = false;  // paste: the first character of its paste
     // mouse: 0 left, 1 right; the text cell, counted from 1.
     std::uint8_t button = 0;
     int column = 1;

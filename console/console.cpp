@@ -157,10 +157,15 @@ bool pumpInput(Console& c) {
         arrived = true;
         switch (e.kind) {
             case InputEvent::Kind::key:
-                c.keys.push_back(e.code);
+                c.keys.push_back({e.code});
                 if (e.code == 0) {
-                    c.keys.push_back(e.scan);
+                    c.keys.push_back({e.scan});
                 }
+                applyMouseEvent(c, e);  // a key lets go of a held button
+                break;
+            case InputEvent::Kind::paste:
+                c.keys.push_back({e.code, true, e.pasteStart});
+                applyMouseEvent(c, e);
                 break;
             case InputEvent::Kind::mousePress:
             case InputEvent::Kind::mouseRelease:
@@ -175,6 +180,12 @@ bool pumpInput(Console& c) {
 
 bool keyAvailable(Console& c) {
     pumpInput(c);
+    while (!c.keys.empty() && c.keys.front().pasted) {
+        if (c.keys.front().pasteStart && c.backend->inScreen()) {
+            c.backend->bell();
+        }
+        c.keys.pop_front();
+    }
     return !c.keys.empty();
 }
 
@@ -182,9 +193,30 @@ std::uint8_t readKey(Console& c) {
     while (!keyAvailable(c)) {
         waitForInput(c, -1);
     }
-    const std::uint8_t code = c.keys.front();
+    const std::uint8_t code = c.keys.front().code;
     c.keys.pop_front();
     return code;
+}
+
+bool fieldInputAvailable(Console& c) {
+    pumpInput(c);
+    return !c.keys.empty();
+}
+
+QueuedKey readFieldInput(Console& c) {
+    while (!fieldInputAvailable(c)) {
+        waitForInput(c, -1);
+    }
+    const QueuedKey next = c.keys.front();
+    c.keys.pop_front();
+    return next;
+}
+
+void dropRestOfPaste(Console& c) {
+    pumpInput(c);
+    while (!c.keys.empty() && c.keys.front().pasted && !c.keys.front().pasteStart) {
+        c.keys.pop_front();
+    }
 }
 
 void presentScreen(Console& c) {

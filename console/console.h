@@ -17,6 +17,14 @@ namespace rink {
 // Written at the cursor, it sounds the bell and shows nothing.
 inline constexpr std::uint8_t kBell = 7;
 
+// A key waiting to be read: typed, or a character of a paste, which only a
+// field takes.
+struct QueuedKey {
+    std::uint8_t code = 0;
+    bool pasted = false;
+    bool pasteStart = false;  // the first character of its paste
+};
+
 struct TextWindow {
     int x1 = 1, y1 = 1, x2 = kScreenColumns, y2 = kScreenRows;  // 1-based, inclusive
 };
@@ -28,8 +36,8 @@ struct Console {
     VideoBuffer video;
     TextWindow window;
     std::uint8_t attribute = 0x07;
-    CursorState cursor;             // absolute cell
-    std::deque<std::uint8_t> keys;  // DOS key codes waiting to be read
+    CursorState cursor;          // absolute cell
+    std::deque<QueuedKey> keys;  // DOS key codes and pasted characters waiting to be read
     MouseState mouse;
     std::vector<ScrollHint> scrolls;  // moves not yet shown
     std::string plainText;            // what the screen shows outside the full-screen session
@@ -63,9 +71,18 @@ void scrollRectUp(Console& console, int x1, int y1, int x2, int y2);
 void scrollRectDown(Console& console, int x1, int y1, int x2, int y2);
 
 // Keyboard: keyAvailable does not consume; readKey waits for a key. An
-// extended key arrives as 0 followed by its scan code.
+// extended key arrives as 0 followed by its scan code. A paste is no key:
+// outside a field its text is never a command, so both drop the pastes
+// that wait before the next key, with one bell for each.
 bool keyAvailable(Console& console);
 std::uint8_t readKey(Console& console);
+
+// A field's own reading, which sees a paste's characters too: whether a key
+// or a pasted character waits, and the next of them (waiting for one).
+bool fieldInputAvailable(Console& console);
+QueuedKey readFieldInput(Console& console);
+// A field that has ended drops the rest of the paste it was taking.
+void dropRestOfPaste(Console& console);
 
 // Moves everything the backend has queued into the key queue and mouse state;
 // true when anything arrived.

@@ -37,11 +37,24 @@ void moveClamped(MouseState& m, int column, int row) {
     m.row = std::clamp(row, firstRow(m), std::max(firstRow(m), lastRow(m)));
 }
 
+// A button held with no event for longer than the limit lost its release;
+// an event after that time does not bring it back.
+void letGoIfSilent(Console& console) {
+    MouseState& m = console.mouse;
+    if (console.backend->monotonicMs() - m.lastEventMs > kHeldButtonLimitMs) {
+        m.buttonDown[0] = m.buttonDown[1] = false;
+    }
+}
+
 }  // namespace
 
 void applyMouseEvent(Console& console, const InputEvent& e) {
     MouseState& m = console.mouse;
     const int button = e.button == 0 ? 0 : 1;
+    if (e.kind != InputEvent::Kind::key && e.kind != InputEvent::Kind::paste) {
+        letGoIfSilent(console);
+        m.lastEventMs = console.backend->monotonicMs();
+    }
     switch (e.kind) {
         case InputEvent::Kind::mousePress:
             // The pointer can never stand outside the rectangle, so a press
@@ -52,6 +65,8 @@ void applyMouseEvent(Console& console, const InputEvent& e) {
             m.column = e.column;
             m.row = e.row;
             ++m.pressCount[button];
+            // Whatever release of the other button was lost, it is up now.
+            m.buttonDown[1 - button] = false;
             m.buttonDown[button] = true;
             break;
         case InputEvent::Kind::mouseRelease:
@@ -65,6 +80,8 @@ void applyMouseEvent(Console& console, const InputEvent& e) {
             m.wheelNotches += e.notches;
             break;
         case InputEvent::Kind::key:
+        case InputEvent::Kind::paste:
+            m.buttonDown[0] = m.buttonDown[1] = false;
             break;
     }
 }
@@ -118,6 +135,7 @@ void mouseSetRange(Console& console, int xMin, int xMax, int yMin, int yMax) {
 
 bool leftButtonDown(Console& console) {
     pumpInput(console);
+    letGoIfSilent(console);
     return console.mouse.buttonDown[0];
 }
 

@@ -16,13 +16,22 @@ struct MouseSample {
     std::int16_t wheel = 0;  // notches turned since the previous poll; negative: up
 };
 
+// A held button is let go once no mouse event has come for this long: a
+// release can be lost on the way (an X10 report too far right for its byte),
+// and a held arrow must not repeat for ever. Longer than any held arrow
+// needs to run from one end to the other.
+inline constexpr int kHeldButtonLimitMs = 2000;
+
 // What the device layer keeps between calls (the driver's own state).
 struct MouseState {
     int visibility = -1;  // visible only at 0
     int pressCount[2] = {0, 0};
     int wheelNotches = 0;  // read and cleared by a poll, as the press counts
+    // Held: from a press until its release, a press of the other button,
+    // a key or a paste, or kHeldButtonLimitMs without a mouse event.
     bool buttonDown[2] = {false, false};
-    int column = 1;  // pointer cell, counted from 1
+    std::int64_t lastEventMs = 0;  // on the console's clock
+    int column = 1;                // pointer cell, counted from 1
     int row = 1;
     int xMin = 0, xMax = 632, yMin = 0, yMax = 192;  // eighths of a cell
 };
@@ -53,7 +62,8 @@ private:
 bool pressPending(const Console& console);
 
 struct InputEvent;
-// Feeds one press, release, move or wheel turn from the backend into the device state.
+// Feeds one event from the backend into the device state: a press, release,
+// move or wheel turn, or a key or paste, which lets go of the buttons.
 void applyMouseEvent(Console& console, const InputEvent& event);
 
 }  // namespace rink

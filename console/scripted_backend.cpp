@@ -65,6 +65,24 @@ ScriptedBackend& ScriptedBackend::click(int column, int row, int button) {
     return press(column, row, button).release(column, row, button);
 }
 
+ScriptedBackend& ScriptedBackend::paste(std::string_view text) {
+    bool first = true;
+    for (const char ch : text) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::paste;
+        e.code = static_cast<std::uint8_t>(ch);
+        e.pasteStart = first;
+        first = false;
+        script_.emplace_back(e);
+    }
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::event(const InputEvent& e) {
+    script_.emplace_back(e);
+    return *this;
+}
+
 ScriptedBackend& ScriptedBackend::advance(int ms) {
     script_.emplace_back(Advance{ms});
     return *this;

@@ -32,6 +32,9 @@ public:
     ScriptedBackend& wheel(int column, int row, int notches);     // negative: up
     ScriptedBackend& click(int column, int row, int button = 0);  // press then release
     ScriptedBackend& advance(int ms);                             // virtual time passes
+    // A bracketed paste of these characters (code-page-437 codes).
+    ScriptedBackend& paste(std::string_view text);
+    ScriptedBackend& event(const InputEvent& e);  // any event as it is
     // The next read finds nothing, though no time passes: the rest of the
     // script arrives a moment later, in the middle of what the program does.
     ScriptedBackend& gap();

@@ -148,9 +148,17 @@ void extendedKey(Field& f, int second) {
     }
 }
 
-// Something for the next pass: a key to read or a press that no poll has seen yet.
+// What a field takes of a paste: what it may type, letters and the space
+// in a name, digits in a number. Enter, Esc, Backspace and the rest that a
+// paste brings are dropped, so that a paste never ends or edits a field.
+bool pasteTypes(const Field& f, int key) {
+    return f.numeric ? isDigit(key) : isLetter(key) || key == kSpace;
+}
+
+// Something for the next pass: a key or pasted character to read or a press
+// that no poll has seen yet.
 bool inputWaiting(Console& console) {
-    return keyAvailable(console) || pressPending(console);
+    return fieldInputAvailable(console) || pressPending(console);
 }
 
 }  // namespace
@@ -168,8 +176,11 @@ FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_
     int pendingKey = firstKey == 0 ? kNoKey : firstKey;
 
     for (;;) {
-        if ((pendingKey == kNoKey || pendingKey == kEnter) && keyAvailable(console)) {
-            pendingKey = readKey(console);
+        if ((pendingKey == kNoKey || pendingKey == kEnter) && fieldInputAvailable(console)) {
+            const QueuedKey next = readFieldInput(console);
+            if (!next.pasted || pasteTypes(f, next.code)) {
+                pendingKey = next.code;
+            }
         }
 
         mousePoll(console, result.pointer);
@@ -222,6 +233,7 @@ FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_
         }
     }
 
+    dropRestOfPaste(console);
     result.text = std::move(f.text);
     return result;
 }

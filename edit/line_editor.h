@@ -21,7 +21,9 @@ struct FieldResult {
 };
 
 // Edits one field in place from the cursor; see the run's rules in the source.
-// A non-zero firstKey is taken as the first key typed.
+// A non-zero firstKey is taken as the first key typed. A paste types what
+// the field may take of it (letters and one space in a name, digits in a
+// number) and nothing else; what is left of it when the field ends is dropped.
 FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_t firstKey);
 
 }  // namespace rink

@@ -1,5 +1,6 @@
 #include "fuzz/input_check.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ const std::vector<InputCase>& keys() {
         for (const InputCase& c : test::kByteCases) {
             all.push_back(c);
         }
+        for (const InputCase& c : test::kPasteCases) {
+            all.push_back(c);
+        }
         return all;
     }();
     return k;
@@ -53,6 +57,9 @@ const std::vector<InputCase>& meaningless() {
         for (const InputCase& c : test::kReplyCases) {
             all.push_back(c);
         }
+        for (const InputCase& c : test::kC1ByteCases) {
+            all.push_back(c);
+        }
         return all;
     }();
     return d;
@@ -67,16 +74,25 @@ constexpr const char* kTextEvents[] = {
     "key 97", "key 90",  "key 32", "key 59", "key 60", "key 61",  "key 62",  "key 77", "key 91",
     "key 79", "key 126", "key 48", "key 57", "key 13", "key 130", "key 179", "key 225"};
 
-// The openers of the control strings, 7-bit and in UTF-8.
-constexpr std::string_view kStringOpeners[] = {"\x1b]", "\x1bP",    "\x1bX",   "\x1b^",
-                                               "\x1b_", "\xc2\x9d", "\xc2\x90"};
-constexpr std::string_view kStringEnds[] = {"\x07", "\x1b\\", "\xc2\x9c"};
+// The openers of the control strings: 7-bit, in UTF-8, and 8-bit controls
+// as single bytes (which a UTF-8 locale drops with their strings).
+constexpr std::string_view kStringOpeners[] = {"\x1b]",    "\x1bP",    "\x1bX",   "\x1b^", "\x1b_",
+                                               "\xc2\x9d", "\xc2\x90", "\x9d",    "\x90",  "\x98",
+                                               "\x9e",     "\x9f",     "\x1b\x9d"};
+constexpr std::string_view kStringEnds[] = {"\x07", "\x1b\\", "\xc2\x9c", "\x9c"};
 
 // Content of a control string: any byte that does not end it. ESC, CAN,
-// SUB, BEL and the lead byte of a UTF-8 C1 control (and of longer UTF-8
-// characters, which could swallow an ending) are left out.
+// SUB, BEL, ST as a single byte and the lead byte of a UTF-8 C1 control (and
+// of longer UTF-8 characters, which could swallow an ending) are left out.
 bool endsNoString(std::uint8_t b) {
-    return b != 0x1B && b != 0x18 && b != 0x1A && b != 0x07 && b < 0xC2;
+    return b != 0x1B && b != 0x18 && b != 0x1A && b != 0x07 && b != 0x9C && b < 0xC2;
+}
+
+// What a paste brings besides text: keys and reports, all dropped inside it.
+bool sequenceOnly(const InputCase& c) {
+    return !c.bytes.empty() && (c.bytes[0] == '\x1b' || c.bytes[0] == '\xc2') &&
+           c.bytes.find("200~") == std::string_view::npos &&
+           c.bytes.find("201~") == std::string_view::npos;
 }
 
 struct Stream {
@@ -137,6 +153,29 @@ Stream buildStream(Reader& in) {
                 add(s, string, "");
                 break;
             }
+            case 7: {
+                // A paste of text, keys and mouse reports: only the text comes
+                // out, as paste events.
+                std::string paste = "\x1b[200~";
+                std::string events;
+                const int n = in.next() % 12;
+                for (int i = 0; i < n; ++i) {
+                    const std::uint8_t what = in.next();
+                    const InputCase& c = (what & 1) != 0 ? keys()[in.next() % keys().size()]
+                                                         : mouse()[in.next() % mouse().size()];
+                    if (what % 3 == 0) {
+                        const std::size_t k = in.next() % std::size(kTextCharacters);
+                        paste += kTextCharacters[k];
+                        const std::string_view number = std::string_view(kTextEvents[k]).substr(4);
+                        events += (events.empty() ? "paste " : ", pasted ") + std::string(number);
+                    } else if (sequenceOnly(c)) {
+                        paste += c.bytes;
+                    }
+                }
+                paste += "\x1b[201~";
+                add(s, paste, events);
+                break;
+            }
             default: {
                 const int n = in.next() % 8 + 1;
                 for (int i = 0; i < n; ++i) {
@@ -159,7 +198,8 @@ std::string whole(std::string_view bytes) {
 }
 
 // The stream in reads whose lengths and pauses the input gives; the wait
-// between two reads may wake and find nothing more than once.
+// between two reads may wake and find nothing more than once. A string
+// comes within the time a string may take from its start, as a reply does.
 std::string inReads(std::string_view bytes, Reader& in) {
     InputParser parser({}, kEscapeDelayMs);
     std::vector<InputEvent> out;
@@ -170,7 +210,11 @@ std::string inReads(std::string_view bytes, Reader& in) {
         parser.feed(bytes.substr(at, length), now, out);
         at += std::min(length, bytes.size() - at);
         const int limit = bytes[at - 1] == '\x1b' ? kEscapeDelayMs : kMaxPauseMs + 1;
-        const int pause = (in.next() * 4 + in.next()) % limit;
+        int pause = (in.next() * 4 + in.next()) % limit;
+        if (const auto opened = parser.stringOpenedAt()) {
+            const std::int64_t left = *opened + kAbandonSequenceMs - 1 - now;
+            pause = static_cast<int>(std::clamp<std::int64_t>(left, 0, pause));
+        }
         parser.tick(now + pause / 2, out);
         now += pause;
         parser.tick(now, out);

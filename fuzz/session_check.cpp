@@ -236,6 +236,9 @@ private:
                         script_.key(e.code);
                     }
                     break;
+                case InputEvent::Kind::paste:
+                    script_.event(e);
+                    break;
                 case InputEvent::Kind::mousePress:
                     script_.press(e.column, e.row, e.button);
                     break;

@@ -35,11 +35,18 @@ namespace {
 constexpr mmask_t kMouseEvents =
     BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION;
 
-// The library switches on button reports (1000) and SGR coordinates (1006);
-// button-event tracking (1002) adds the motion while a button is held.
-constexpr const char* kDragReportsOn = "\033[?1002h";
-constexpr const char* kDragReportsOff = "\033[?1002l";
+// The library switches on button reports (1000), and SGR coordinates (1006)
+// where the description names them; button-event tracking (1002) adds the
+// motion while a button is held. SGR coordinates are asked for everywhere:
+// a terminal without them ignores the request, and with them no release is
+// lost to a cell too far out for the one byte of the older form.
+constexpr const char* kDragReportsOn = "\033[?1002h\033[?1006h";
+constexpr const char* kDragReportsOff = "\033[?1002l\033[?1006l";
 constexpr const char* kXtermMouseReportsOn = "\033[?1000h\033[?1002h\033[?1006h";
+// Bracketed paste, asked for on every terminal (one without it ignores the
+// request): a paste then comes marked, and is never taken for typing.
+constexpr const char* kPasteOn = "\033[?2004h";
+constexpr const char* kPasteOff = "\033[?2004l";
 
 constexpr int kPlainWaitMs = 1000;
 
@@ -127,7 +134,7 @@ void TerminalBackend::beginScreen() {
 
     setTerminalRestoreBytes(restoreBytesFor(caps_, painter_.regionReset(), xtermMouse_));
     enterBytes_ = withoutPadding(caps_.smcup) + withoutPadding(caps_.smkx) +
-                  (caps_.utf8 ? std::string() : withoutPadding(caps_.enacs));
+                  (caps_.utf8 ? std::string() : withoutPadding(caps_.enacs)) + kPasteOn;
     if (xtermMouse_) {
         enterBytes_ += kXtermMouseReportsOn;
     }
@@ -154,6 +161,7 @@ void TerminalBackend::beginScreen() {
     if (xtermMouse_) {
         sendRaw(kDragReportsOn);
     }
+    sendRaw(kPasteOn);
 }
 
 void TerminalBackend::setUpColours() {
@@ -201,6 +209,7 @@ void TerminalBackend::endScreen() {
     if (xtermMouse_) {
         sendRaw(kDragReportsOff);
     }
+    sendRaw(kPasteOff);
     mousemask(0, nullptr);
     endwin();
     // Also where there is no alternate screen to leave (or it is switched

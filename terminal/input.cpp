@@ -141,6 +141,41 @@ std::optional<InputEvent> tildeKey(const ControlSequence& s) {
     }
 }
 
+// A key named by its character, as the CSI-u form (CSI code ; m u) and
+// xterm's modifyOtherKeys (CSI 27 ; m ; code ~) send it, made what plain
+// typing makes of it: Ctrl turns a letter, @ [ \ ] ^ _ and the space into
+// their control codes and leaves other characters as they are; Shift makes a
+// small letter a capital. Alt, Meta, Super and Hyper with a key are dropped,
+// as ESC and a character are; Caps Lock and Num Lock (64 and 128) change
+// nothing.
+std::optional<InputEvent> keyOfCharacterCode(int code, int modifier) {
+    constexpr int kShift = 1;
+    constexpr int kCtrl = 4;
+    constexpr int kLocks = 64 | 128;
+    constexpr int kMaxModifier = 256;
+    if (code < 0 || code >= ControlSequence::kParamCeiling || modifier < 1 ||
+        modifier > kMaxModifier) {
+        return std::nullopt;
+    }
+    const int bits = (modifier - 1) & ~kLocks;
+    if ((bits & ~(kShift | kCtrl)) != 0) {
+        return std::nullopt;
+    }
+    auto c = static_cast<char32_t>(code);
+    if ((bits & kCtrl) != 0) {
+        if (c >= 'a' && c <= 'z') {
+            c -= 'a' - 1;
+        } else if (c >= '@' && c <= '_') {
+            c -= '@';
+        } else if (c == ' ') {
+            c = 0;
+        }
+    } else if ((bits & kShift) != 0 && c >= 'a' && c <= 'z') {
+        c -= 'a' - 'A';
+    }
+    return keyOfCharacter(c);
+}
+
 std::optional<KeyIndex> cursorKey(std::uint8_t final) {
     switch (final) {
         case 'A':
@@ -205,6 +240,13 @@ std::optional<InputEvent> csiOrSs3Key(const ControlSequence& s) {
     }
     if (ss3) {
         return s.paramCount == 0 ? keypadKey(s.final) : std::nullopt;
+    }
+    if (s.final == 'u' && (s.paramCount == 1 || s.paramCount == 2)) {
+        return keyOfCharacterCode(param(s, 0, -1), param(s, 1, 1));
+    }
+    constexpr int kModifyOtherKeys = 27;
+    if (s.final == '~' && s.paramCount == 3 && param(s, 0, 0) == kModifyOtherKeys) {
+        return keyOfCharacterCode(param(s, 2, -1), param(s, 1, 1));
     }
     if (s.final == '~') {
         return tildeKey(s);

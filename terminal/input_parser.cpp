@@ -26,6 +26,10 @@ constexpr char32_t kC1Pm = 0x9E;
 constexpr char32_t kC1Apc = 0x9F;
 constexpr char32_t kC1Ss3 = 0x8F;
 
+// CSI 200 ~ and CSI 201 ~ bracket a paste.
+constexpr int kPasteStart = 200;
+constexpr int kPasteEnd = 201;
+
 bool isIntermediate(char32_t c) {
     return c >= 0x20 && c <= 0x2F;
 }
@@ -63,10 +67,14 @@ void InputParser::feed(std::string_view bytes, std::int64_t nowMs, std::vector<I
 
 void InputParser::feed(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
                        std::vector<InputEvent>& out) {
+    if (bytes.empty()) {
+        return;
+    }
+    now_ = nowMs;
     for (const std::uint8_t b : bytes) {
         // Plain printable text, the bulk of a paste, goes straight through.
-        if (state_ == State::ground && utf8Missing_ == 0 && b >= 0x20 && b < 0x7F) {
-            out.push_back(keyEvent(b));
+        if (state_ == State::ground && pendingBytes_ == 0 && b >= 0x20 && b < 0x7F) {
+            character(b, out);
             continue;
         }
         byte(b, out);
@@ -74,69 +82,181 @@ void InputParser::feed(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
     if (state_ != State::ground) {
         lastAt_ = nowMs;
     }
+    if (pendingBytes_ > 0) {
+        pendingAt_ = nowMs;
+    }
+    if (inPaste_) {
+        pasteLastAt_ = nowMs;
+    }
 }
 
 void InputParser::tick(std::int64_t nowMs, std::vector<InputEvent>& out) {
+    now_ = nowMs;
+    // The first bytes of a character whose rest has not come are single bytes.
+    if (!utf8_ && pendingBytes_ > 0 && nowMs - pendingAt_ >= escapeDelayMs_) {
+        singleBytes(out);
+    }
     if (holdsLoneEscape()) {
         if (nowMs - lastAt_ >= escapeDelayMs_) {
             toGround();
-            out.push_back(keyEvent(kEscKey));
+            emit(keyEvent(kEscKey), out);
+        }
+    } else if (const auto opened = stringOpenedAt()) {
+        if (nowMs - *opened >= kAbandonSequenceMs) {
+            toGround();
         }
     } else if (state_ != State::ground && nowMs - lastAt_ >= kAbandonSequenceMs) {
         toGround();
     }
+    if (inPaste_ && nowMs - pasteLastAt_ >= kAbandonSequenceMs) {
+        inPaste_ = false;
+    }
 }
 
 std::optional<std::int64_t> InputParser::deadline() const {
-    if (state_ == State::ground) {
-        return std::nullopt;
+    std::optional<std::int64_t> due;
+    const auto sooner = [&](std::int64_t at) {
+        if (!due || at < *due) {
+            due = at;
+        }
+    };
+    if (!utf8_ && pendingBytes_ > 0) {
+        sooner(pendingAt_ + escapeDelayMs_);
     }
-    return lastAt_ + (holdsLoneEscape() ? escapeDelayMs_ : kAbandonSequenceMs);
+    if (holdsLoneEscape()) {
+        sooner(lastAt_ + escapeDelayMs_);
+    } else if (const auto opened = stringOpenedAt()) {
+        sooner(*opened + kAbandonSequenceMs);
+    } else if (state_ != State::ground) {
+        sooner(lastAt_ + kAbandonSequenceMs);
+    }
+    if (inPaste_) {
+        sooner(pasteLastAt_ + kAbandonSequenceMs);
+    }
+    return due;
 }
 
-// UTF-8 is decoded in every state but the raw bytes of a mouse report; a
-// broken or overlong character is dropped, and a byte that cannot continue
-// one starts afresh.
+std::optional<std::int64_t> InputParser::stringOpenedAt() const {
+    if (state_ == State::string || state_ == State::stringEscape) {
+        return openedAt_;
+    }
+    return std::nullopt;
+}
+
+// UTF-8 is decoded in every state but the raw bytes of a mouse report, in
+// either locale. In a UTF-8 one a broken or overlong character is dropped,
+// and a byte that cannot continue one starts afresh; in another, the bytes
+// of what turned out no UTF-8 character are read one by one.
 void InputParser::byte(std::uint8_t b, std::vector<InputEvent>& out) {
     if (state_ == State::mouseBytes) {
         mouseByte(b, out);
         return;
     }
-    if (!utf8_) {
-        codePoint(b, out);
-        return;
-    }
     if (utf8Missing_ > 0) {
         if ((b & 0xC0) == 0x80) {
+            bytes_[pendingBytes_++] = b;
             utf8Value_ = (utf8Value_ << 6) | (b & 0x3F);
             if (--utf8Missing_ == 0) {
                 const char32_t c = utf8Value_;
                 if (c >= utf8Least_ && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) {
+                    pendingBytes_ = 0;
                     codePoint(c, out);
-                } else {
+                } else if (utf8_) {
+                    pendingBytes_ = 0;
                     notUtf8();
+                } else {
+                    singleBytes(out);
                 }
             }
             return;
         }
         utf8Missing_ = 0;
+        if (utf8_) {
+            pendingBytes_ = 0;
+        } else {
+            singleBytes(out);
+        }
     }
     if (b < 0x80) {
         codePoint(b, out);
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        utf8Value_ = b & 0x1F;
-        utf8Missing_ = 1;
-        utf8Least_ = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        utf8Value_ = b & 0x0F;
-        utf8Missing_ = 2;
-        utf8Least_ = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        utf8Value_ = b & 0x07;
-        utf8Missing_ = 3;
-        utf8Least_ = 0x10000;
+        return;
+    }
+    if (b >= 0xC2 && b <= 0xF4) {
+        const bool two = b <= 0xDF;
+        const bool three = !two && b <= 0xEF;
+        utf8Value_ = b & (two ? 0x1F : three ? 0x0F : 0x07);
+        utf8Missing_ = two ? 1 : three ? 2 : 3;
+        utf8Least_ = two ? 0x80 : three ? 0x800 : 0x10000;
+        bytes_[0] = b;
+        pendingBytes_ = 1;
+        return;
+    }
+    if (!utf8_) {
+        codePoint(b, out);  // a character of the single-byte set, or an 8-bit control
+    } else if (b <= 0x9F) {
+        rawC1(b);
     } else {
         notUtf8();
+    }
+}
+
+// Outside UTF-8: the bytes held for a character that did not come, each a
+// character of its own or an 8-bit control.
+void InputParser::singleBytes(std::vector<InputEvent>& out) {
+    const std::array<std::uint8_t, 4> held = bytes_;
+    const std::size_t count = pendingBytes_;
+    pendingBytes_ = 0;
+    utf8Missing_ = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        codePoint(held[i], out);
+    }
+}
+
+// A 0x80..0x9F byte on its own in a UTF-8 locale: an 8-bit control from a
+// terminal set up to send them. Whatever it opens is dropped whole, so that
+// no byte of it becomes a key; inside a string it is part of the string,
+// and ST ends it.
+void InputParser::rawC1(std::uint8_t b) {
+    switch (state_) {
+        case State::string:
+            if (b == kC1St) {
+                toGround();
+            }
+            return;
+        case State::stringEscape:
+            if (b == kC1St) {
+                toGround();
+                return;
+            }
+            // The string ends at the ESC; the byte acts after it.
+            begin(State::escape, ControlSequence::Kind::escape, 0);
+            rawC1(b);
+            return;
+        case State::ground:
+        case State::escape:
+            break;
+        default:
+            return;  // inside a sequence: part of it
+    }
+    switch (b) {
+        case kC1Dcs:
+        case kC1Sos:
+        case kC1Osc:
+        case kC1Pm:
+        case kC1Apc:
+            openString();
+            return;
+        case kC1Csi:
+            begin(State::sequence, ControlSequence::Kind::csi, '[');
+            dropWhole_ = true;
+            return;
+        case kC1Ss3:
+            begin(State::sequence, ControlSequence::Kind::ss3, 'O');
+            dropWhole_ = true;
+            return;
+        default:
+            toGround();
+            return;
     }
 }
 
@@ -156,6 +276,10 @@ void InputParser::codePoint(char32_t c, std::vector<InputEvent>& out) {
             state_ = State::stringEscape;
             return;
         }
+        // An ESC with nothing after it but another ESC was the Esc key.
+        if (state_ == State::escape) {
+            emit(keyEvent(kEscKey), out);
+        }
         begin(State::escape, ControlSequence::Kind::escape, 0);
         return;
     }
@@ -169,9 +293,7 @@ void InputParser::codePoint(char32_t c, std::vector<InputEvent>& out) {
     }
     switch (state_) {
         case State::ground:
-            if (const auto key = keyOfCharacter(c)) {
-                out.push_back(*key);
-            }
+            character(c, out);
             return;
         case State::escape:
             inEscape(c, out);
@@ -234,7 +356,7 @@ void InputParser::inEscape(char32_t c, std::vector<InputEvent>& out) {
         case 'X':
         case '^':
         case '_':
-            state_ = State::string;
+            openString();
             return;
         case '\\':
             toGround();  // a stray ST
@@ -328,14 +450,47 @@ void InputParser::c1(char32_t c) {
         case kC1Osc:
         case kC1Pm:
         case kC1Apc:
-            toGround();
-            state_ = State::string;
+            openString();
             return;
         case kC1St:
         default:
             // ST ends whatever was open; the other C1 controls mean nothing here.
             toGround();
             return;
+    }
+}
+
+void InputParser::openString() {
+    toGround();
+    state_ = State::string;
+    openedAt_ = now_;
+}
+
+// A character typed, or one of a paste.
+void InputParser::character(char32_t c, std::vector<InputEvent>& out) {
+    const auto key = keyOfCharacter(c);
+    if (!key) {
+        return;
+    }
+    if (!inPaste_) {
+        out.push_back(*key);
+        return;
+    }
+    if (key->code == 0) {
+        return;  // Ctrl-@ is an extended key, which a paste never presses
+    }
+    InputEvent e;
+    e.kind = InputEvent::Kind::paste;
+    e.code = key->code;
+    e.pasteStart = pasteFresh_;
+    pasteFresh_ = false;
+    out.push_back(e);
+}
+
+// A key or mouse event of a sequence: inside a paste, nothing.
+void InputParser::emit(const InputEvent& e, std::vector<InputEvent>& out) {
+    if (!inPaste_) {
+        out.push_back(e);
     }
 }
 
@@ -360,6 +515,33 @@ void InputParser::note(char32_t c) {
 void InputParser::complete(std::uint8_t final, std::vector<InputEvent>& out) {
     ControlSequence s = sequence_;
     s.final = final;
+    if (dropWhole_) {
+        toGround();
+        return;
+    }
+    // The brackets of a paste; another paste's opening inside one is text
+    // that the paste brought, and is dropped as every sequence in it.
+    if (s.kind == ControlSequence::Kind::csi && final == '~' && s.marker == 0 &&
+        s.intermediates == 0 && !s.malformed && s.paramCount == 1) {
+        if (s.params[0] == kPasteStart) {
+            toGround();
+            if (!inPaste_) {
+                inPaste_ = true;
+                pasteFresh_ = true;
+                pasteLastAt_ = now_;
+            }
+            return;
+        }
+        if (s.params[0] == kPasteEnd) {
+            toGround();
+            inPaste_ = false;
+            return;
+        }
+    }
+    if (inPaste_) {
+        toGround();
+        return;
+    }
     const std::string_view bytes(keyBytes_.data(), keyLength_);
     const bool matchable = !keyOverflow_;
     // The description's key strings first: they name keys of terminals that
@@ -389,8 +571,9 @@ void InputParser::mouseByte(std::uint8_t b, std::vector<InputEvent>& out) {
     if (mouseCount_ < mouseBytes_.size()) {
         return;
     }
+    const bool dropped = dropWhole_ || inPaste_;
     toGround();
-    if (mouseBytes_[0] < 32 || mouseBytes_[1] <= 32 || mouseBytes_[2] <= 32) {
+    if (dropped || mouseBytes_[0] < 32 || mouseBytes_[1] <= 32 || mouseBytes_[2] <= 32) {
         return;
     }
     MouseReport report;
@@ -407,6 +590,7 @@ void InputParser::toGround() {
     keyLength_ = 0;
     keyOverflow_ = false;
     mouseCount_ = 0;
+    dropWhole_ = false;
 }
 
 }  // namespace rink

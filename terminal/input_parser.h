@@ -3,13 +3,31 @@
 // control strings by the grammar terminals follow (ESC, CSI with parameter,
 // intermediate and final bytes, SS3, and OSC, DCS, SOS, PM and APC strings
 // up to ST or BEL; C1 controls as ESC pairs, in UTF-8 or as single bytes),
-// then turned into keyboard and mouse events. A pure function of the bytes
-// and of the times they arrive at:
+// then turned into keyboard, paste and mouse events. A pure function of the
+// bytes and of the times they arrive at:
 // - a sequence that has begun (ESC and the byte after it) never becomes
 //   keys: it is completed however its bytes are split, or dropped whole;
-// - only an ESC with nothing after it for the escape delay is the Esc key;
-// - a sequence left unfinished for the abandon time is dropped, so that it
-//   does not swallow what is typed afterwards.
+// - only an ESC with nothing after it for the escape delay is the Esc key,
+//   and an ESC followed by another ESC: ESC ESC [ B is Esc, then Down;
+// - a sequence left unfinished for the abandon time since its last byte is
+//   dropped, so that it does not swallow what is typed afterwards; a
+//   control string (OSC, DCS, SOS, PM, APC) is dropped once the abandon
+//   time has passed since it was opened, however its bytes keep coming, so
+//   that an Esc typed just before a letter that opens one loses only what
+//   is typed within that time;
+// - in a UTF-8 locale a 0x80..0x9F byte outside a character is an 8-bit
+//   control that a terminal set up for them sends: it opens what the 8-bit
+//   grammar says (a string, CSI, SS3), and what it opens is dropped whole,
+//   never a key; the others end what was open and are dropped. Inside a
+//   string such bytes are part of it, and 0x9C ends it as ST does;
+// - without a UTF-8 locale, bytes that form a UTF-8 character are that
+//   character; others are single-byte characters and 8-bit controls. A
+//   character's first byte waits for the rest for the escape delay;
+// - a bracketed paste (CSI 200 ~ ... CSI 201 ~) gives paste events for its
+//   characters, never keys; the sequences and strings inside it are dropped.
+//   A paste whose end never comes ends once no byte has arrived for the
+//   abandon time: a terminal sends a paste in one go, so a pause that long
+//   means its end was lost, and what is typed afterwards is keys again.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -42,13 +60,16 @@ public:
     // Nothing more has arrived by nowMs: a lone ESC whose delay is over is
     // the Esc key, a sequence unfinished for the abandon time is dropped.
     void tick(std::int64_t nowMs, std::vector<InputEvent>& out);
-    // When tick next has something to do; nothing while no sequence is open.
+    // When tick next has something to do; nothing while no sequence, paste
+    // or waiting character is open.
     std::optional<std::int64_t> deadline() const;
     // An ESC has arrived with nothing after it yet (not even the first byte
     // of a character).
-    bool holdsLoneEscape() const { return state_ == State::escape && utf8Missing_ == 0; }
-    // No sequence or string is open.
-    bool idle() const { return state_ == State::ground; }
+    bool holdsLoneEscape() const { return state_ == State::escape && pendingBytes_ == 0; }
+    // No sequence, string or paste is open.
+    bool idle() const { return state_ == State::ground && !inPaste_; }
+    // When the control string now open was opened; nothing when none is.
+    std::optional<std::int64_t> stringOpenedAt() const;
 
 private:
     enum class State : std::uint8_t {
@@ -64,8 +85,13 @@ private:
     static constexpr std::size_t kMaxKeyBytes = 32;
 
     void byte(std::uint8_t b, std::vector<InputEvent>& out);
+    void singleBytes(std::vector<InputEvent>& out);
     void codePoint(char32_t c, std::vector<InputEvent>& out);
     void notUtf8();
+    void rawC1(std::uint8_t b);
+    void openString();
+    void character(char32_t c, std::vector<InputEvent>& out);
+    void emit(const InputEvent& e, std::vector<InputEvent>& out);
     void inEscape(char32_t c, std::vector<InputEvent>& out);
     void inSequence(char32_t c, std::vector<InputEvent>& out);
     void c1(char32_t c);
@@ -80,7 +106,11 @@ private:
     bool utf8_ = true;
 
     State state_ = State::ground;
-    std::int64_t lastAt_ = 0;  // when its last byte arrived
+    std::int64_t now_ = 0;       // the time of the bytes being read
+    std::int64_t lastAt_ = 0;    // when its last byte arrived
+    std::int64_t openedAt_ = 0;  // when the string now open was opened
+    // Opened by an 8-bit control outside UTF-8: whatever it is, nothing.
+    bool dropWhole_ = false;
     ControlSequence sequence_;
     bool parameterStarted_ = false;  // a digit or ';' since CSI
     // The sequence in its 7-bit form, for the description's key strings.
@@ -90,10 +120,17 @@ private:
     std::array<std::uint8_t, 3> mouseBytes_{};
     std::size_t mouseCount_ = 0;
     HeldButtons held_;
-    // A UTF-8 character under way.
+    // A UTF-8 character under way, and its bytes so far.
     char32_t utf8Value_ = 0;
     int utf8Missing_ = 0;
     char32_t utf8Least_ = 0;
+    std::array<std::uint8_t, 4> bytes_{};
+    std::size_t pendingBytes_ = 0;
+    std::int64_t pendingAt_ = 0;
+    // A bracketed paste is open; its next character is its first.
+    bool inPaste_ = false;
+    bool pasteFresh_ = false;
+    std::int64_t pasteLastAt_ = 0;
 };
 
 }  // namespace rink

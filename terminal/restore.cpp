@@ -194,6 +194,7 @@ std::string restoreBytesFor(const TermCaps& caps, std::string_view regionReset, 
     if (xtermMouse) {
         bytes += "\033[?1002l\033[?1006l\033[?1000l";
     }
+    bytes += "\033[?2004l";  // bracketed paste, asked for on every terminal
     for (const std::string* s : {&caps.rmacs, &caps.rmkx, &caps.sgr0, &caps.cnorm, &caps.rmcup}) {
         bytes += withoutPadding(*s);
     }

@@ -19,8 +19,9 @@ namespace rink {
 void armTerminalRestore(int ttyFd);
 
 // What gives the terminal back after a session on it: a cancel of any
-// sequence a signal cut short, the full scroll region, mouse reports off,
-// the normal character set, keys and pen, a visible cursor and the main screen.
+// sequence a signal cut short, the full scroll region, mouse reports and
+// bracketed paste off, the normal character set, keys and pen, a visible
+// cursor and the main screen.
 std::string restoreBytesFor(const TermCaps& caps, std::string_view regionReset, bool xtermMouse);
 
 // The bytes that switch the full-screen modes off again, once they are known.

@@ -136,13 +136,15 @@ private:
 };
 
 // What the user's shell finds after the program: the main screen, a visible
-// cursor, every mouse report off, and cursor keys in their normal mode.
+// cursor, every mouse report and bracketed paste off, and cursor keys in
+// their normal mode.
 inline void expectTerminalRestored(PtySession& s) {
     EXPECT_FALSE(s.altScreen());
     EXPECT_TRUE(s.cursor().visible);
     for (const int mode : {1000, 1002, 1006}) {
         EXPECT_EQ(s.privateMode(mode), std::optional<bool>(false)) << "mouse mode " << mode;
     }
+    EXPECT_EQ(s.privateMode(2004), std::optional<bool>(false)) << "bracketed paste";
     EXPECT_EQ(s.bytesForKey(VTERM_KEY_UP), "\x1b[A");
 }
 

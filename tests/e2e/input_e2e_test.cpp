@@ -1,7 +1,9 @@
 // Terminal input through the real program over a slow or unlucky link: keys
-// and mouse reports split at every point with a pause, and the replies
-// terminals send unasked, while an edit is unsaved and a swap is marked.
-// What arrives must act as the key or report itself and nothing more.
+// and mouse reports split at every point with a pause, the replies
+// terminals send unasked, 8-bit controls and pastes outside a field, while
+// an edit is unsaved and a swap is marked. What arrives must act as the key
+// or report itself and nothing more. Then pastes into fields, ESC ESC, and
+// a held arrow whose release is lost.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/mouse.h"
 #include "e2e/editor_session.h"
 #include "screen/layout.h"
 #include "support/input_cases.h"
@@ -244,7 +247,9 @@ TEST_F(InputEndToEnd, RepliesAndMeaninglessSequencesDoNothing) {
     const ScreenSnapshot here = shown();
     const ScreenSnapshot marked = markerFromHere();
     for (const auto& table : {std::span<const test::InputCase>(test::kReplyCases),
-                              std::span<const test::InputCase>(test::kDroppedCases)}) {
+                              std::span<const test::InputCase>(test::kDroppedCases),
+                              std::span<const test::InputCase>(test::kC1ByteCases),
+                              std::span<const test::InputCase>(test::kPasteCases)}) {
         for (const test::InputCase& c : table) {
             SCOPED_TRACE(c.name);
             s().sendRawInput(c.bytes);
@@ -296,6 +301,111 @@ TEST(LoneEscapeEndToEnd, IsTheEscKeyOnceTheDelayHasPassed) {
 
 TEST(LoneEscapeEndToEnd, TheDelayComesFromEscdelay) {
     expectLoneEscapeCancelsTheSwap("1500", 500);
+}
+
+// An Esc with an arrow right after it is both: the swap is cancelled and
+// the table scrolls.
+TEST(LoneEscapeEndToEnd, EscThenAnArrowIsBoth) {
+    EditorSession e;
+    PtySession& s = *e.session;
+    ASSERT_TRUE(e.waitForFirstScreen()) << s.screenText();
+    const std::string second = s.rowText(kFirstTableRow + 1);
+    s.pressKey(functionKey(2));
+    ASSERT_TRUE(s.waitUntil([&] { return s.cell(kSwapIndicatorColumn, kStatusRow).text == "P"; }))
+        << s.screenText();
+    s.sendRawInput("\x1b\x1b[B");
+    EXPECT_TRUE(s.waitUntil([&] {
+        return s.cell(kSwapIndicatorColumn, kStatusRow).text != "P" &&
+               s.rowText(kFirstTableRow).substr(0, 30) == second.substr(0, 30);
+    })) << s.screenText();
+    s.pressKey(functionKey(10));
+    EXPECT_EQ(s.waitForExit().code, 0);
+    EXPECT_TRUE(e.filesUnchanged());
+}
+
+// Without a UTF-8 locale, on a terminal that sends UTF-8 all the same, a
+// character that comes whole is read as UTF-8 first: the 0x9D inside
+// U+201D opens no string that would swallow the rest of the name and Enter.
+TEST(SingleByteLocaleEndToEnd, AUtf8CharacterOpensNoControlString) {
+    EditorSession e(std::nullopt, {{"LANG", "C"}});
+    PtySession& s = *e.session;
+    ASSERT_TRUE(e.waitForFirstScreen()) << s.screenText();
+    s.typeChar('Z');
+    s.sendRawInput(
+        "o\xe2\x80\x9d"
+        "e Quill\r");
+    EXPECT_TRUE(s.waitUntil([&] {
+        return s.rowText(kFirstTableRow).find("Zoe Quill") != std::string::npos;
+    })) << s.screenText();
+    s.pressKey(functionKey(10));
+    ASSERT_TRUE(s.waitForText(11, "Save changes? (Y/N/C)")) << s.screenText();
+    s.typeChar('n');
+    EXPECT_EQ(s.waitForExit().code, 0);
+    EXPECT_TRUE(e.filesUnchanged());
+}
+
+// The terminal marks a paste, since the program asked it to: outside a
+// field nothing of it acts, not even a function key inside it; a name and a
+// number take what their rules allow of it. Leaving without saving then
+// finds the files as they were.
+TEST(PasteEndToEnd, ActsOnlyAsTheTextAFieldTakes) {
+    EditorSession e;
+    PtySession& s = *e.session;
+    ASSERT_TRUE(e.waitForFirstScreen()) << s.screenText();
+    EXPECT_EQ(s.privateMode(2004), std::optional<bool>(true));
+    const ScreenSnapshot first = snapshot(s);
+    for (const char* text : {";", "<", "=", ">", "07;12", "Ab", "12", "\x1b[21~", "x\r"}) {
+        s.pasteText(text);
+    }
+    s.waitForQuiet(500);
+    EXPECT_EQ(firstDifference(snapshot(s), first, 80), "");
+
+    // A typed letter opens the name; the pasted Enter does not end it.
+    s.typeChar('Z');
+    s.pasteText("oe;<=>\r12 Quill\r");
+    ASSERT_TRUE(s.waitUntil([&] {
+        return s.rowText(kFirstTableRow).find("Zoe Quill") != std::string::npos;
+    })) << s.screenText();
+    s.waitForQuiet(300);
+    EXPECT_TRUE(s.cursor().visible) << "the name edit is still open";
+    s.pressKey(VTERM_KEY_ENTER);
+
+    // A click opens the jersey number; its second digit completes it.
+    e.click(1, kFirstTableRow);
+    s.pasteText("a;9\r7x5");
+    EXPECT_TRUE(s.waitUntil([&] { return s.rowText(kFirstTableRow).substr(0, 2) == "97"; }))
+        << s.screenText();
+
+    s.pressKey(functionKey(10));
+    ASSERT_TRUE(s.waitForText(11, "Save changes? (Y/N/C)")) << s.screenText();
+    s.typeChar('n');
+    EXPECT_EQ(s.waitForExit().code, 0);
+    EXPECT_TRUE(e.filesUnchanged());
+    expectTerminalRestored(s);
+}
+
+// The arrow for the next team pressed, dragged off it to the cell below and
+// let go far out, where an X10 report's column does not fit its byte: that
+// release is lost. After a while without mouse reports the button counts
+// as up, and a pointer back on the arrow changes no team.
+TEST(MouseEndToEnd, AHeldArrowWhoseX10ReleaseIsLostDoesNotRepeat) {
+    EditorSession e;
+    PtySession& s = *e.session;
+    ASSERT_TRUE(e.waitForFirstScreen()) << s.screenText();
+    const auto x10 = [](int code, int column, int row) {
+        return std::string("\x1b[M") + static_cast<char>(32 + code) +
+               static_cast<char>(32 + column) + static_cast<char>(32 + row);
+    };
+    s.sendRawInput(x10(0, 75, 10) + x10(32, 75, 11));
+    s.waitForQuiet(500);
+    const std::string header = s.rowText(1);
+    s.sendRawInput("\x1b[M#\x10*");
+    s.waitForQuiet(kHeldButtonLimitMs + 500, kHeldButtonLimitMs + 1000);
+    s.sendRawInput(x10(35, 75, 10));
+    s.waitForQuiet(1000, 1500);
+    EXPECT_EQ(s.rowText(1), header) << s.screenText();
+    s.pressKey(functionKey(10));
+    EXPECT_EQ(s.waitForExit().code, 0) << s.screenText();
 }
 
 }  // namespace

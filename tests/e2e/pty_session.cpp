@@ -281,6 +281,16 @@ void PtySession::sendRawInput(std::string_view bytes) {
     writeAll(master_, bytes);
 }
 
+void PtySession::pasteText(std::string_view text) {
+    sendEmulatorOutput();
+    vterm_keyboard_start_paste(vt_);
+    std::string bytes = takeEmulatorOutput();
+    bytes += text;
+    vterm_keyboard_end_paste(vt_);
+    bytes += takeEmulatorOutput();
+    writeAll(master_, bytes);
+}
+
 void PtySession::paste(std::string_view bytes) {
     sendEmulatorOutput();
     while (!bytes.empty() && !eof_) {

@@ -86,6 +86,9 @@ public:
     // A large input, written as the program takes it while what it writes
     // meanwhile is read, so that neither side waits for the other.
     void paste(std::string_view bytes);
+    // Text pasted into the terminal: marked as a paste when the program has
+    // switched bracketed paste on, as it is otherwise.
+    void pasteText(std::string_view text);
     // The bytes the emulator would send for a key now, not sent.
     std::string bytesForKey(VTermKey key);
 

@@ -1,8 +1,9 @@
 #pragma once
-// What terminals send and what it must mean: keys in their xterm, SS3 and
-// Linux-console forms with modifiers, mouse reports, sequences without a
-// meaning here, and the reply strings terminals send unasked. Shared by the
-// parser's table tests, its fuzzer and the end-to-end tests.
+// What terminals send and what it must mean: keys in their xterm, SS3,
+// Linux-console, CSI-u and modifyOtherKeys forms with modifiers, pastes,
+// mouse reports, sequences without a meaning here, the reply strings
+// terminals send unasked, and 8-bit controls as single bytes in UTF-8.
+// Shared by the parser's table tests, its fuzzer and the end-to-end tests.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ inline std::string describeEvent(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Kind::key:
             return e.code == 0 ? "ext " + std::to_string(e.scan) : "key " + std::to_string(e.code);
+        case InputEvent::Kind::paste:
+            return (e.pasteStart ? "paste " : "pasted ") + std::to_string(e.code);
         case InputEvent::Kind::mousePress:
             return std::string("press ") + button + cell();
         case InputEvent::Kind::mouseRelease:
@@ -91,6 +94,31 @@ inline constexpr InputCase kKeyCases[] = {
     {"KeypadZero", "\x1bOp", "key 48"},
     {"KeypadNine", "\x1bOy", "key 57"},
     {"KeypadPlus", "\x1bOk", "key 43"},
+    {"EscThenDown", "\x1b\x1b[B", "key 27, ext 80"},
+    {"EscThenF1", "\x1b\x1bOP", "key 27, ext 59"},
+    {"CsiUCtrlQ", "\x1b[113;5u", "key 17"},
+    {"CsiUCtrlZ", "\x1b[122;5u", "key 26"},
+    {"CsiUCtrlY", "\x1b[121;5u", "key 25"},
+    {"CsiUCtrlF", "\x1b[102;5u", "key 6"},
+    {"CsiUCtrlG", "\x1b[103;5u", "key 7"},
+    {"CsiUCtrlShiftQ", "\x1b[113;6u", "key 17"},
+    {"CsiUCtrlQWithCapsLock", "\x1b[113;69u", "key 17"},
+    {"CsiUCtrlSpace", "\x1b[32;5u", "ext 3"},
+    {"CsiUCtrlDigitIsTheDigit", "\x1b[49;5u", "key 49"},
+    {"CsiUShiftLetter", "\x1b[97;2u", "key 65"},
+    {"CsiULetter", "\x1b[97u", "key 97"},
+    {"CsiUSemicolon", "\x1b[59;1u", "key 59"},
+    {"CsiUEnter", "\x1b[13u", "key 13"},
+    {"CsiUEsc", "\x1b[27u", "key 27"},
+    {"CsiUBackspace", "\x1b[127u", "key 8"},
+    {"CsiUEAcute", "\x1b[233u", "key 130"},
+    {"ModifyOtherKeysCtrlQ", "\x1b[27;5;113~", "key 17"},
+    {"ModifyOtherKeysCtrlZ", "\x1b[27;5;122~", "key 26"},
+    {"ModifyOtherKeysCtrlY", "\x1b[27;5;121~", "key 25"},
+    {"ModifyOtherKeysCtrlF", "\x1b[27;5;102~", "key 6"},
+    {"ModifyOtherKeysCtrlG", "\x1b[27;5;103~", "key 7"},
+    {"ModifyOtherKeysShiftLetter", "\x1b[27;2;65~", "key 65"},
+    {"ModifyOtherKeysCtrlEnter", "\x1b[27;5;13~", "key 13"},
     {"C1CsiUp",
      "\xc2\x9b"
      "A",
@@ -164,9 +192,16 @@ inline constexpr InputCase kDroppedCases[] = {
     {"UnknownTildeKey", "\x1b[99~", ""},
     {"ModifiedShiftTab", "\x1b[1;5Z", ""},
     {"DeviceAttributes", "\x1b[?62;1;6c", ""},
-    {"KeyWithCodePoint", "\x1b[97;5u", ""},
+    {"CsiUAltLetter", "\x1b[97;3u", ""},
+    {"CsiUSuperLetter", "\x1b[97;9u", ""},
+    {"CsiUKeyRelease", "\x1b[97;5:3u", ""},
+    {"CsiUFunctionalKey", "\x1b[57399u", ""},
+    {"CsiUWithoutCode", "\x1b[;5u", ""},
+    {"KeyboardFlagsReply", "\x1b[?1u", ""},
+    {"ModifyOtherKeysAltLetter", "\x1b[27;3;97~", ""},
+    {"ModifyOtherKeysTooFewParameters", "\x1b[27;5~", ""},
+    {"PasteEndAlone", "\x1b[201~", ""},
     {"FocusIn", "\x1b[I", ""},
-    {"PasteStart", "\x1b[200~", ""},
     {"CharacterSet", "\x1b(B", ""},
     {"UnknownSs3", "\x1bOz", ""},
     {"SubParameters", "\x1b[1;5:1A", ""},
@@ -193,6 +228,91 @@ inline constexpr InputCase kReplyCases[] = {
      "11;rgb:0/0/0\xc2\x9c",
      ""},
     {"TitleInUtf8", "\x1b]lZ\xc3\xbcrich; A<B>\x1b\\", ""},
+};
+
+// Bracketed pastes: their characters as paste events, never keys; what
+// else is inside is dropped.
+inline constexpr InputCase kPasteCases[] = {
+    {"PasteOfText", "\x1b[200~hi\x1b[201~", "paste 104, pasted 105"},
+    {"PasteOfCommandCharacters", "\x1b[200~;<=>\x1b[201~",
+     "paste 59, pasted 60, pasted 61, pasted 62"},
+    {"PasteWithControls", "\x1b[200~a\r\nb\t\x1b[201~",
+     "paste 97, pasted 13, pasted 13, pasted 98, pasted 9"},
+    {"PasteWithKeys", "\x1b[200~\x1b[21~\x1bOP\x1b[B\x1b\x1b[113;5u\x1b[201~", ""},
+    {"PasteWithLoneEsc", "\x1b[200~\x1b\x1b[201~", ""},
+    {"PasteWithMouseReports", "\x1b[200~\x1b[<0;10;5M\x1b[M *%x\x1b[201~", "paste 120"},
+    {"PasteWithAString", "\x1b[200~\x1b]0;x\x07y\x1b[201~", "paste 121"},
+    {"PasteWithAnUnendedString", "\x1b[200~\x1bPab\x1b[201~", ""},
+    {"PasteOfUtf8", "\x1b[200~\xc3\xa9\xe2\x80\x9d\xc3\x9f\x1b[201~", "paste 130, pasted 225"},
+    {"PasteWithCtrlAt", std::string_view("\x1b[200~\0a\x1b[201~", 14), "paste 97"},
+    {"PasteInsideAPaste", "\x1b[200~a\x1b[200~b\x1b[201~", "paste 97, pasted 98"},
+    {"EmptyPaste", "\x1b[200~\x1b[201~", ""},
+    {"PasteInC1",
+     "\xc2\x9b"
+     "200~z\xc2\x9b"
+     "201~",
+     "paste 122"},
+};
+
+// 8-bit controls as single bytes in a UTF-8 locale: dropped with all that
+// they open, their strings up to ST or BEL.
+inline constexpr InputCase kC1ByteCases[] = {
+    {"RawOscWithBel",
+     "\x9d"
+     "0;foo\x07",
+     ""},
+    {"RawOscWithSt",
+     "\x9d"
+     "0;foo\x9c",
+     ""},
+    {"RawOscWithEscSt",
+     "\x9d"
+     "0;foo\x1b\\",
+     ""},
+    {"RawDcs",
+     "\x90"
+     "1$r0m\x9c",
+     ""},
+    {"RawSos",
+     "\x98"
+     "text;M\x9c",
+     ""},
+    {"RawPm",
+     "\x9e"
+     "private <=>\x9c",
+     ""},
+    {"RawApc",
+     "\x9f"
+     "Gi=1;OK\x1b\\",
+     ""},
+    {"RawOscAfterEsc",
+     "\x1b\x9d"
+     "0;x\x07",
+     ""},
+    {"RawC1InsideAString",
+     "\x9d"
+     "0;a\x85"
+     "b\x9b"
+     "c\x07",
+     ""},
+    {"RawCsi",
+     "\x9b"
+     "12;40R",
+     ""},
+    {"RawCsiKey",
+     "\x9b"
+     "21~",
+     ""},
+    {"RawSs3",
+     "\x8f"
+     "P",
+     ""},
+    {"RawX10Report",
+     "\x9b"
+     "M *%",
+     ""},
+    {"RawOtherC1", "\x85", ""},
+    {"RawSt", "\x9c", ""},
 };
 
 }  // namespace rink::test

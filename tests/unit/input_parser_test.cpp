@@ -1,11 +1,13 @@
-// The terminal input parser: every key, mouse report, meaningless sequence
-// and reply of the shared table, whole and split at every point with pauses,
-// the lone ESC and its delay, sequences left unfinished, and the
-// description's own key strings.
+// The terminal input parser: every key, paste, mouse report, meaningless
+// sequence, reply and 8-bit control of the shared table, whole and split at
+// every point with pauses, the lone ESC and its delay, sequences, strings
+// and pastes left unfinished, single-byte locales, and the description's
+// own key strings.
 #include "terminal/input_parser.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,14 +73,16 @@ TEST_P(InputTable, GivesTheSameEventsSplitAtEveryPoint) {
     }
 }
 
+// Byte by byte, the whole within the time a string may take.
 TEST_P(InputTable, GivesTheSameEventsArrivingByteByByte) {
     const std::string_view bytes = GetParam().bytes;
     InputParser parser({}, 100);
     std::vector<InputEvent> out;
     std::int64_t now = kStart;
+    const int pause = std::min(150, (kAbandonSequenceMs - 1) / static_cast<int>(bytes.size()));
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         parser.feed(bytes.substr(i, 1), now, out);
-        now += bytes[i] == '\x1b' ? 99 : 150;
+        now += bytes[i] == '\x1b' ? std::min(99, pause) : pause;
         parser.tick(now, out);
     }
     parser.tick(kLater, out);
@@ -97,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Bytes, InputTable, testing::ValuesIn(test::kByteCases),
 INSTANTIATE_TEST_SUITE_P(Mouse, InputTable, testing::ValuesIn(test::kMouseCases), caseName);
 INSTANTIATE_TEST_SUITE_P(Dropped, InputTable, testing::ValuesIn(test::kDroppedCases), caseName);
 INSTANTIATE_TEST_SUITE_P(Replies, InputTable, testing::ValuesIn(test::kReplyCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Pastes, InputTable, testing::ValuesIn(test::kPasteCases), caseName);
+INSTANTIATE_TEST_SUITE_P(C1Bytes, InputTable, testing::ValuesIn(test::kC1ByteCases), caseName);
 
 TEST(LoneEscape, IsTheEscKeyOnceTheDelayHasPassed) {
     InputParser parser({}, 100);
@@ -115,8 +121,12 @@ TEST(LoneEscape, IsTheEscKeyOnceTheDelayHasPassed) {
 TEST(LoneEscape, APauseAsLongAsTheDelayEndsIt) {
     // ESC, the delay, then "[A" typed: Esc, '[' and 'A', not Up.
     EXPECT_EQ(split("\x1b[A", 1, 100), "key 27, key 91, key 65");
-    // Two lone ESCs with time between them are two Esc keys.
+    // Two lone ESCs with time between them are two Esc keys, and so are two
+    // without.
     EXPECT_EQ(split("\x1b\x1b", 1, 100), "key 27, key 27");
+    EXPECT_EQ(whole("\x1b\x1b"), "key 27, key 27");
+    // An ESC that begins a sequence is part of it, not an Esc.
+    EXPECT_EQ(whole("\x1b[1;\x1b[B"), "ext 80");
 }
 
 TEST(LoneEscape, TheDelayComesFromTheEnvironment) {
@@ -164,16 +174,41 @@ TEST(UnfinishedSequence, IsDroppedAfterTheAbandonTimeAndWhatFollowsIsRead) {
     }
 }
 
-TEST(UnfinishedSequence, EachByteRestartsTheAbandonTime) {
+// A sequence waits for the abandon time after each of its bytes.
+TEST(UnfinishedSequence, EachByteOfASequenceRestartsTheAbandonTime) {
     InputParser parser({}, 100);
     std::vector<InputEvent> out;
-    parser.feed("\x1b]11;", kStart, out);
+    parser.feed("\x1b[1;", kStart, out);
     parser.tick(kStart + 1500, out);
-    parser.feed("rgb:", kStart + 1500, out);
+    parser.feed("5", kStart + 1500, out);
     parser.tick(kStart + 3000, out);
     EXPECT_FALSE(parser.idle());
-    parser.feed("0/0/0\x07z", kStart + 3000, out);
-    EXPECT_EQ(describeEvents(out), "key 122");
+    parser.feed("Az", kStart + 3000, out);
+    EXPECT_EQ(describeEvents(out), "ext 141, key 122");
+}
+
+// Esc typed just before P, X, ], ^ or _ opens a string; typing on, a letter
+// every half second, loses only what comes within the abandon time of the
+// Esc, and keys act again after it.
+TEST(UnfinishedSequence, AStringEndsAtTheAbandonTimeFromItsStartHoweverBytesComeOn) {
+    for (const std::string_view open :
+         {"\x1b]", "\x1bP", "\x1bX", "\x1b^", "\x1b_", "\xc2\x9d", "\x9d", "\x90"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(open)));
+        InputParser parser({}, 100);
+        std::vector<InputEvent> out;
+        parser.feed(open, kStart, out);
+        for (int ms = 500; ms < kAbandonSequenceMs; ms += 500) {
+            parser.tick(kStart + ms, out);
+            parser.feed("a", kStart + ms, out);
+        }
+        EXPECT_EQ(parser.stringOpenedAt(), kStart);
+        EXPECT_EQ(parser.deadline(), kStart + kAbandonSequenceMs);
+        parser.tick(kStart + kAbandonSequenceMs, out);
+        EXPECT_TRUE(parser.idle());
+        parser.feed("b", kStart + kAbandonSequenceMs + 500, out);
+        parser.feed(";", kStart + kAbandonSequenceMs + 1000, out);
+        EXPECT_EQ(describeEvents(out), "key 98, key 59");
+    }
 }
 
 TEST(Grammar, EscCanAndSubEndASequenceWithoutBecomingKeys) {
@@ -215,8 +250,8 @@ TEST(Grammar, BrokenUtf8IsDroppedAndWhatFollowsIsRead) {
 }
 
 TEST(Grammar, AByteThatIsNoUtf8AfterAnEscIsPartOfTheSequence) {
-    EXPECT_EQ(whole("\x1b\x98\\a"), "key 92, key 97");
-    EXPECT_EQ(split("\x1b\x98\\a", 2, 1000), "key 92, key 97");
+    EXPECT_EQ(whole("\x1b\x85\\a"), "key 92, key 97");
+    EXPECT_EQ(split("\x1b\x85\\a", 2, 1000), "key 92, key 97");
     EXPECT_EQ(split("\x1b\xff[A", 2, 1000), "key 91, key 65");
     EXPECT_EQ(split("\x1b\xc0\xafx", 3, 1000), "key 120");  // an overlong '/'
 }
@@ -231,6 +266,46 @@ TEST(Grammar, SingleByteTerminalsHaveEightBitControls) {
         "b",
         kStart, out);
     EXPECT_EQ(describeEvents(out), "ext 72, key 130, key 98");
+}
+
+// Without a UTF-8 locale the terminal may still send UTF-8: a character
+// that comes whole is that character, so that the 0x9D inside a typed or
+// pasted U+201D opens no string; bytes that are no UTF-8 are single bytes.
+TEST(Grammar, SingleByteTerminalsTakeUtf8First) {
+    const auto read = [](std::string_view bytes) {
+        InputParser parser({}, 100, false);
+        std::vector<InputEvent> out;
+        parser.feed(bytes, kStart, out);
+        parser.tick(kLater, out);
+        return describeEvents(out);
+    };
+    EXPECT_EQ(read("Zo\xe2\x80\x9d"
+                   "ey\r"),
+              "key 90, key 111, key 101, key 121, key 13");
+    EXPECT_EQ(read("\xc3\xa9\x1b[200~\xe2\x80\x9dx\x1b[201~"), "key 130, paste 120");
+    // A byte that begins no character, and one that begins one whose rest
+    // does not come, are single bytes: é, then the 8-bit CSI of Up.
+    EXPECT_EQ(read("\xe9\x9b"
+                   "A"),
+              "key 130, ext 72");
+    EXPECT_EQ(read("\xe9"), "key 130");
+}
+
+TEST(Grammar, ASingleByteCharacterWaitsForItsRestForTheEscapeDelay) {
+    InputParser parser({}, 100, false);
+    std::vector<InputEvent> out;
+    parser.feed("\xe9", kStart, out);
+    EXPECT_EQ(parser.deadline(), kStart + 100);
+    parser.tick(kStart + 99, out);
+    EXPECT_TRUE(out.empty());
+    parser.tick(kStart + 100, out);
+    EXPECT_EQ(describeEvents(out), "key 130");
+    EXPECT_EQ(parser.deadline(), std::nullopt);
+    // Split within the delay, a UTF-8 character is still one.
+    parser.feed("\xc3", kStart + 200, out);
+    parser.tick(kStart + 250, out);
+    parser.feed("\xa9", kStart + 250, out);
+    EXPECT_EQ(describeEvents(out), "key 130, key 130");
 }
 
 TEST(Grammar, ControlBytesOnTheirOwnAreTheirKeys) {
@@ -267,6 +342,30 @@ TEST(Mouse, AReleaseWithoutAButtonReleasesWhatWasHeld) {
               "press R 10,5, press L 10,5, release L 11,6, release R 11,6");
     // Nothing is held after a press outside the screen.
     EXPECT_EQ(whole("\x1b[M \xb4%\x1b[M#*%"), "");
+}
+
+// A paste whose end was lost ends once nothing has come for the abandon
+// time; however long a paste goes on without a pause, it stays a paste.
+TEST(Paste, OneWhoseEndIsLostEndsAfterAPause) {
+    InputParser parser({}, 100);
+    std::vector<InputEvent> out;
+    parser.feed("\x1b[200~a", kStart, out);
+    std::int64_t now = kStart;
+    for (int i = 0; i < 10; ++i) {
+        now += kAbandonSequenceMs - 1;
+        parser.tick(now, out);
+        parser.feed("\x1b[21~;", now, out);
+    }
+    EXPECT_FALSE(parser.idle());
+    EXPECT_EQ(parser.deadline(), now + kAbandonSequenceMs);
+    parser.tick(now + kAbandonSequenceMs - 1, out);
+    EXPECT_FALSE(parser.idle());
+    parser.tick(now + kAbandonSequenceMs, out);
+    EXPECT_TRUE(parser.idle());
+    parser.feed(";\x1b[21~", now + kAbandonSequenceMs, out);
+    EXPECT_EQ(describeEvents(out),
+              "paste 97, pasted 59, pasted 59, pasted 59, pasted 59, pasted 59, pasted 59, "
+              "pasted 59, pasted 59, pasted 59, pasted 59, key 59, ext 68");
 }
 
 TEST(Paste, ALongTextIsEveryCharacter) {

@@ -154,5 +154,37 @@ TEST_F(LineEditorTest, AnOpenFieldKeepsWaitingForInput) {
     EXPECT_EQ(backend.shownCursor().column, kStart + 1);
 }
 
+// A paste types what the field may take of it, one letter or digit or
+// space at a time as if typed, and presses nothing: its Enter, Esc,
+// Backspace and command characters are dropped, so the field stays open.
+TEST_F(LineEditorTest, APasteTypesWhatANameTakesAndPressesNothing) {
+    backend.paste("Jo;<=>\r\x1b\b hn  Smith99\r");
+    EXPECT_THROW(editField(console, 23, false, 0), ScriptEnded);
+    EXPECT_EQ(cells(12), "Jo hnSmith..");
+
+    SetUp();
+    backend.paste("Jo hn").keys("ny\r");
+    const FieldResult field = editField(console, 23, false, 0);
+    EXPECT_EQ(field.end, FieldEnd::accepted);
+    EXPECT_EQ(field.text, "Jo hnny");
+    EXPECT_EQ(backend.bells(), 0);
+}
+
+// A number takes a paste's digits as its rules allow: the second completes
+// it, and what is left of that paste goes with the field.
+TEST_F(LineEditorTest, APasteTypesANumbersDigitsAndTheRestOfItIsDropped) {
+    backend
+        .paste(
+            "a;\r9\x1b"
+            "75")
+        .key('3');
+    const FieldResult field = editField(console, 2, true, 0);
+    EXPECT_EQ(field.end, FieldEnd::accepted);
+    EXPECT_EQ(field.text, "97");
+    ASSERT_TRUE(keyAvailable(console));
+    EXPECT_EQ(readKey(console), '3');
+    EXPECT_EQ(backend.bells(), 0);
+}
+
 }  // namespace
 }  // namespace rink

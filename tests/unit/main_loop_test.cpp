@@ -404,6 +404,51 @@ TEST_F(MainLoopTest, TypedLetterStartsANameEditInsteadOfEndingTheProgram) {
     EXPECT_EQ(yellowRow(), 3);
 }
 
+// Outside a field a paste is dropped whole, with one bell: its characters
+// are never commands, however many pastes come and whatever keys follow.
+TEST_F(MainLoopTest, APasteOutsideAFieldIsDroppedWithOneBell) {
+    const VideoBuffer before = state.console.video;
+    f.backend.paste(";<=>Ab1\x1b").advance(10).paste("07;12");
+    EXPECT_FALSE(f.run());
+    EXPECT_EQ(f.backend.bells(), 2);
+    EXPECT_EQ(state.console.video.bytes, before.bytes);
+    EXPECT_FALSE(state.flags.modified);
+    EXPECT_EQ(state.flags.advanceMode, AdvanceMode::none);
+    EXPECT_TRUE(state.console.keys.empty());
+
+    f.backend.extended(kF3);
+    EXPECT_FALSE(f.run());
+    EXPECT_EQ(state.flags.advanceMode, AdvanceMode::horizontal) << "a key after them acts";
+}
+
+// A paste into the name that a typed letter opened types its letters and
+// space, and its Enter does not end the edit: the typed one does.
+TEST_F(MainLoopTest, APasteIntoANameEditTypesItsLettersOnly) {
+    f.backend.key('Z').paste("oe;<=>\r12 Quill\r").advance(10);
+    EXPECT_FALSE(f.run());
+    EXPECT_NE(nameOf(1), "Zoe");
+    f.backend.key(13);
+    EXPECT_FALSE(f.run());
+    EXPECT_EQ(nameOnRow(3), "Zoe");
+    EXPECT_EQ(f.text(3, 6, 14), "Zoe Quill");
+    EXPECT_EQ(f.backend.bells(), 0);
+}
+
+// A release that never comes (an X10 report too far right for its byte)
+// leaves no arrow running: a key lets go of the button, and so does a time
+// without any mouse event longer than a held arrow needs.
+TEST_F(MainLoopTest, AHeldArrowWhoseReleaseIsLostStopsRepeating) {
+    f.backend.press(kArrows, kTriangleDownRow).advance(300).extended(kPgUp).advance(1000);
+    f.run();
+    EXPECT_EQ(view.team, 1) << "PgUp let go of the button";
+
+    f.backend.press(kArrows, kTriangleDownRow).advance(100).move(kArrows - 1, kTriangleDownRow);
+    f.backend.advance(kHeldButtonLimitMs + 10).move(kArrows, kTriangleDownRow).advance(1000);
+    f.run();
+    EXPECT_EQ(view.team, 2) << "back on the arrow after the limit, nothing held";
+    EXPECT_FALSE(state.repeat.armed);
+}
+
 TEST_F(MainLoopTest, ExitKeyWithoutChangesEndsTheLoop) {
     f.backend.extended(kF10);
     EXPECT_TRUE(f.run());

@@ -40,6 +40,29 @@ TEST_F(MouseTest, HeldButtonIsPressedOnceAndDownUntilRelease) {
     EXPECT_FALSE(leftButtonDown(console));
 }
 
+// Held until a release, a press of the other button, a key or a paste, or
+// the limit without any mouse event, on the console's clock.
+TEST_F(MouseTest, AHeldButtonIsLetGoWithoutItsRelease) {
+    const auto held = [&](auto&& script) {
+        SetUp();
+        backend.press(75, 13);
+        EXPECT_TRUE(leftButtonDown(console));
+        script();
+        while (!backend.scriptEmpty()) {
+            waitForInput(console, -1);
+        }
+        return leftButtonDown(console);
+    };
+    EXPECT_TRUE(held([&] { backend.advance(kHeldButtonLimitMs); }));
+    EXPECT_FALSE(held([&] { backend.advance(kHeldButtonLimitMs + 1); }));
+    EXPECT_TRUE(held(
+        [&] { backend.advance(kHeldButtonLimitMs).move(75, 12).advance(kHeldButtonLimitMs); }));
+    EXPECT_FALSE(held([&] { backend.key('a'); }));
+    EXPECT_FALSE(held([&] { backend.paste("a"); }));
+    EXPECT_FALSE(held([&] { backend.press(40, 10, 1); }));
+    EXPECT_TRUE(held([&] { backend.press(40, 10, 0); }));
+}
+
 TEST_F(MouseTest, RightPressIsCountedApart) {
     backend.click(4, 7, 1);
     mousePoll(console, sample);
