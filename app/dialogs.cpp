@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/save_command.h"
+#include "console/key_codes.h"
 #include "console/mouse.h"
 #include "console/popup.h"
 #include "screen/cursor.h"
@@ -66,7 +67,8 @@ void askQuit(EditorState& state) {
             }
             break;
         }
-        if (code == 'C') {
+        // Esc answers as C does: it leaves a window everywhere else.
+        if (code == 'C' || code == kEscKey) {
             state.commandKey = kCancelledExit;
             break;
         }

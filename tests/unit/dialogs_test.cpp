@@ -142,10 +142,11 @@ const QuitCase kQuitCases[] = {
     {"UpperC", [](ScriptedBackend& b) { b.keys("C"); }, Outcome::cancels},
     // The second code of an extended key is a code like any other.
     {"F9AnswersC", [](ScriptedBackend& b) { b.extended(67); }, Outcome::cancels},
+    {"EscAnswersC", [](ScriptedBackend& b) { b.keys("x\x1by"); }, Outcome::cancels},
     {"ShiftF6AnswersY", [](ScriptedBackend& b) { b.extended(89); }, Outcome::saves},
     {"AltF7AnswersN", [](ScriptedBackend& b) { b.extended(110); }, Outcome::quits},
     {"OtherKeysAreSkipped",
-     [](ScriptedBackend& b) { b.keys("x1 \r\x1b").extended(kF1).extended(21).keys("n"); },
+     [](ScriptedBackend& b) { b.keys("x1 \r").extended(kF1).extended(21).keys("n"); },
      Outcome::quits},
     {"OtherKeysLeaveItOpen",
      [](ScriptedBackend& b) { b.keys("xq?").advance(50).extended(21).extended(kF10); },
