@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/key_codes.h"
+#include "console/size_notice.h"
 #include "screen/cursor.h"
 
 namespace rink {
@@ -148,6 +149,25 @@ void extendedKey(Field& f, int second) {
     }
 }
 
+// Behind the size notice nothing of the field can be seen: F10 and Ctrl-Q
+// cancel it and are put back for the loop that opened it, so that they leave
+// from there. True when `key` (the second code of an extended key waits
+// behind it) is one of them.
+bool leavesFromBehindNotice(Console& console, int key) {
+    if (!sizeNoticeShown(console)) {
+        return false;
+    }
+    if (key == kCtrlQ) {
+        unreadKey(console, kCtrlQ);
+        return true;
+    }
+    if (key == kExtended && !console.keys.empty() && console.keys.front() == kF10Scan) {
+        unreadKey(console, kExtendedKey);
+        return true;
+    }
+    return false;
+}
+
 // Something for the next pass: a key to read or a press that no poll has seen yet.
 bool inputWaiting(Console& console) {
     return keyAvailable(console) || pressPending(console);
@@ -170,6 +190,10 @@ FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_
     for (;;) {
         if ((pendingKey == kNoKey || pendingKey == kEnter) && keyAvailable(console)) {
             pendingKey = readKey(console);
+            if (leavesFromBehindNotice(console, pendingKey)) {
+                pendingKey = kNoKey;
+                cancelled = true;
+            }
         }
 
         mousePoll(console, result.pointer);
