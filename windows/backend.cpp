@@ -17,7 +17,7 @@ namespace {
 constexpr DWORD kCursorSize = 20;  // percent of the cell: the underline of a text screen
 constexpr int kPlainWaitMs = 1000;
 constexpr DWORD kRecordsAtOnce = 64;
-constexpr DWORD kSizeCheckMs = 250;  // how often a window too small is measured again
+constexpr DWORD kSizeCheckMs = 250;  // how often a waiting editor measures the window
 
 // The screen's attribute bytes are the console's own: foreground in the low
 // four bits, background above. Bit 7 is blink on a text screen and a bright
@@ -324,10 +324,9 @@ void WindowsBackend::waitForInput(int timeoutMs) {
     resized_ = false;
     for (;;) {
         drainInput();
-        // A window made larger sends no record while the buffer keeps its
-        // size: a window too small is measured again now and then.
-        const bool small = !screenFits(size_);
-        const DisplaySize now = small ? measure() : size_;
+        // A window made smaller or larger sends no record while the buffer
+        // keeps its size: the window is measured again now and then.
+        const DisplaySize now = measure();
         if (now.columns != size_.columns || now.rows != size_.rows) {
             startOver();
             resized_ = true;
@@ -344,8 +343,7 @@ void WindowsBackend::waitForInput(int timeoutMs) {
             }
             wait = static_cast<DWORD>(left);
         }
-        const DWORD result = WaitForSingleObject(in_, small ? std::min(wait, kSizeCheckMs) : wait);
-        if (result == WAIT_FAILED || (result == WAIT_TIMEOUT && !small)) {
+        if (WaitForSingleObject(in_, std::min(wait, kSizeCheckMs)) == WAIT_FAILED) {
             return;
         }
     }
