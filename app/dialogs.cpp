@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "app/save_command.h"
+#include "console/key_codes.h"
 #include "console/mouse.h"
 #include "console/popup.h"
+#include "console/size_notice.h"
 #include "screen/cursor.h"
 
 namespace rink {
@@ -19,6 +21,8 @@ constexpr PopupLook kQuitWindow{25, 10, 50, 13, 15, 4, "QUIT"};  // white on red
 constexpr PopupLook kHelpWindow{10, 5, 58, 20, 15, 5, "HELP"};   // white on magenta
 
 constexpr std::string_view kQuitPrompt = " Save changes? (Y/N/C)";
+// The keys that answer it behind the size notice, where nothing else gets through.
+constexpr std::string_view kQuitAnswers = "YyNnCc\x1b";
 
 // Thirteen lines for a thirteen-row inside, so that it never scrolls.
 constexpr std::array<std::string_view, 13> kHelpLines{
@@ -51,6 +55,8 @@ void discardWaitingKeys(Console& console) {
 void askQuit(EditorState& state) {
     Console& console = state.console;
     const OpenPopup popup(console, kQuitWindow);
+    // On a display too small for the screen the notice asks in its place.
+    const NoticeQuestion asked(console, kQuitPrompt, kQuitAnswers);
     writeChar(console, kBell);
     writeText(console, kQuitPrompt);
     hideCursor(console);
@@ -66,7 +72,8 @@ void askQuit(EditorState& state) {
             }
             break;
         }
-        if (code == 'C') {
+        // Esc answers as C does: it leaves a window everywhere else.
+        if (code == 'C' || code == kEscKey) {
             state.commandKey = kCancelledExit;
             break;
         }
@@ -92,8 +99,12 @@ void showHelp(Console& console) {
     while (!keyAvailable(console)) {
         waitForInput(console, -1);
     }
-    // The closing key with both codes, and whatever came after it.
-    discardWaitingKeys(console);
+    // The closing key with both codes, and whatever came after it; behind the
+    // size notice only F10 or Ctrl-Q can have closed it, and they go on to
+    // leave from the main loop.
+    if (!sizeNoticeShown(console)) {
+        discardWaitingKeys(console);
+    }
 }
 
 // A dialog with the pointer hidden while its window is open; afterwards the

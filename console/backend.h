@@ -4,6 +4,7 @@
 // ever sees a terminal escape sequence.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "console/video_buffer.h"
@@ -27,6 +28,12 @@ struct InputEvent {
     int notches = 0;
 };
 
+// A display's size in character cells.
+struct DisplaySize {
+    int columns = kScreenColumns;
+    int rows = kScreenRows;
+};
+
 struct CursorState {
     int column = 1;  // absolute, 1-based; column 81 means hidden
     int row = 1;
@@ -46,9 +53,20 @@ public:
     virtual bool inScreen() const = 0;
 
     // Mirror the video buffer (full-screen session only). `scrolls` lists the
-    // rectangle moves made since the last call, oldest first.
+    // rectangle moves made since the last call, oldest first. Called only
+    // while the screen fits the display.
     virtual void present(const VideoBuffer& video, CursorState cursor,
                          std::span<const ScrollHint> scrolls) = 0;
+
+    // The display's size as last measured (full-screen session only); a
+    // change ends a wait, so that the console can follow it at once.
+    virtual DisplaySize displaySize() = 0;
+    // What the display is called in the size notice: "terminal".
+    virtual std::string_view displayName() const = 0;
+    // Shows these lines from the display's top left corner in place of the
+    // screen, on a display too small for it (console/size_notice.h says
+    // what they hold). The next present draws the whole screen again.
+    virtual void showNotice(std::span<const std::string> lines) = 0;
 
     // Lines printed outside the full-screen session, as code-page-437 text
     // with '\n' line ends and 7 for the bell.

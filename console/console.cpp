@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/size_notice.h"
+
 namespace rink {
 
 namespace {
@@ -151,9 +153,13 @@ void scrollRectDown(Console& c, int x1, int y1, int x2, int y2) {
 }
 
 bool pumpInput(Console& c) {
+    followDisplaySize(c);
     InputEvent e;
     bool arrived = false;
     while (c.backend->readInput(e)) {
+        if (c.notice.shown && !passesSizeNotice(e, c.notice.answers)) {
+            continue;
+        }
         arrived = true;
         switch (e.kind) {
             case InputEvent::Kind::key:
@@ -219,8 +225,17 @@ void dropRestOfPaste(Console& c) {
     }
 }
 
+void unreadKey(Console& c, std::uint8_t code) {
+    c.keys.push_front(QueuedKey{code});
+}
+
 void presentScreen(Console& c) {
-    if (c.backend->inScreen()) {
+    followDisplaySize(c);
+    if (c.notice.shown) {
+        const std::vector<std::string> lines =
+            sizeNoticeLines(c.backend->displayName(), c.backend->displaySize(), c.notice.question);
+        c.backend->showNotice(lines);
+    } else if (c.backend->inScreen()) {
         c.backend->present(c.video, c.cursor, c.scrolls);
     }
     c.scrolls.clear();

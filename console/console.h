@@ -29,6 +29,14 @@ struct TextWindow {
     int x1 = 1, y1 = 1, x2 = kScreenColumns, y2 = kScreenRows;  // 1-based, inclusive
 };
 
+// The size notice that stands in place of the screen on a display too small
+// for it (console/size_notice.h), and the question a dialog asks behind it.
+struct SizeNoticeState {
+    bool shown = false;
+    std::string question;
+    std::string answers;  // the key codes that answer it
+};
+
 struct Console {
     explicit Console(Backend& b) : backend(&b) {}
 
@@ -41,6 +49,7 @@ struct Console {
     MouseState mouse;
     std::vector<ScrollHint> scrolls;  // moves not yet shown
     std::string plainText;            // what the screen shows outside the full-screen session
+    SizeNoticeState notice;
 };
 
 // Colours and attribute.
@@ -76,6 +85,8 @@ void scrollRectDown(Console& console, int x1, int y1, int x2, int y2);
 // that wait before the next key, with one bell for each.
 bool keyAvailable(Console& console);
 std::uint8_t readKey(Console& console);
+// Puts a code back in front of the keys waiting, to be read again next.
+void unreadKey(Console& console, std::uint8_t code);
 
 // A field's own reading, which sees a paste's characters too: whether a key
 // or a pasted character waits, and the next of them (waiting for one).
@@ -84,14 +95,15 @@ QueuedKey readFieldInput(Console& console);
 // A field that has ended drops the rest of the paste it was taking.
 void dropRestOfPaste(Console& console);
 
-// Moves everything the backend has queued into the key queue and mouse state;
-// true when anything arrived.
+// Moves everything the backend has queued into the key queue and mouse state,
+// less what the size notice holds back; true when anything arrived.
 bool pumpInput(Console& console);
 
 // Shows the screen and sleeps until input arrives or timeoutMs passes (-1: none).
 void waitForInput(Console& console, int timeoutMs);
 
-// Hands the current screen to the backend (only what changed goes out).
+// Hands the current screen to the backend (only what changed goes out), or
+// the size notice while the display is too small for the screen.
 void presentScreen(Console& console);
 
 // Hundredths of a second from a monotonic clock; never wraps.

@@ -91,9 +91,17 @@ ScriptedBackend& ScriptedBackend::advance(int ms) {
 void ScriptedBackend::present(const VideoBuffer& video, CursorState cursor,
                               std::span<const ScrollHint> scrolls) {
     ++presents_;
+    notice_.clear();
     shown_ = video;
     shownCursor_ = cursor;
     scrollsSeen_.insert(scrollsSeen_.end(), scrolls.begin(), scrolls.end());
+}
+
+void ScriptedBackend::showNotice(std::span<const std::string> lines) {
+    if (!std::equal(lines.begin(), lines.end(), notice_.begin(), notice_.end())) {
+        notice_.assign(lines.begin(), lines.end());
+        noticesSeen_.push_back(notice_);
+    }
 }
 
 ScriptedBackend& ScriptedBackend::gap() {
@@ -101,9 +109,26 @@ ScriptedBackend& ScriptedBackend::gap() {
     return *this;
 }
 
+ScriptedBackend& ScriptedBackend::resize(int columns, int rows) {
+    script_.emplace_back(DisplaySize{columns, rows});
+    return *this;
+}
+
+bool ScriptedBackend::takeBreak() {
+    if (script_.empty()) {
+        return false;
+    }
+    if (const auto* size = std::get_if<DisplaySize>(&script_.front())) {
+        size_ = *size;
+    } else if (!std::holds_alternative<Gap>(script_.front())) {
+        return false;
+    }
+    script_.pop_front();
+    return true;
+}
+
 bool ScriptedBackend::readInput(InputEvent& event) {
-    if (!script_.empty() && std::holds_alternative<Gap>(script_.front())) {
-        script_.pop_front();
+    if (takeBreak()) {
         return false;
     }
     if (script_.empty() || !std::holds_alternative<InputEvent>(script_.front())) {
@@ -119,9 +144,8 @@ void ScriptedBackend::waitForInput(int timeoutMs) {
     if (script_.empty()) {
         throw ScriptEnded();
     }
-    if (std::holds_alternative<Gap>(script_.front())) {
-        script_.pop_front();
-        return;  // what comes next has arrived
+    if (takeBreak()) {
+        return;  // what comes next has arrived, or the display has a new size
     }
     auto* step = std::get_if<Advance>(&script_.front());
     if (step == nullptr) {

@@ -38,6 +38,9 @@ public:
     // The next read finds nothing, though no time passes: the rest of the
     // script arrives a moment later, in the middle of what the program does.
     ScriptedBackend& gap();
+    // The display takes this size; like a gap, it ends the read it lands in,
+    // as a resize ends a wait. It starts at 80 x 25.
+    ScriptedBackend& resize(int columns, int rows);
 
     bool scriptEmpty() const { return script_.empty(); }
     std::int64_t now() const { return nowMs_; }
@@ -47,6 +50,11 @@ public:
     CursorState shownCursor() const { return shownCursor_; }
     const std::string& plainOutput() const { return plain_; }
     const std::vector<ScrollHint>& scrollsSeen() const { return scrollsSeen_; }
+    // The lines of the size notice while it is what the display shows; empty
+    // once the screen is presented again.
+    const std::vector<std::string>& noticeShown() const { return notice_; }
+    // Every notice that came up or changed, in order.
+    const std::vector<std::vector<std::string>>& noticesSeen() const { return noticesSeen_; }
     // Total milliseconds that waits asked for and were given by the script.
     std::int64_t waitedMs() const { return waitedMs_; }
     int waits() const { return waits_; }
@@ -57,6 +65,9 @@ public:
     bool inScreen() const override { return screen_; }
     void present(const VideoBuffer& video, CursorState cursor,
                  std::span<const ScrollHint> scrolls) override;
+    DisplaySize displaySize() override { return size_; }
+    std::string_view displayName() const override { return "terminal"; }
+    void showNotice(std::span<const std::string> lines) override;
     void writePlain(std::string_view cp437Text) override { plain_.append(cp437Text); }
     // Recorded in the plain output as they are.
     void writePlainBytes(std::string_view bytes) override { plain_.append(bytes); }
@@ -74,7 +85,9 @@ private:
         int ms;
     };
     struct Gap {};
-    using Step = std::variant<InputEvent, Advance, Gap>;
+    using Step = std::variant<InputEvent, Advance, Gap, DisplaySize>;
+    // A gap or a resize at the front is used up; true if there was one.
+    bool takeBreak();
 
     bool hasMouse_;
     bool screen_ = false;
@@ -89,6 +102,9 @@ private:
     CursorState shownCursor_{};
     std::string plain_;
     std::vector<ScrollHint> scrollsSeen_;
+    DisplaySize size_;
+    std::vector<std::string> notice_;
+    std::vector<std::vector<std::string>> noticesSeen_;
 };
 
 }  // namespace rink

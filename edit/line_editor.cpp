@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/key_codes.h"
+#include "console/size_notice.h"
 #include "screen/cursor.h"
 
 namespace rink {
@@ -155,6 +156,25 @@ bool pasteTypes(const Field& f, int key) {
     return f.numeric ? isDigit(key) : isLetter(key) || key == kSpace;
 }
 
+// Behind the size notice nothing of the field can be seen: F10 and Ctrl-Q
+// cancel it and are put back for the loop that opened it, so that they leave
+// from there. True when `key` (the second code of an extended key waits
+// behind it) is one of them.
+bool leavesFromBehindNotice(Console& console, int key) {
+    if (!sizeNoticeShown(console)) {
+        return false;
+    }
+    if (key == kCtrlQ) {
+        unreadKey(console, kCtrlQ);
+        return true;
+    }
+    if (key == kExtended && !console.keys.empty() && console.keys.front().code == kF10Scan) {
+        unreadKey(console, kExtendedKey);
+        return true;
+    }
+    return false;
+}
+
 // Something for the next pass: a key or pasted character to read or a press
 // that no poll has seen yet.
 bool inputWaiting(Console& console) {
@@ -180,6 +200,10 @@ FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_
             const QueuedKey next = readFieldInput(console);
             if (!next.pasted || pasteTypes(f, next.code)) {
                 pendingKey = next.code;
+            }
+            if (!next.pasted && leavesFromBehindNotice(console, pendingKey)) {
+                pendingKey = kNoKey;
+                cancelled = true;
             }
         }
 

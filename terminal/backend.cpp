@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/key_codes.h"
 #include "console/plain_text.h"
 #include "terminal/caps.h"
 #include "terminal/description.h"
@@ -54,22 +53,6 @@ constexpr int kPlainWaitMs = 1000;
 // paste brings): what a paste has sent beyond it waits in the terminal, so
 // that the program's queues stay short.
 constexpr std::size_t kReadChunk = 4096;
-
-// What is needed, what there is, and the way out.
-std::string sizeNotice(int columns, int rows) {
-    return "Rinkwright needs a terminal of at least " + std::to_string(kScreenColumns) + " x " +
-           std::to_string(kScreenRows) + ".\r\nThis one is " + std::to_string(columns) + " x " +
-           std::to_string(rows) + ".\r\nMake it larger, or press F10 to leave.";
-}
-
-// Behind the size notice nothing acts that the user cannot see: only F10
-// and Ctrl-Q, which acts as F10, get through, and releases, so that no
-// button stays held.
-bool passesSizeNotice(const InputEvent& event) {
-    return event.kind == InputEvent::Kind::mouseRelease ||
-           (event.kind == InputEvent::Kind::key && event.code == 0 && event.scan == kF10Scan) ||
-           (event.kind == InputEvent::Kind::key && event.code == kCtrlQ);
-}
 
 // Only the character set matters to the screen; number formats and the
 // like stay as the program found them.
@@ -225,18 +208,19 @@ void TerminalBackend::endScreen() {
     disarmTerminalRestore();
 }
 
-bool TerminalBackend::fitsScreen() const {
-    return LINES >= kScreenRows && COLS >= kScreenColumns;
+DisplaySize TerminalBackend::displaySize() {
+    return inScreen() ? DisplaySize{COLS, LINES} : DisplaySize{};
 }
 
-// After a stop the terminal shows the shell's screen in the shell's modes.
+// After a stop the terminal shows the shell's screen in the shell's modes;
+// the next present or notice draws all of it again.
 void TerminalBackend::resumeIfContinued() {
     if (!inScreen() || !takeContinued()) {
         return;
     }
     sendRaw(enterBytes_.c_str());
     painter_.forgetAll();
-    repaint();
+    noticeDrawn_ = false;
 }
 
 void TerminalBackend::present(const VideoBuffer& video, CursorState cursor,
@@ -244,9 +228,10 @@ void TerminalBackend::present(const VideoBuffer& video, CursorState cursor,
     target_ = video;
     cursor_ = cursor;
     resumeIfContinued();
-    if (!inScreen() || tooSmall_) {
+    if (!inScreen()) {
         return;
     }
+    noticeDrawn_ = false;
     for (const ScrollHint& hint : scrolls) {
         painter_.scroll(hint, target_);
     }
@@ -269,23 +254,28 @@ void TerminalBackend::drawScreen() {
     painter_.flush();
 }
 
-// Nothing on the terminal is known (at the start, after a resize); a terminal
-// too small gets the notice. True when the screen can be drawn.
-bool TerminalBackend::startOver() {
+// Nothing on the terminal is known (at the start, after a resize): the next
+// present or notice draws everything.
+void TerminalBackend::startOver() {
     painter_.setTerminalRows(LINES);
     painter_.forget();
-    tooSmall_ = !fitsScreen();
-    if (tooSmall_) {
-        painter_.notice(sizeNotice(COLS, LINES).c_str());
-        painter_.flush();
-    }
-    return !tooSmall_;
+    noticeDrawn_ = false;
 }
 
-void TerminalBackend::repaint() {
-    if (startOver()) {
-        drawScreen();
+void TerminalBackend::showNotice(std::span<const std::string> lines) {
+    resumeIfContinued();
+    if (!inScreen() ||
+        (noticeDrawn_ && std::equal(lines.begin(), lines.end(), notice_.begin(), notice_.end()))) {
+        return;
     }
+    notice_.assign(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines) {
+        text += (text.empty() ? "" : "\r\n") + line;
+    }
+    painter_.notice(text.c_str());
+    painter_.flush();
+    noticeDrawn_ = true;
 }
 
 // What the terminal has sent, a chunk at a time, through the parser; then
@@ -325,23 +315,19 @@ void TerminalBackend::followResize() {
         return;
     }
     resizeterm(size.ws_row, size.ws_col);
-    repaint();
+    startOver();
 }
 
 bool TerminalBackend::readInput(InputEvent& event) {
-    for (;;) {
-        if (queue_.empty()) {
-            drainInput();
-        }
-        if (queue_.empty()) {
-            return false;
-        }
-        event = queue_.front();
-        queue_.pop_front();
-        if (!tooSmall_ || passesSizeNotice(event)) {
-            return true;
-        }
+    if (queue_.empty()) {
+        drainInput();
     }
+    if (queue_.empty()) {
+        return false;
+    }
+    event = queue_.front();
+    queue_.pop_front();
+    return true;
 }
 
 void TerminalBackend::waitForInput(int timeoutMs) {

@@ -36,6 +36,9 @@ public:
     bool inScreen() const override { return screen_ != nullptr; }
     void present(const VideoBuffer& video, CursorState cursor,
                  std::span<const ScrollHint> scrolls) override;
+    DisplaySize displaySize() override;
+    std::string_view displayName() const override { return "terminal"; }
+    void showNotice(std::span<const std::string> lines) override;
     void writePlain(std::string_view cp437Text) override;
     void writePlainBytes(std::string_view bytes) override;
     bool plainTextLost() const override { return plainTextLost_; }
@@ -52,9 +55,7 @@ private:
     void sendRaw(const char* bytes);
     void drainInput();
     void followResize();
-    bool fitsScreen() const;
-    bool startOver();
-    void repaint();
+    void startOver();
     void drawScreen();
     void resumeIfContinued();
     void writeOut(const std::string& text);
@@ -63,7 +64,8 @@ private:
     TermCaps caps_;
     ColourDepth depth_ = ColourDepth::none;
     bool xtermMouse_ = false;
-    bool tooSmall_ = false;
+    bool noticeDrawn_ = false;         // the terminal shows notice_
+    std::vector<std::string> notice_;  // the size notice's lines, as last drawn
     bool plainTextLost_ = false;
     VideoBuffer target_{};  // the screen the console last handed over
     CursorState cursor_{kScreenColumns + 1, kScreenRows};

@@ -1,5 +1,7 @@
 #include "terminal/restore.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,6 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <iterator>
 #include <string>
 
 #include "terminal/description.h"
@@ -16,44 +21,60 @@ namespace rink {
 
 namespace {
 
-enum class Ending : unsigned char {
-    exitCode,       // exit with 128 + the signal
-    defaultAction,  // the signal's own end, raised again after the restore
+// The signals whose default action does not end the process: it ignores
+// them, stops or continues. They are left to the system (the stop and the
+// continue get handlers of their own below).
+constexpr int kNotEnding[] = {
+    SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU,
+#if defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || \
+    defined(__DragonFly__)
+    SIGIO,  // ignored by default there, where SIGINFO also is
+#endif
+#ifdef SIGINFO
+    SIGINFO,
+#endif
+#ifdef SIGTHR
+    SIGTHR,
+#endif
 };
 
-struct CaughtSignal {
-    int sig;
-    Ending ending;
-    bool held;  // sent from outside, so it can wait for a save to finish
-};
+// No handler can catch these two; a file-size limit is ignored instead (the
+// write fails and the save says so).
+constexpr int kUncatchable[] = {SIGKILL, SIGSTOP};
+constexpr int kIgnoredByUs = SIGXFSZ;
 
-// Every signal whose default action ends the process, as far as the system
-// has it. The ones a fault raises in the process itself cannot wait.
-constexpr CaughtSignal kCaughtSignals[] = {
-    {SIGINT, Ending::exitCode, true},         {SIGTERM, Ending::exitCode, true},
-    {SIGHUP, Ending::exitCode, true},         {SIGQUIT, Ending::defaultAction, true},
-    {SIGUSR1, Ending::defaultAction, true},   {SIGUSR2, Ending::defaultAction, true},
-    {SIGALRM, Ending::defaultAction, true},   {SIGVTALRM, Ending::defaultAction, true},
-    {SIGPROF, Ending::defaultAction, true},   {SIGXCPU, Ending::defaultAction, true},
-    {SIGPIPE, Ending::defaultAction, false},  {SIGTRAP, Ending::defaultAction, false},
-    {SIGSYS, Ending::defaultAction, false},
-#ifdef SIGPWR
-    {SIGPWR, Ending::defaultAction, true},
-#endif
-#ifdef SIGSTKFLT
-    {SIGSTKFLT, Ending::defaultAction, true},
-#endif
+// The ones a fault raises in the process itself: they cannot wait for a save.
+constexpr int kRaisedByFaults[] = {
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGPIPE,
 #ifdef SIGEMT
-    {SIGEMT, Ending::defaultAction, false},
+    SIGEMT,
 #endif
-#ifdef SIGLOST
-    {SIGLOST, Ending::defaultAction, true},
-#endif
-    {SIGSEGV, Ending::defaultAction, false},  {SIGBUS, Ending::defaultAction, false},
-    {SIGFPE, Ending::defaultAction, false},   {SIGILL, Ending::defaultAction, false},
-    {SIGABRT, Ending::defaultAction, false},
 };
-constexpr std::size_t kCaughtCount = std::size(kCaughtSignals);
+
+// The three a user sends to end a program end it with 128 + the signal, as a
+// shell reports them; every other one goes on to its own default action.
+bool endsWithExitCode(int sig) {
+    return sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
+}
+
+template <std::size_t N>
+bool listed(const int (&table)[N], int sig) {
+    return std::find(std::begin(table), std::end(table), sig) != std::end(table);
+}
+
+// The highest signal number there is, the real-time ones included.
+int lastSignal() {
+#ifdef SIGRTMAX
+    return SIGRTMAX;
+#else
+    return SIGSYS > SIGUSR2 ? SIGSYS : SIGUSR2;
+#endif
+}
+
+constexpr int kMaxSignals = 128;
+
+// How long a restore may wait for the terminal to take its bytes.
+constexpr std::int64_t kRestoreWriteMs = 200;
 
 // Cancels a control sequence the terminal may be in the middle of, when the
 // signal landed inside a write of the screen, so that the restore bytes are
@@ -68,7 +89,14 @@ struct RestoreData {
     termios modes{};
     volatile std::sig_atomic_t haveModes = 0;
     int ttyFd = -1;
-    std::array<struct sigaction, kCaughtCount> previous{};
+    // Every signal whose default action ends the process (from 1 to the last
+    // real-time one, less the tables above, less those the system keeps to
+    // itself), and those of them that a save holds.
+    sigset_t caught{};
+    sigset_t held{};
+    bool setsKnown = false;
+    std::array<struct sigaction, kMaxSignals> previous{};
+    std::array<bool, kMaxSignals> replaced{};
     struct sigaction previousFileSize {};
     bool armed = false;
     termios programModes{};
@@ -81,30 +109,77 @@ struct RestoreData {
 
 RestoreData gRestore;
 
-void writeAll(int fd, const char* data, std::size_t size) {
+void knowEndingSignals() {
+    if (gRestore.setsKnown) {
+        return;
+    }
+    sigemptyset(&gRestore.caught);
+    sigemptyset(&gRestore.held);
+    for (int sig = 1; sig <= lastSignal() && sig < kMaxSignals; ++sig) {
+        if (listed(kNotEnding, sig) || listed(kUncatchable, sig) || sig == kIgnoredByUs) {
+            continue;
+        }
+        // Numbers the system keeps for itself (the threads library's) are refused.
+        if (sigaddset(&gRestore.caught, sig) != 0) {
+            continue;
+        }
+        if (!listed(kRaisedByFaults, sig)) {
+            sigaddset(&gRestore.held, sig);
+        }
+    }
+    gRestore.setsKnown = true;
+}
+
+std::int64_t monotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes what the terminal takes within kRestoreWriteMs and gives up on the
+// rest: a terminal that reads nothing (a stalled pty, a frozen window) must
+// not keep a signal from ending the program. The descriptor is shared with
+// the shell, so it is blocking again afterwards. Async-signal-safe.
+void writeBounded(int fd, const char* data, std::size_t size) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool madeNonBlocking =
+        flags != -1 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    const std::int64_t until = monotonicMs() + kRestoreWriteMs;
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
         }
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        const std::int64_t left = until - monotonicMs();
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) {
+            break;
+        }
+        pollfd writable{fd, POLLOUT, 0};
+        ::poll(&writable, 1, static_cast<int>(left));
     }
+    if (madeNonBlocking) {
+        ::fcntl(fd, F_SETFL, flags);
+    }
+}
+
+void writeRestoreBytes() {
+    writeBounded(STDOUT_FILENO, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.size));
 }
 
 extern "C" void restoreTerminalAndEnd(int sig) {
     const int savedErrno = errno;
-    writeAll(STDOUT_FILENO, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.size));
+    writeRestoreBytes();
+    // Right away: waiting for the output to drain could wait for ever.
     if (gRestore.haveModes != 0) {
         ::tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.modes);
     }
-    for (const CaughtSignal& caught : kCaughtSignals) {
-        if (caught.sig == sig && caught.ending == Ending::exitCode) {
-            ::_exit(128 + sig);
-        }
+    if (endsWithExitCode(sig)) {
+        ::_exit(128 + sig);
     }
     // The signal keeps its default action (the core dump, the exit status):
     // the handler is reset to it and the signal, blocked while we run, fires
@@ -124,9 +199,9 @@ extern "C" void markContinued(int /*sig*/) {
 extern "C" void suspendTerminal(int sig) {
     const int savedErrno = errno;
     const bool haveProgramModes = ::tcgetattr(gRestore.ttyFd, &gRestore.programModes) == 0;
-    writeAll(STDOUT_FILENO, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.size));
+    writeRestoreBytes();
     if (gRestore.haveModes != 0) {
-        ::tcsetattr(gRestore.ttyFd, TCSADRAIN, &gRestore.modes);
+        ::tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.modes);
     }
     struct sigaction ours {};
     ::sigaction(sig, nullptr, &ours);
@@ -141,7 +216,7 @@ extern "C" void suspendTerminal(int sig) {
     ::sigprocmask(SIG_BLOCK, &stop, nullptr);
     ::sigaction(sig, &ours, nullptr);
     if (haveProgramModes) {
-        ::tcsetattr(gRestore.ttyFd, TCSADRAIN, &gRestore.programModes);
+        ::tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.programModes);
     }
     gRestore.continued = 1;
     errno = savedErrno;
@@ -153,27 +228,28 @@ void armTerminalRestore(int ttyFd) {
     if (gRestore.armed) {
         return;
     }
+    knowEndingSignals();
     gRestore.bytes[0] = kCancel;
     gRestore.size = 1;
     gRestore.ttyFd = ttyFd;
     gRestore.haveModes = ::tcgetattr(ttyFd, &gRestore.modes) == 0 ? 1 : 0;
     struct sigaction action {};
     action.sa_handler = restoreTerminalAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (const CaughtSignal& caught : kCaughtSignals) {
-        sigaddset(&action.sa_mask, caught.sig);
-    }
-    for (std::size_t i = 0; i < kCaughtCount; ++i) {
-        ::sigaction(kCaughtSignals[i].sig, &action, &gRestore.previous[i]);
+    action.sa_mask = gRestore.caught;
+    for (int sig = 1; sig <= lastSignal() && sig < kMaxSignals; ++sig) {
+        const auto i = static_cast<std::size_t>(sig);
+        gRestore.replaced[i] = sigismember(&gRestore.caught, sig) == 1 &&
+                               ::sigaction(sig, &action, &gRestore.previous[i]) == 0;
         // A signal the user's shell had ignored (nohup) stays ignored.
-        if (gRestore.previous[i].sa_handler == SIG_IGN) {
-            ::sigaction(kCaughtSignals[i].sig, &gRestore.previous[i], nullptr);
+        if (gRestore.replaced[i] && gRestore.previous[i].sa_handler == SIG_IGN) {
+            ::sigaction(sig, &gRestore.previous[i], nullptr);
+            gRestore.replaced[i] = false;
         }
     }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, &gRestore.previousFileSize);
+    ::sigaction(kIgnoredByUs, &ignore, &gRestore.previousFileSize);
     struct sigaction stop = action;
     stop.sa_handler = suspendTerminal;
     ::sigaction(SIGTSTP, &stop, &gRestore.previousStop);
@@ -212,10 +288,13 @@ void disarmTerminalRestore() {
     if (!gRestore.armed) {
         return;
     }
-    for (std::size_t i = 0; i < kCaughtCount; ++i) {
-        ::sigaction(kCaughtSignals[i].sig, &gRestore.previous[i], nullptr);
+    for (std::size_t i = 0; i < gRestore.replaced.size(); ++i) {
+        if (gRestore.replaced[i]) {
+            ::sigaction(static_cast<int>(i), &gRestore.previous[i], nullptr);
+            gRestore.replaced[i] = false;
+        }
     }
-    ::sigaction(SIGXFSZ, &gRestore.previousFileSize, nullptr);
+    ::sigaction(kIgnoredByUs, &gRestore.previousFileSize, nullptr);
     ::sigaction(SIGTSTP, &gRestore.previousStop, nullptr);
     ::sigaction(SIGCONT, &gRestore.previousContinue, nullptr);
     gRestore.size = 0;
@@ -235,14 +314,8 @@ void holdEndingSignals() {
     if (gRestore.holds++ > 0) {
         return;
     }
-    sigset_t held;
-    sigemptyset(&held);
-    for (const CaughtSignal& caught : kCaughtSignals) {
-        if (caught.held) {
-            sigaddset(&held, caught.sig);
-        }
-    }
-    ::sigprocmask(SIG_BLOCK, &held, &gRestore.beforeHold);
+    knowEndingSignals();
+    ::sigprocmask(SIG_BLOCK, &gRestore.held, &gRestore.beforeHold);
 }
 
 void releaseEndingSignals() {

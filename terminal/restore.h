@@ -10,12 +10,15 @@
 namespace rink {
 
 // Saves the line settings of `ttyFd` and catches every signal whose default
-// ends the process: SIGINT, SIGTERM and SIGHUP end it with exit code 128 +
-// the signal; the others (SIGQUIT, SIGUSR1, the crashes, ...) go on to their
-// default action afterwards, so that a core dump or the signal's exit status
-// is kept. SIGXFSZ is ignored, so that a file-size limit fails the write
-// instead of ending the program. Called before the terminal library sets up,
-// so that it leaves those signals alone.
+// ends the process, SIGIO and the real-time ones included: SIGINT, SIGTERM
+// and SIGHUP end it with exit code 128 + the signal; the others (SIGQUIT,
+// SIGUSR1, SIGRTMIN, the crashes, ...) go on to their default action
+// afterwards, so that a core dump or the signal's exit status is kept. The
+// restore writes what the terminal takes within a fraction of a second, so
+// that a terminal that reads nothing cannot keep the program alive. SIGXFSZ
+// is ignored, so that a file-size limit fails the write instead of ending
+// the program. Called before the terminal library sets up, so that it leaves
+// those signals alone.
 void armTerminalRestore(int ttyFd);
 
 // What gives the terminal back after a session on it: a cancel of any

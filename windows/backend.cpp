@@ -7,17 +7,17 @@
 
 #include "console/cp437.h"
 #include "console/plain_text.h"
+#include "console/size_notice.h"
 #include "windows/restore.h"
 
 namespace rink {
 
 namespace {
 
-constexpr wchar_t kSizeNotice[] = L"Rinkwright needs a console window of at least 80 x 25.";
 constexpr DWORD kCursorSize = 20;  // percent of the cell: the underline of a text screen
 constexpr int kPlainWaitMs = 1000;
 constexpr DWORD kRecordsAtOnce = 64;
-constexpr DWORD kSizeCheckMs = 250;  // how often a window too small is measured again
+constexpr DWORD kSizeCheckMs = 250;  // how often a waiting editor measures the window
 
 // The screen's attribute bytes are the console's own: foreground in the low
 // four bits, background above. Bit 7 is blink on a text screen and a bright
@@ -123,13 +123,6 @@ void WindowsBackend::sizeBuffer() {
     SetConsoleScreenBufferSize(buffer_, {kScreenColumns, kScreenRows});
 }
 
-bool WindowsBackend::windowFits() const {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    return GetConsoleScreenBufferInfo(buffer_, &info) != 0 &&
-           info.srWindow.Right - info.srWindow.Left + 1 >= kScreenColumns &&
-           info.srWindow.Bottom - info.srWindow.Top + 1 >= kScreenRows;
-}
-
 void WindowsBackend::endScreen() {
     if (!inScreen()) {
         return;
@@ -144,35 +137,64 @@ void WindowsBackend::endScreen() {
     shownValid_ = false;
 }
 
+// The window's size now, in cells.
+DisplaySize WindowsBackend::measure() const {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(buffer_, &info) == 0) {
+        return {0, 0};
+    }
+    return {info.srWindow.Right - info.srWindow.Left + 1,
+            info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
 // Nothing in the buffer is known (at the start, after a resize): it is
-// cleared, and a window too small gets the notice. True when the screen can
-// be drawn.
-bool WindowsBackend::startOver() {
+// cleared, with the window over its top left corner, where the screen and the
+// size notice are drawn; the next present or notice draws everything.
+void WindowsBackend::startOver() {
     shownValid_ = false;
+    noticeDrawn_ = false;
     cursorAt_ = {0, 0};
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(buffer_, &info) == 0) {
-        tooSmall_ = true;
-        return false;
+        size_ = {0, 0};
+        return;
     }
-    const int width = info.srWindow.Right - info.srWindow.Left + 1;
-    const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
-    tooSmall_ = !windowFits();
-    // The window over the top left corner, where the screen is drawn.
-    if (!tooSmall_ && (info.srWindow.Left != 0 || info.srWindow.Top != 0)) {
-        SMALL_RECT home{0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
+    size_ = measure();
+    if (info.srWindow.Left != 0 || info.srWindow.Top != 0) {
+        SMALL_RECT home{0, 0, static_cast<SHORT>(size_.columns - 1),
+                        static_cast<SHORT>(size_.rows - 1)};
         SetConsoleWindowInfo(buffer_, TRUE, &home);
     }
     const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
     DWORD written = 0;
     FillConsoleOutputCharacterW(buffer_, L' ', cells, {0, 0}, &written);
     FillConsoleOutputAttribute(buffer_, 0x07, cells, {0, 0}, &written);
-    if (tooSmall_) {
-        WriteConsoleOutputCharacterW(
-            buffer_, kSizeNotice, static_cast<DWORD>(std::size(kSizeNotice) - 1), {0, 0}, &written);
-        SetConsoleCursorPosition(buffer_, {0, 1});
+}
+
+DisplaySize WindowsBackend::displaySize() {
+    return inScreen() ? size_ : DisplaySize{};
+}
+
+// Each line over the blank buffer from the top left corner, the cursor hidden.
+void WindowsBackend::showNotice(std::span<const std::string> lines) {
+    if (!inScreen() ||
+        (noticeDrawn_ && std::equal(lines.begin(), lines.end(), notice_.begin(), notice_.end()))) {
+        return;
     }
-    return !tooSmall_;
+    startOver();
+    const CONSOLE_CURSOR_INFO hidden{kCursorSize, FALSE};
+    SetConsoleCursorInfo(buffer_, &hidden);
+    cursorShown_ = false;
+    SHORT row = 0;
+    for (const std::string& line : lines) {
+        const std::wstring text(line.begin(), line.end());  // the notice is ASCII
+        DWORD written = 0;
+        WriteConsoleOutputCharacterW(buffer_, text.data(), static_cast<DWORD>(text.size()),
+                                     {0, row++}, &written);
+    }
+    notice_.assign(lines.begin(), lines.end());
+    noticeDrawn_ = true;
+    shownValid_ = false;
 }
 
 void WindowsBackend::present(const VideoBuffer& video, CursorState cursor,
@@ -180,7 +202,10 @@ void WindowsBackend::present(const VideoBuffer& video, CursorState cursor,
     // Only changed cells go out, so moved rows need no scroll of their own.
     target_ = video;
     cursor_ = cursor;
-    if (inScreen() && !tooSmall_) {
+    if (inScreen()) {
+        if (noticeDrawn_) {
+            startOver();  // the notice's cells go
+        }
         drawScreen();
     }
 }
@@ -263,9 +288,8 @@ void WindowsBackend::drainInput() {
         }
         for (DWORD i = 0; i < read; ++i) {
             if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
-                if (startOver()) {
-                    drawScreen();
-                }
+                startOver();
+                resized_ = true;
                 continue;
             }
             for (const InputEvent& e : translator_.translate(records[i])) {
@@ -297,14 +321,19 @@ void WindowsBackend::waitForInput(int timeoutMs) {
     const std::int64_t until = timeoutMs < 0 ? -1 : monotonicMs() + timeoutMs;
     // Records that mean nothing (key releases, focus) wake the wait too:
     // they are read and the wait goes on for what is left of the time.
+    resized_ = false;
     for (;;) {
         drainInput();
-        if (!queue_.empty()) {
-            return;
+        // A window made smaller or larger sends no record while the buffer
+        // keeps its size: the window is measured again now and then.
+        const DisplaySize now = measure();
+        if (now.columns != size_.columns || now.rows != size_.rows) {
+            startOver();
+            resized_ = true;
         }
-        // A window made larger sends no record while the buffer keeps its size.
-        if (tooSmall_ && windowFits() && startOver()) {
-            drawScreen();
+        // A new size ends the wait, so that the console shows what fits.
+        if (!queue_.empty() || resized_) {
+            return;
         }
         DWORD wait = INFINITE;
         if (until >= 0) {
@@ -314,9 +343,7 @@ void WindowsBackend::waitForInput(int timeoutMs) {
             }
             wait = static_cast<DWORD>(left);
         }
-        const DWORD result =
-            WaitForSingleObject(in_, tooSmall_ ? std::min(wait, kSizeCheckMs) : wait);
-        if (result == WAIT_FAILED || (result == WAIT_TIMEOUT && !tooSmall_)) {
+        if (WaitForSingleObject(in_, std::min(wait, kSizeCheckMs)) == WAIT_FAILED) {
             return;
         }
     }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/backend.h"
 #include "console/video_buffer.h"
@@ -28,6 +30,9 @@ public:
     bool inScreen() const override { return buffer_ != INVALID_HANDLE_VALUE; }
     void present(const VideoBuffer& video, CursorState cursor,
                  std::span<const ScrollHint> scrolls) override;
+    DisplaySize displaySize() override;
+    std::string_view displayName() const override { return "console window"; }
+    void showNotice(std::span<const std::string> lines) override;
     void writePlain(std::string_view cp437Text) override;
     void writePlainBytes(std::string_view bytes) override;
     void bell() override;
@@ -40,8 +45,8 @@ public:
 private:
     bool consoles() const;
     void sizeBuffer();
-    bool windowFits() const;
-    bool startOver();
+    DisplaySize measure() const;
+    void startOver();
     void drawScreen();
     void drawCells();
     void drainInput();
@@ -52,9 +57,12 @@ private:
     HANDLE buffer_ = INVALID_HANDLE_VALUE;    // the session's own screen buffer
     HANDLE previous_ = INVALID_HANDLE_VALUE;  // the buffer that was active before
     DWORD inputMode_ = 0;
-    bool tooSmall_ = false;
-    bool shownValid_ = false;  // shown_ is what the buffer holds
-    VideoBuffer target_{};     // the screen the console last handed over
+    DisplaySize size_;                 // the window's, as last measured
+    bool resized_ = false;             // since the wait began
+    bool noticeDrawn_ = false;         // the buffer shows notice_
+    std::vector<std::string> notice_;  // the size notice's lines, as last drawn
+    bool shownValid_ = false;          // shown_ is what the buffer holds
+    VideoBuffer target_{};             // the screen the console last handed over
     VideoBuffer shown_{};
     CursorState cursor_{kScreenColumns + 1, kScreenRows};
     bool cursorShown_ = true;

@@ -1,5 +1,6 @@
 #include "windows/input.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,9 @@ constexpr DWORD kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 constexpr DWORD kModifiers = kAlt | kCtrl | SHIFT_PRESSED;
 constexpr int kWheelNotch = 120;  // WHEEL_DELTA
+// A key held down repeats some 30 times a second, so one read never brings
+// more than this; a larger count (sent, not typed) would only stall the editor.
+constexpr WORD kMostRepeats = 32;
 
 constexpr std::array<std::pair<DWORD, std::uint8_t>, 2> kButtons = {{
     {FROM_LEFT_1ST_BUTTON_PRESSED, 0},
@@ -113,7 +117,7 @@ std::vector<InputEvent> ConsoleInputTranslator::translate(const INPUT_RECORD& re
     const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
     if (const auto event = keyFrom(k)) {
         // A held key comes as one record with a count.
-        events.assign(k.wRepeatCount == 0 ? 1 : k.wRepeatCount, *event);
+        events.assign(std::clamp<WORD>(k.wRepeatCount, 1, kMostRepeats), *event);
     }
     return events;
 }

@@ -462,20 +462,35 @@ void PtySession::sendSignal(int sig) {
     }
 }
 
+bool PtySession::reap() {
+    int status = 0;
+    if (reaped_ || ::waitpid(pid_, &status, WNOHANG) != pid_) {
+        return reaped_;
+    }
+    reaped_ = true;
+    if (WIFEXITED(status)) {
+        exit_ = {true, WEXITSTATUS(status), 0};
+    } else if (WIFSIGNALED(status)) {
+        exit_ = {false, -1, WTERMSIG(status)};
+    }
+    return true;
+}
+
+ExitStatus PtySession::waitForExitUnread(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!reap()) {
+        if (msLeft(deadline) == 0) {
+            return {};
+        }
+        pollfd none{-1, 0, 0};
+        ::poll(&none, 0, 10);
+    }
+    return exit_;
+}
+
 ExitStatus PtySession::waitForExit(int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!reaped_) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            reaped_ = true;
-            if (WIFEXITED(status)) {
-                exit_ = {true, WEXITSTATUS(status), 0};
-            } else if (WIFSIGNALED(status)) {
-                exit_ = {false, -1, WTERMSIG(status)};
-            }
-            break;
-        }
+    while (!reap()) {
         if (msLeft(deadline) == 0) {
             return {};
         }

@@ -126,6 +126,9 @@ public:
     // Waits for the program to end, pumping its last output; exited false and
     // code -1 if it is still running after timeoutMs.
     ExitStatus waitForExit(int timeoutMs = 5000);
+    // The same without reading anything from the terminal meanwhile, as a
+    // terminal that has stalled; what the program wrote stays unread.
+    ExitStatus waitForExitUnread(int timeoutMs);
     // User plus system CPU time the running program has used, in milliseconds.
     double cpuMs() const;
 
@@ -135,6 +138,7 @@ private:
     void sendEmulatorOutput();
     std::string takeEmulatorOutput();
     bool readAvailable();
+    bool reap();  // true once the program has ended and its status is known
 
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;

@@ -4,10 +4,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/editor_session.h"
@@ -36,23 +39,26 @@ std::vector<std::string> linesOf(const std::string& path) {
     return lines;
 }
 
+// Both files as a save of the swap leaves them, from a run that nothing interrupts.
+void savedSwap(std::vector<std::uint8_t>& wantAtt, std::vector<std::uint8_t>& wantKey) {
+    EditorSession reference;
+    ASSERT_TRUE(reference.waitForFirstScreen()) << reference.session->screenText();
+    swapFirstTwoPlayers(reference);
+    reference.session->pressKey(functionKey(1));
+    reference.session->waitForQuiet();
+    reference.session->pressKey(functionKey(10));
+    const ExitStatus status = reference.session->waitForExit();
+    ASSERT_TRUE(status.exited && status.code == 0);
+    wantAtt = test::readFileBytes(reference.file("ATT.DB"));
+    wantKey = test::readFileBytes(reference.file("KEY.DB"));
+    ASSERT_NE(wantAtt, reference.att);
+    ASSERT_NE(wantKey, reference.key);
+}
+
 TEST(EditorSaveSignalEndToEnd, AHangUpDuringASaveEndsTheProgramOnceBothFilesAreWritten) {
     std::vector<std::uint8_t> wantAtt;
     std::vector<std::uint8_t> wantKey;
-    {
-        EditorSession reference;
-        ASSERT_TRUE(reference.waitForFirstScreen()) << reference.session->screenText();
-        swapFirstTwoPlayers(reference);
-        reference.session->pressKey(functionKey(1));
-        reference.session->waitForQuiet();
-        reference.session->pressKey(functionKey(10));
-        const ExitStatus status = reference.session->waitForExit();
-        ASSERT_TRUE(status.exited && status.code == 0);
-        wantAtt = test::readFileBytes(reference.file("ATT.DB"));
-        wantKey = test::readFileBytes(reference.file("KEY.DB"));
-        ASSERT_NE(wantAtt, reference.att);
-        ASSERT_NE(wantKey, reference.key);
-    }
+    ASSERT_NO_FATAL_FAILURE(savedSwap(wantAtt, wantKey));
 
     test::TempDir traceDir;
     const std::string trace = traceDir.file("writes");
@@ -86,10 +92,83 @@ void PrintTo(const EndingSignal& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Signals whose default is a plain end, sent while the generation of the
+// files as they were is being written: the save finishes first, so neither
+// a torn pair nor a generation half made (RINKBAK/NEW~) stays behind, and
+// the signal then ends the program.
+const EndingSignal kSignalsDuringABackup[] = {
+    {"SIGIO", SIGIO}, {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX}};
+
+class EditorBackupSignalEndToEnd : public testing::TestWithParam<EndingSignal> {};
+
+TEST_P(EditorBackupSignalEndToEnd, WaitsForTheSaveAndLeavesNoPartBehind) {
+    const int sig = GetParam().signal;
+    std::vector<std::uint8_t> wantAtt;
+    std::vector<std::uint8_t> wantKey;
+    ASSERT_NO_FATAL_FAILURE(savedSwap(wantAtt, wantKey));
+
+    test::TempDir traceDir;
+    const std::string trace = traceDir.file("writes");
+    EditorSession e(std::nullopt, test::slowIoEnvironment(300, "NEW~", trace));
+    ASSERT_TRUE(e.waitForFirstScreen()) << e.session->screenText();
+    swapFirstTwoPlayers(e);
+    e.session->pressKey(functionKey(1));
+    ASSERT_TRUE(e.session->waitUntil([&] { return !linesOf(trace).empty(); }, 30000));
+    e.session->sendSignal(sig);
+    const ExitStatus status = e.session->waitForExit(60000);
+
+    EXPECT_FALSE(status.exited);
+    EXPECT_EQ(status.signal, sig);
+    EXPECT_TRUE(test::readFileBytes(e.file("ATT.DB")) == wantAtt);
+    EXPECT_TRUE(test::readFileBytes(e.file("KEY.DB")) == wantKey);
+    EXPECT_TRUE(test::readFileBytes(e.file("RINKBAK/ORIGINAL/ATT.DB")) == e.att);
+    EXPECT_TRUE(test::readFileBytes(e.file("RINKBAK/ORIGINAL/KEY.DB")) == e.key);
+    EXPECT_FALSE(std::filesystem::exists(e.file("RINKBAK/NEW~")));
+    EXPECT_FALSE(std::filesystem::exists(e.file("RINKWRT.JNL")));
+    EXPECT_EQ(e.session->lineSettings(), freshLineSettings(25, 80));
+    expectTerminalRestored(*e.session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EditorBackupSignalEndToEnd,
+                         testing::ValuesIn(kSignalsDuringABackup),
+                         [](const testing::TestParamInfo<EndingSignal>& c) {
+                             return std::string(c.param.name);
+                         });
+
+// A terminal that reads nothing more (a frozen window, a stalled connection):
+// team changes fill its buffer until the program's own writes wait. SIGTERM
+// must still end the program at once, with the terminal given back as far
+// as it takes the bytes, and its line settings in any case.
+TEST(EditorStalledTerminalEndToEnd, SigtermEndsTheProgramAtOnceThoughNothingIsRead) {
+    EditorSession e;
+    ASSERT_TRUE(e.waitForFirstScreen()) << e.session->screenText();
+    // One at a time, so that each is drawn before the next comes.
+    for (int i = 0; i < 300; ++i) {
+        e.session->sendRawInput(
+            e.session->bytesForKey(i % 2 == 0 ? VTERM_KEY_PAGEDOWN : VTERM_KEY_PAGEUP));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const ExitStatus running = e.session->waitForExitUnread(0);
+    ASSERT_TRUE(!running.exited && running.signal == 0);  // still there, waiting to write
+
+    const auto sent = std::chrono::steady_clock::now();
+    e.session->sendSignal(SIGTERM);
+    const ExitStatus status = e.session->waitForExitUnread(20000);
+    const auto took = std::chrono::steady_clock::now() - sent;
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 128 + SIGTERM);
+    // Within a second or so; a restore that waited for the terminal would
+    // still be waiting.
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_EQ(e.session->lineSettings(), freshLineSettings(25, 80));
+}
+
 const EndingSignal kEndingSignals[] = {
-    {"SIGINT", SIGINT},       {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},   {"SIGQUIT", SIGQUIT},
-    {"SIGTRAP", SIGTRAP},     {"SIGSYS", SIGSYS},   {"SIGXCPU", SIGXCPU}, {"SIGUSR1", SIGUSR1},
-    {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM}, {"SIGPIPE", SIGPIPE}, {"SIGVTALRM", SIGVTALRM},
+    {"SIGINT", SIGINT},       {"SIGTERM", SIGTERM},   {"SIGHUP", SIGHUP},
+    {"SIGQUIT", SIGQUIT},     {"SIGTRAP", SIGTRAP},   {"SIGSYS", SIGSYS},
+    {"SIGXCPU", SIGXCPU},     {"SIGUSR1", SIGUSR1},   {"SIGUSR2", SIGUSR2},
+    {"SIGALRM", SIGALRM},     {"SIGPIPE", SIGPIPE},   {"SIGVTALRM", SIGVTALRM},
     {"SIGPROF", SIGPROF},
 #ifdef SIGPWR
     {"SIGPWR", SIGPWR},
@@ -97,8 +176,9 @@ const EndingSignal kEndingSignals[] = {
 #ifdef SIGSTKFLT
     {"SIGSTKFLT", SIGSTKFLT},
 #endif
-    {"SIGSEGV", SIGSEGV},     {"SIGBUS", SIGBUS},   {"SIGFPE", SIGFPE},   {"SIGILL", SIGILL},
-    {"SIGABRT", SIGABRT},
+    {"SIGIO", SIGIO},         {"SIGRTMIN", SIGRTMIN}, {"SIGRTMIN_1", SIGRTMIN + 1},
+    {"SIGRTMAX", SIGRTMAX},   {"SIGSEGV", SIGSEGV},   {"SIGBUS", SIGBUS},
+    {"SIGFPE", SIGFPE},       {"SIGILL", SIGILL},     {"SIGABRT", SIGABRT},
 };
 
 class EditorEndingSignalEndToEnd : public testing::TestWithParam<EndingSignal> {

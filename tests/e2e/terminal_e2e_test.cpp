@@ -14,6 +14,7 @@ namespace rink::e2e {
 namespace {
 
 constexpr const char* kNeeded = "Rinkwright needs a terminal of at least 80 x 25.";
+constexpr const char* kWayOut = "Make it larger, or press F10 to leave.";
 
 TEST(EditorSizeNoticeEndToEnd, BehindTheNoticeOnlyF10Acts) {
     EditorSession e;
@@ -52,9 +53,9 @@ TEST(EditorSizeNoticeEndToEnd, BehindTheNoticeOnlyF10Acts) {
     expectTerminalRestored(*e.session);
 }
 
-// With an edit unsaved, F10 behind the notice asks first, once the question
-// can be seen.
-TEST(EditorSizeNoticeEndToEnd, F10WithUnsavedChangesAsksOnceTheTerminalIsLargeAgain) {
+// With an edit unsaved, F10 behind the notice asks in the notice itself, and
+// the answers act as in the QUIT window: Esc and C carry on, N leaves.
+TEST(EditorSizeNoticeEndToEnd, F10WithUnsavedChangesAsksInsideTheNotice) {
     EditorSession e;
     ASSERT_TRUE(e.waitForFirstScreen()) << e.session->screenText();
     e.session->typeText("Zed Quill");
@@ -63,18 +64,69 @@ TEST(EditorSizeNoticeEndToEnd, F10WithUnsavedChangesAsksOnceTheTerminalIsLargeAg
     e.session->resize(20, 60);
     ASSERT_TRUE(e.session->waitForText(1, kNeeded)) << e.session->screenText();
     e.session->pressKey(functionKey(10));
-    e.session->waitForQuiet();
+    ASSERT_TRUE(e.session->waitForText(3, "Save changes? (Y/N/C)")) << e.session->screenText();
     EXPECT_EQ(e.session->rowText(1).substr(0, 48), kNeeded);
-    e.session->typeText("N");  // not seen yet: must not answer the question
-    e.session->waitForQuiet();
+    e.session->pressKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(e.session->waitForText(3, kWayOut)) << e.session->screenText();
 
-    e.session->resize(25, 80);
-    ASSERT_TRUE(e.session->waitForText(10, "QUIT")) << e.session->screenText();
-    e.session->typeText("N");
+    // Still running, the change kept: the next Ctrl-Q asks again, and N leaves.
+    e.session->typeChar('q', VTERM_MOD_CTRL);
+    ASSERT_TRUE(e.session->waitForText(3, "Save changes? (Y/N/C)")) << e.session->screenText();
+    e.session->typeText("n");
     const ExitStatus status = e.session->waitForExit();
     EXPECT_TRUE(status.exited);
     EXPECT_EQ(status.code, 0);
     EXPECT_TRUE(e.filesUnchanged());
+    expectTerminalRestored(*e.session);
+}
+
+// A name edit open when the terminal shrinks is cancelled by F10, and Y behind
+// the notice saves the change made before it.
+TEST(EditorSizeNoticeEndToEnd, AnOpenEditGivesWayToF10AndYesSaves) {
+    EditorSession e;
+    ASSERT_TRUE(e.waitForFirstScreen()) << e.session->screenText();
+    e.click(4, kFirstTableRow);  // a position step: a change to save
+    e.session->typeText("Zed");  // a name edit, left open
+    e.session->waitForQuiet();
+    e.session->resize(20, 70);
+    ASSERT_TRUE(e.session->waitForText(1, kNeeded)) << e.session->screenText();
+    EXPECT_EQ(e.session->rowText(2).substr(0, 20), "This one is 70 x 20.");
+    e.session->pressKey(functionKey(10));
+    ASSERT_TRUE(e.session->waitForText(3, "Save changes? (Y/N/C)")) << e.session->screenText();
+    e.session->typeText("y");
+    const ExitStatus status = e.session->waitForExit();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+    const std::vector<std::uint8_t> key = test::readFileBytes(e.file("KEY.DB"));
+    EXPECT_NE(key, e.key);
+    EXPECT_EQ(test::readFileBytes(e.file("ATT.DB")), e.att);
+    // Only the position letter changed; the name typed was not stored.
+    EXPECT_EQ(shownName(key, 1), shownName(e.key, 1));
+    expectTerminalRestored(*e.session);
+}
+
+// A held arrow stops repeating when the notice comes: the team shown when
+// the screen is back is the one it showed when the notice came.
+TEST(EditorSizeNoticeEndToEnd, AHeldTriangleStopsBehindTheNotice) {
+    EditorSession e;
+    ASSERT_TRUE(e.waitForFirstScreen()) << e.session->screenText();
+    e.session->mouseMove(75, 10);
+    e.session->mouseButton(1, true);
+    ASSERT_TRUE(e.session->waitUntil(
+        [&] { return e.session->rowText(1).find("(Boston)") == std::string::npos; }));
+    e.session->resize(20, 60);
+    ASSERT_TRUE(e.session->waitForText(1, kNeeded)) << e.session->screenText();
+    e.session->waitForQuiet(1000);
+    e.session->resize(25, 80);
+    ASSERT_TRUE(e.session->waitForText(25, "[F10 - EXIT]")) << e.session->screenText();
+    e.session->waitForQuiet();
+    const std::string title = e.session->rowText(1).substr(10, 15);
+    e.session->waitForQuiet(1000);
+    EXPECT_EQ(e.session->rowText(1).substr(10, 15), title);
+    EXPECT_EQ(e.session->rowText(1).find("(Florida)"), std::string::npos);
+    e.session->mouseButton(1, false);
+    e.session->pressKey(functionKey(10));
+    EXPECT_TRUE(e.session->waitForExit().exited);
 }
 
 // Without an alternate screen, the table would stay behind the exit lines.

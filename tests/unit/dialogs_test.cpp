@@ -142,10 +142,11 @@ const QuitCase kQuitCases[] = {
     {"UpperC", [](ScriptedBackend& b) { b.keys("C"); }, Outcome::cancels},
     // The second code of an extended key is a code like any other.
     {"F9AnswersC", [](ScriptedBackend& b) { b.extended(67); }, Outcome::cancels},
+    {"EscAnswersC", [](ScriptedBackend& b) { b.keys("x\x1by"); }, Outcome::cancels},
     {"ShiftF6AnswersY", [](ScriptedBackend& b) { b.extended(89); }, Outcome::saves},
     {"AltF7AnswersN", [](ScriptedBackend& b) { b.extended(110); }, Outcome::quits},
     {"OtherKeysAreSkipped",
-     [](ScriptedBackend& b) { b.keys("x1 \r\x1b").extended(kF1).extended(21).keys("n"); },
+     [](ScriptedBackend& b) { b.keys("x1 \r").extended(kF1).extended(21).keys("n"); },
      Outcome::quits},
     {"OtherKeysLeaveItOpen",
      [](ScriptedBackend& b) { b.keys("xq?").advance(50).extended(21).extended(kF10); },
@@ -313,6 +314,16 @@ class DialogLoopTest : public ::testing::Test {
 protected:
     void SetUp() override { before = f.video(); }
 
+    // Whether a size notice on the way asked the QUIT window's question.
+    bool asked() const {
+        for (const std::vector<std::string>& notice : f.backend.noticesSeen()) {
+            if (!notice.empty() && notice.back() == "Save changes? (Y/N/C)") {
+                return true;
+            }
+        }
+        return false;
+    }
+
     test::EditorFixture f;
     DiskDatabase disk{*f.state};
     VideoBuffer before;
@@ -375,6 +386,68 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values([](ScriptedBackend& b) { b.extended(kF1).advance(50).extended(kF10); },
                       [](ScriptedBackend& b) { b.extended(kF10).keys("y"); }),
     [](const auto& p) { return p.index == 0 ? "F1ThenF10" : "F10ThenYes"; });
+
+// Behind the size notice the QUIT window cannot be seen: the notice asks its
+// question, and the answers act as in the window.
+struct NoticeAnswerCase {
+    const char* name;
+    const char* answer;
+    Outcome outcome;
+};
+
+class QuitBehindTheNotice : public DialogLoopTest,
+                            public ::testing::WithParamInterface<NoticeAnswerCase> {};
+
+TEST_P(QuitBehindTheNotice, TheNoticeAsksAndTheAnswerActs) {
+    const NoticeAnswerCase& c = GetParam();
+    f.backend.resize(60, 20).key(0x11).advance(50).keys(c.answer).advance(50);  // Ctrl-Q
+    const bool ended = f.run();
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(f.backend.bells(), 1);
+    EXPECT_EQ(ended, c.outcome != Outcome::cancels);
+    EXPECT_EQ(disk.attWritten() && disk.keyWritten(), c.outcome == Outcome::saves);
+    EXPECT_EQ(disk.untouched(), c.outcome != Outcome::saves);
+    if (c.outcome == Outcome::cancels) {
+        EXPECT_TRUE(f.state->flags.modified);
+        EXPECT_EQ(f.backend.noticeShown().back(), "Make it larger, or press F10 to leave.");
+        // The roster screen is back under the notice, and shows once it fits.
+        f.backend.resize(80, 25).advance(50);
+        EXPECT_FALSE(f.run());
+        EXPECT_EQ(f.backend.shown().bytes, before.bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitBehindTheNotice,
+                         ::testing::Values(NoticeAnswerCase{"Y", "y", Outcome::saves},
+                                           NoticeAnswerCase{"N", "N", Outcome::quits},
+                                           NoticeAnswerCase{"C", "c", Outcome::cancels},
+                                           NoticeAnswerCase{"Esc", "\x1b", Outcome::cancels},
+                                           // Hidden keys do not answer first.
+                                           NoticeAnswerCase{"OthersFirst", "x;\rn",
+                                                            Outcome::quits}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A name edit open when the display shrinks: F10 cancels it, and with a
+// change unsaved the notice asks.
+TEST_F(DialogLoopTest, F10BehindTheNoticeCancelsAnOpenEditThenAsks) {
+    const KeyRecord first = f.state->db.key(1);
+    f.backend.keys("Zed").advance(50).resize(70, 20).advance(50).extended(kF10).advance(50).keys(
+        "n");
+    EXPECT_TRUE(f.run());
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(f.state->db.key(1).bytes, first.bytes);
+    EXPECT_TRUE(disk.untouched());
+}
+
+// The QUIT window already open when the display shrinks: the notice asks.
+TEST_F(DialogLoopTest, TheQuestionMovesIntoTheNoticeWhenTheDisplayShrinks) {
+    f.backend.extended(kF10).advance(50).resize(60, 20).advance(50).resize(80, 25).advance(50).keys(
+        "y");
+    EXPECT_TRUE(f.run());
+    EXPECT_TRUE(asked());
+    EXPECT_TRUE(f.backend.noticeShown().empty());
+    EXPECT_TRUE(disk.attWritten());
+}
 
 struct LoopClickCase {
     const char* name;

@@ -7,7 +7,8 @@
 //
 // Each line of the command file: "press|release|move COLUMN ROW [BUTTON]",
 // cells from 1, button 0 left or 1 right; "wheel COLUMN ROW NOTCHES", positive
-// towards the user; or "dump FILE", which writes the
+// towards the user; "resize COLUMNS ROWS", which gives the window of the
+// buffer shown that size, as a user's drag of its frame; or "dump FILE", which writes the
 // 80 x 25 cells the console shows now into FILE, a line per row, each cell
 // as four hex digits of its character and two of its attribute. The command
 // file is removed once its lines are done.
@@ -125,6 +126,25 @@ bool shownBufferHolds(const std::wstring& text) {
     return all.find(text) != std::wstring::npos;
 }
 
+void resizeWindow(const std::string& line) {
+    std::istringstream in(line);
+    std::string action;
+    int columns = 0;
+    int rows = 0;
+    if (!(in >> action >> columns >> rows) || columns < 1 || rows < 1) {
+        return;
+    }
+    HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (screen == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    SetConsoleWindowInfo(screen, TRUE, &window);
+    CloseHandle(screen);
+}
+
 void runCommands(const std::wstring& commandFile, HANDLE input) {
     std::ifstream in(commandFile.c_str());
     if (!in) {
@@ -141,6 +161,8 @@ void runCommands(const std::wstring& commandFile, HANDLE input) {
         INPUT_RECORD r;
         if (l.rfind("dump ", 0) == 0) {
             dumpScreen(l.substr(5));
+        } else if (l.rfind("resize ", 0) == 0) {
+            resizeWindow(l);
         } else if (mouseRecord(l, r)) {
             DWORD written = 0;
             WriteConsoleInputW(input, &r, 1, &written);

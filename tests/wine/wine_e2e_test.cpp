@@ -198,6 +198,37 @@ protected:
         ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(commandFile()); }, kStepMs));
     }
 
+    // The text of the console's rows 1..rows, blanks at the end taken off.
+    std::vector<std::string> consoleRows(int rows) {
+        const std::vector<Cell> cells = consoleCells();
+        std::vector<std::string> out;
+        for (int row = 0; row < rows && cells.size() == kScreenColumns * kScreenRows; ++row) {
+            std::string text;
+            for (int column = 0; column < kScreenColumns; ++column) {
+                text += cells[static_cast<std::size_t>(row * kScreenColumns + column)].text;
+            }
+            text.erase(text.find_last_not_of(' ') + 1);
+            out.push_back(text);
+        }
+        return out;
+    }
+
+    // Both show the size notice with `last` as its last line.
+    void expectNoticeOnBoth(const std::string& step, const std::string& last) {
+        EXPECT_TRUE(native->waitForText(3, last)) << step << ":\n" << native->screenText();
+        const std::vector<std::string> want = {
+            "Rinkwright needs a console window of at least 80 x 25.", "This one is 70 x 20.", last,
+            ""};
+        std::vector<std::string> shown;
+        EXPECT_TRUE(eventually(
+            [&] {
+                shown = consoleRows(4);
+                return shown == want;
+            },
+            kStepMs))
+            << step << ": " << (shown.size() > 2 ? shown[0] + " / " + shown[2] : "no dump");
+    }
+
     void pressBoth(VTermKey key) {
         native->pressKey(key);
         windows->pressKey(key);
@@ -308,31 +339,114 @@ TEST_F(SideBySide, SameScreensKeysClicksSavesAndExit) {
     EXPECT_TRUE(windows->cursor().visible);
 }
 
-// A console window smaller than the screen gets the notice instead of a cut
-// screen, and the editor still ends on F10.
-TEST(WineEditor, SmallWindowGetsTheSizeNotice) {
-    test::TempDir dir;
-    dir.writeDemo();
+// The editor alone under wine in a console window of the given size.
+std::unique_ptr<PtySession> startSmall(const test::TempDir& dir, int columns, int rows) {
     SessionOptions options;
     options.program = RINKWRT_WINE;
     options.args = {kPrograms + "/rinkwrt.exe", windowsPath(dir.path())};
     options.environment = wineEnvironment();
-    options.rows = 20;
-    options.columns = 70;
-    PtySession s(options);
-    ASSERT_TRUE(s.waitUntil(
-        [&] {
-            return s.screenText().find("needs a console window of at least 80 x 25") !=
-                   std::string::npos;
-        },
-        kStartMs))
-        << s.screenText();
-    s.waitForQuiet();
-    EXPECT_EQ(s.screenText().find("[F10 - EXIT]"), std::string::npos);
-    s.pressKey(functionKey(10));
-    const ExitStatus end = s.waitForExit(kStepMs);
+    options.rows = rows;
+    options.columns = columns;
+    return std::make_unique<PtySession>(options);
+}
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// The rows of the notice as the terminal shows them, and nothing else.
+void expectNotice(const PtySession& s, int columns, int rows, const std::string& last) {
+    const std::vector<std::string> want = {
+        "Rinkwright needs a console window of at least 80 x 25.",
+        "This one is " + std::to_string(columns) + " x " + std::to_string(rows) + ".", last};
+    for (int row = 1; row <= rows; ++row) {
+        EXPECT_EQ(trimmed(s.rowText(row)), row <= 3 ? want[static_cast<std::size_t>(row - 1)] : "")
+            << "row " << row << " of " << columns << " x " << rows << ":\n"
+            << s.screenText();
+    }
+}
+
+constexpr const char* kWayOut = "Make it larger, or press F10 to leave.";
+
+struct SmallWindow {
+    int columns;
+    int rows;
+};
+
+class WineSmallWindow : public ::testing::TestWithParam<SmallWindow> {};
+
+// A console window smaller than the screen gets the shared notice, word for
+// word, instead of a cut screen; nothing typed behind it acts, and F10 ends
+// the editor.
+TEST_P(WineSmallWindow, ShowsTheNoticeAndOnlyF10Acts) {
+    const SmallWindow size = GetParam();
+    test::TempDir dir;
+    dir.writeDemo();
+    const auto att = test::readFileBytes(dir.file("ATT.DB"));
+    const auto key = test::readFileBytes(dir.file("KEY.DB"));
+    const auto s = startSmall(dir, size.columns, size.rows);
+    ASSERT_TRUE(
+        s->waitUntil([&] { return s->screenText().find(kWayOut) != std::string::npos; }, kStartMs))
+        << s->screenText();
+    s->waitForQuiet();
+    expectNotice(*s, size.columns, size.rows, kWayOut);
+
+    // A save, a swap, a team change and a name, as typed behind the notice.
+    s->typeText(";");
+    s->pressKey(functionKey(2));
+    s->pressKey(VTERM_KEY_PAGEDOWN);
+    s->typeText("Zed");
+    s->pressKey(VTERM_KEY_ENTER);
+    s->pressKey(functionKey(1));
+    s->waitForQuiet(1000);
+    expectNotice(*s, size.columns, size.rows, kWayOut);
+    s->pressKey(functionKey(10));
+    const ExitStatus end = s->waitForExit(kStepMs);
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), att);
+    EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WineSmallWindow,
+                         ::testing::Values(SmallWindow{70, 20}, SmallWindow{60, 20}),
+                         [](const auto& p) {
+                             return std::to_string(p.param.columns) + "x" +
+                                    std::to_string(p.param.rows);
+                         });
+
+// A window made smaller with a change unsaved: the notice stands in for the
+// screen on both, F10 asks inside it, C carries on and Y saves and ends, with
+// the same files as the terminal build.
+TEST_F(SideBySide, ANoticeAfterAChangeAsksInsideIt) {
+    clickBoth(4, kFirstTableRow);  // a step of the first player's position
+    expectSameScreen("position step");
+    native->resize(20, 70);
+    sendCommands("resize 70 20\n");
+    expectNoticeOnBoth("window made smaller", "Make it larger, or press F10 to leave.");
+
+    pressBoth(functionKey(10));
+    expectNoticeOnBoth("F10", "Save changes? (Y/N/C)");
+    typeBoth("c");
+    expectNoticeOnBoth("C", "Make it larger, or press F10 to leave.");
+    typeBoth(";");  // no save behind the notice
+    native->typeChar('q', VTERM_MOD_CTRL);
+    windows->typeChar('q', VTERM_MOD_CTRL);
+    expectNoticeOnBoth("Ctrl-Q", "Save changes? (Y/N/C)");
+    EXPECT_EQ(test::readFileBytes(wineDir.file("KEY.DB")),
+              test::readFileBytes(nativeDir.file("KEY.DB")));
+    typeBoth("y");
+
+    const ExitStatus nativeEnd = native->waitForExit(kStepMs);
+    const ExitStatus windowsEnd = windows->waitForExit(kStepMs);
+    EXPECT_TRUE(nativeEnd.exited && nativeEnd.code == 0);
+    EXPECT_TRUE(windowsEnd.exited);
+    EXPECT_EQ(windowsEnd.code, 0) << windows->screenText();
+    const auto key = test::readFileBytes(wineDir.file("KEY.DB"));
+    EXPECT_EQ(key, test::readFileBytes(nativeDir.file("KEY.DB")));
+    EXPECT_EQ(test::readFileBytes(wineDir.file("ATT.DB")), original);
+    EXPECT_NE(key, test::demoKeyBytes(1));
 }
 
 // The tools take and open Windows paths beyond ASCII, and give what the
