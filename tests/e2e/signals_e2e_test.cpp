@@ -37,6 +37,9 @@ std::vector<std::string> linesOf(const std::string& path) {
 }
 
 TEST(EditorSaveSignalEndToEnd, AHangUpDuringASaveEndsTheProgramOnceBothFilesAreWritten) {
+    if (!test::kSlowIoReachesPrograms) {
+        GTEST_SKIP() << "the programs are static: the writes cannot be slowed";
+    }
     std::vector<std::uint8_t> wantAtt;
     std::vector<std::uint8_t> wantKey;
     {
