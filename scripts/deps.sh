@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a purpose needs: "demo" (build and run),
 # "windows" (cross-build the Windows programs and run them under wine) or
-# "test" (build, run every test, check style; the Windows ones too). As root
+# "test" (build, run every test, check style; the Windows ones too; and make
+# the release files, which scripts/release.sh packs from the tests' builds). As root
 # it runs apt-get itself; otherwise it prints the one line to run and fails.
 set -euo pipefail
 
@@ -16,8 +17,9 @@ else
 fi
 if [ "$purpose" = test ]; then
     # gnumeric for the spreadsheet round trip (its ssconvert runs headless),
-    # lintian for the check of the package.
-    packages+=(libgtest-dev libvterm-dev clang-format clang-tidy clang libclang-rt-dev gnumeric lintian)
+    # lintian for the check of the package, zip and unzip for the release files.
+    packages+=(libgtest-dev libvterm-dev clang-format clang-tidy clang libclang-rt-dev gnumeric lintian
+        zip unzip)
     # The Windows build compiles GoogleTest from Debian's sources.
     packages+=("${windows_packages[@]}" googletest)
 fi

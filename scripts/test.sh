@@ -32,6 +32,14 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON \
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== the static build for the Linux archive, and the same tests on it"
+cmake -S . -B build-linux -DCMAKE_BUILD_TYPE=Release -DRINKWRT_TESTS=ON -DRINKWRT_PORTABLE=ON >/dev/null
+cmake --build build-linux -j"$jobs"
+ctest --test-dir build-linux --output-on-failure -j"$jobs"
+
+echo "== release files, unpacked and run outside the tree"
+scripts/release_test.sh
+
 echo "== README commands on a fresh copy"
 scripts/newcomer.sh
 

@@ -107,6 +107,9 @@ public:
 };
 
 TEST(EditorKillEndToEnd, AKillDuringASaveLeavesTheOldPairOrTheNew) {
+    if (!test::kSlowIoReachesPrograms) {
+        GTEST_SKIP() << "the programs are static: the writes cannot be slowed";
+    }
     test::TempDir dir;
     dir.writeDemo();
     test::TempDir traceDir;

@@ -56,6 +56,9 @@ void savedSwap(std::vector<std::uint8_t>& wantAtt, std::vector<std::uint8_t>& wa
 }
 
 TEST(EditorSaveSignalEndToEnd, AHangUpDuringASaveEndsTheProgramOnceBothFilesAreWritten) {
+    if (!test::kSlowIoReachesPrograms) {
+        GTEST_SKIP() << "the programs are static: the writes cannot be slowed";
+    }
     std::vector<std::uint8_t> wantAtt;
     std::vector<std::uint8_t> wantKey;
     ASSERT_NO_FATAL_FAILURE(savedSwap(wantAtt, wantKey));

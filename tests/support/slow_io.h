@@ -9,6 +9,14 @@
 
 namespace rink::test {
 
+// A static program (the Linux archive's build) starts without the dynamic
+// loader, so that no preloaded library reaches it.
+#ifdef RINKWRT_STATIC_PROGRAMS
+inline constexpr bool kSlowIoReachesPrograms = false;
+#else
+inline constexpr bool kSlowIoReachesPrograms = true;
+#endif
+
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // `delayMs` before each write and flush of a file whose path contains `match`

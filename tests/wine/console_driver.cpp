@@ -13,10 +13,13 @@
 // as four hex digits of its character and two of its attribute. The command
 // file is removed once its lines are done.
 //
-// The exit code is the program's, unless the program left the console
-// otherwise than it found it: 90 when the input or output modes differ, 91
-// when the screen buffer shown is not the one the driver wrote its first
-// line to.
+// Before the program starts, the driver writes a few lines in colours of
+// their own into the console, as a user's console would hold. The exit code
+// is the program's, unless the program left the console otherwise than it
+// found it: 90 when the input or output modes differ, 91 when the screen
+// buffer shown does not hold those lines cell for cell, in their colours (it
+// is another buffer, or they were written over), 92 when that buffer's size,
+// text colour or cursor shape differ.
 #include <windows.h>
 
 #include <cstdio>
@@ -111,19 +114,61 @@ BOOL WINAPI ignoreEvent(DWORD /*event*/) {
     return TRUE;
 }
 
-bool shownBufferHolds(const std::wstring& text) {
+// What the shown screen buffer holds above the cursor, and what it is.
+struct BufferState {
+    std::vector<wchar_t> text;
+    std::vector<WORD> colours;
+    COORD size{};
+    WORD attribute = 0;
+    DWORD cursorSize = 0;
+    BOOL cursorVisible = FALSE;
+};
+
+BufferState shownBuffer(SHORT rows) {
+    BufferState state;
     HANDLE screen =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (screen == INVALID_HANDLE_VALUE || GetConsoleScreenBufferInfo(screen, &info) == 0) {
-        return false;
+        return state;
     }
-    std::wstring all(static_cast<std::size_t>(info.dwSize.X) * info.dwSize.Y, L' ');
+    state.size = info.dwSize;
+    state.attribute = info.wAttributes;
+    CONSOLE_CURSOR_INFO cursor{};
+    GetConsoleCursorInfo(screen, &cursor);
+    state.cursorSize = cursor.dwSize;
+    state.cursorVisible = cursor.bVisible;
+    const std::size_t cells =
+        static_cast<std::size_t>(info.dwSize.X) * static_cast<std::size_t>(rows);
+    state.text.assign(cells, L'\0');
+    state.colours.assign(cells, 0);
     DWORD read = 0;
-    ReadConsoleOutputCharacterW(screen, all.data(), static_cast<DWORD>(all.size()), {0, 0}, &read);
+    ReadConsoleOutputCharacterW(screen, state.text.data(), static_cast<DWORD>(cells), {0, 0},
+                                &read);
+    ReadConsoleOutputAttribute(screen, state.colours.data(), static_cast<DWORD>(cells), {0, 0},
+                               &read);
     CloseHandle(screen);
-    return all.find(text) != std::wstring::npos;
+    return state;
+}
+
+// The driver's own lines: its marker, then a line in each of a few colours,
+// and the colour the console had for what follows.
+SHORT writeOwnLines(HANDLE output, const std::wstring& marker) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output, &info);
+    DWORD written = 0;
+    WriteConsoleW(output, (marker + L"\r\n").c_str(), static_cast<DWORD>(marker.size() + 2),
+                  &written, nullptr);
+    constexpr WORD kColours[] = {0x1F, 0x4E, 0x2A, 0x70};
+    for (const WORD colour : kColours) {
+        SetConsoleTextAttribute(output, colour);
+        const std::wstring line = L"a line in colour " + std::to_wstring(colour) + L"\r\n";
+        WriteConsoleW(output, line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
+    }
+    SetConsoleTextAttribute(output, info.wAttributes);
+    GetConsoleScreenBufferInfo(output, &info);
+    return info.dwCursorPosition.Y;
 }
 
 void resizeWindow(const std::string& line) {
@@ -189,12 +234,14 @@ int wmain(int argc, wchar_t** argv) {
     if (input == INVALID_HANDLE_VALUE) {
         return 3;
     }
-    // A line to find again in the buffer that must be shown at the end.
+    // Lines to find again, as they were, in the buffer shown at the end.
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     const std::wstring marker = L"[console driver " + std::to_wstring(GetCurrentProcessId()) + L"]";
-    DWORD written = 0;
-    WriteConsoleW(output, (marker + L"\r\n").c_str(), static_cast<DWORD>(marker.size() + 2),
-                  &written, nullptr);
+    const SHORT ownRows = writeOwnLines(output, marker);
+    const BufferState before = shownBuffer(ownRows);
+    if (std::wstring(before.text.begin(), before.text.end()).find(marker) == std::wstring::npos) {
+        return 5;
+    }
     DWORD inputMode = 0;
     DWORD outputMode = 0;
     GetConsoleMode(input, &inputMode);
@@ -223,5 +270,14 @@ int wmain(int argc, wchar_t** argv) {
     if (inputAfter != inputMode || outputAfter != outputMode) {
         return 90;
     }
-    return shownBufferHolds(marker) ? static_cast<int>(code) : 91;
+    const BufferState after = shownBuffer(ownRows);
+    if (after.text != before.text || after.colours != before.colours) {
+        return 91;
+    }
+    if (after.size.X != before.size.X || after.size.Y != before.size.Y ||
+        after.attribute != before.attribute || after.cursorSize != before.cursorSize ||
+        after.cursorVisible != before.cursorVisible) {
+        return 92;
+    }
+    return static_cast<int>(code);
 }

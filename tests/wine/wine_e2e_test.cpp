@@ -449,6 +449,37 @@ TEST_F(SideBySide, ANoticeAfterAChangeAsksInsideIt) {
     EXPECT_NE(key, test::demoKeyBytes(1));
 }
 
+// The console the editor was started in comes back with its own buffer: the
+// lines the console driver wrote before it, which the driver finds again cell
+// for cell and in their colours (or ends with 91 or 92), are on the terminal
+// again, above the editor's exit lines.
+TEST(WineEditor, GivesTheConsoleItsOwnBufferBack) {
+    test::TempDir dir;
+    dir.writeDemo();
+    SessionOptions options;
+    options.program = RINKWRT_WINE;
+    options.args = {kPrograms + "/rinkwrt_console_driver.exe", windowsPath(dir.file("none.txt")),
+                    windowsPath(kPrograms + "/rinkwrt.exe"), windowsPath(dir.path())};
+    options.environment = wineEnvironment();
+    PtySession s(options);
+    ASSERT_TRUE(s.waitForText(25, "[F10 - EXIT]", kStartMs)) << s.screenText();
+    EXPECT_EQ(s.screenText().find("a line in colour"), std::string::npos) << s.screenText();
+    s.pressKey(functionKey(10));
+    const ExitStatus end = s.waitForExit(kStepMs);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 0) << s.screenText();
+    const std::string shown = s.screenText();
+    const std::size_t first = shown.find("a line in colour 31");
+    const std::size_t last = shown.find("a line in colour 112");
+    const std::size_t banner = shown.find("Rinkwright v2.00");
+    ASSERT_NE(first, std::string::npos) << shown;
+    ASSERT_NE(last, std::string::npos) << shown;
+    ASSERT_NE(banner, std::string::npos) << shown;
+    EXPECT_LT(first, last);
+    EXPECT_LT(last, banner) << shown;
+    EXPECT_EQ(shown.find("[F10 - EXIT]"), std::string::npos) << shown;
+}
+
 // The tools take and open Windows paths beyond ASCII, and give what the
 // terminal build's tools give.
 TEST(WineTools, DemoAndCsvOnAPathBeyondAscii) {
