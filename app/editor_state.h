@@ -3,6 +3,7 @@
 // set up fresh. The layers below take only the parts they need.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/mouse.h"
@@ -24,6 +25,18 @@ struct ArrowRepeat {
     std::int64_t lastTime = 0;  // clock hundredths at arming or at the last step
 };
 
+// The recovery file of what is unsaved (app/recovery.h).
+struct UnsavedKeeper {
+    RosterDatabase ready;  // the database as last made ready
+    bool haveReady = false;
+    std::vector<std::uint8_t> bytes;  // the recovery file of it
+    std::int64_t dueMs = -1;          // when it is to be written; -1: nothing waits
+    bool onDisk = false;              // this session's recovery file is on the disk
+    // Another editor's recovery file, or one kept for a later start, has the
+    // name: this session keeps none, so as not to write over it.
+    bool keepNone = false;
+};
+
 struct EditorState {
     EditorState(Backend& backend, FileOps& ops) : console(backend), fileOps(&ops) {}
 
@@ -41,6 +54,7 @@ struct EditorState {
     std::string dataDir;
     DataFiles files;
     SaveSession saves;
+    UnsavedKeeper unsaved;
     FileOps* fileOps;
 };
 

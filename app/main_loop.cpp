@@ -4,6 +4,7 @@
 
 #include "app/dialogs.h"
 #include "app/find.h"
+#include "app/recovery.h"
 #include "app/save_command.h"
 #include "console/key_codes.h"
 #include "console/mouse.h"
@@ -372,14 +373,21 @@ void mainLoop(EditorState& state) {
     for (;;) {
         const bool acted = runPass(state);
         if (state.commandKey == kExitKey) {
+            // Saved, nothing unsaved, or N in the QUIT dialog: nothing to keep.
+            dropRecovery(state);
             return;
         }
+        keepUnsavedChanges(state);
         // A press can arrive after the pass polled the mouse; it must not
         // wait for whatever input wakes the loop next.
         if (!acted && !pressPending(state.console)) {
             // The repeat is armed only while the left button is held.
             const bool heldOnArrows = state.repeat.armed && state.sample.column == kArrowColumn;
-            waitForInput(state.console, heldOnArrows ? kHeldArrowWaitMs : kNoTimeout);
+            int timeout = heldOnArrows ? kHeldArrowWaitMs : kNoTimeout;
+            if (const int due = recoveryDueInMs(state); due >= 0) {
+                timeout = timeout < 0 ? due : std::min(timeout, due);
+            }
+            waitForInput(state.console, timeout);
         }
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "app/recovery.h"
+#include "console/last_words.h"
 #include "roster/save.h"
 #include "screen/cursor.h"
 #include "screen/frame.h"
@@ -52,7 +54,13 @@ std::string failureText(SaveResult result, const SaveSession& saves) {
 // to finish at the next start; held, the save ends first.
 SaveResult writeWhole(EditorState& state) {
     const EndingSignalHold hold(*state.console.backend);
-    return writeDatabase(state.db, state.files, state.saves, *state.fileOps);
+    const SaveResult result = writeDatabase(state.db, state.files, state.saves, *state.fileOps);
+    // Still under the hold: a signal let through right after a save must not
+    // keep the changes it saved as unsaved ones.
+    if (result == SaveResult::saved && !state.unsaved.keepNone) {
+        clearLastWords();
+    }
+    return result;
 }
 
 }  // namespace
@@ -96,6 +104,7 @@ void saveDatabase(EditorState& state) {
     if (result == SaveResult::saved) {
         state.flags.modified = false;
         markSaved(state.history, state.db);
+        dropRecovery(state);
         return;
     }
     setTextColour(state.console, kWhite);

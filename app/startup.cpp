@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "app/recovery.h"
 #include "app/save_command.h"
 #include "console/console.h"
 #include "console/mouse.h"
@@ -255,6 +256,7 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     if (!recovered.empty()) {
         showStatusMessage(state, recovered);
     }
+    offerRecovery(state);
     mainLoop(state);
 
     mouseHide(console);

@@ -93,6 +93,11 @@ public:
     // the last hold is off. Holds nest. Taken through EndingSignalHold.
     virtual void holdEndingSignals() = 0;
     virtual void releaseEndingSignals() = 0;
+
+    // This process's number, and whether a process of that number runs on
+    // this machine: another editor may keep the same files' changes.
+    virtual std::uint32_t processId() = 0;
+    virtual bool processRunning(std::uint32_t id) = 0;
 };
 
 // For as long as it lives, a signal sent to end the program waits: what is

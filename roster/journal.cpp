@@ -4,6 +4,7 @@
 #include <array>
 #include <tuple>
 
+#include "roster/crc32.h"
 #include "roster/file_names.h"
 #include "roster/open_handle.h"
 
@@ -17,26 +18,6 @@ constexpr std::size_t kHeaderBytes = kMagic.size() + 4 + 2 * kFileHeaderBytes;
 constexpr std::size_t kChecksumBytes = 4;
 // Far above any journal of these files (about 95 KB); a longer file is not ours.
 constexpr std::size_t kLongestJournal = 1 << 20;
-
-constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        table[n] = c;
-    }
-    return table;
-}();
-
-std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < count; ++i) {
-        c = kCrcTable[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
-}
 
 void put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {

@@ -199,6 +199,40 @@ bool rewrite(FileOps& ops, OpenHandle& handle, const FileImage& image, const Byt
 
 }  // namespace
 
+std::vector<std::uint8_t> attWritten(const RosterDatabase& db) {
+    return attImage(db).bytes;
+}
+
+std::vector<std::uint8_t> keyWritten(const RosterDatabase& db) {
+    return keyImage(db).bytes;
+}
+
+void putWritten(RosterDatabase& db, const std::vector<std::uint8_t>& att,
+                const std::vector<std::uint8_t>& key) {
+    std::size_t at = 0;
+    int skater = 0;
+    int goalie = 0;
+    const auto take = [&](auto& slot) {
+        std::copy_n(att.begin() + static_cast<std::ptrdiff_t>(at), slot.bytes.size(),
+                    slot.bytes.begin());
+        at += slot.bytes.size();
+    };
+    for (int t = 1; t <= kTeamCount; ++t) {
+        for (int p = 1; p <= skaterCount(t); ++p) {
+            take(db.skater(++skater));
+        }
+        for (int p = 1; p <= goalieCount(t); ++p) {
+            take(db.goalie(++goalie));
+        }
+    }
+    for (int k = 1; k <= kKeyRecordsInFile; ++k) {
+        KeyRecord& slot = db.key(k);
+        std::copy_n(key.begin() + static_cast<std::ptrdiff_t>((k - 1) * KeyRecord::size),
+                    KeyRecord::size, slot.bytes.begin());
+        slot.byteCount = KeyRecord::size;
+    }
+}
+
 SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession& session,
                          FileOps& ops) {
     // The answer to a warning is for the save right after it.

@@ -68,6 +68,14 @@ struct SaveSession {
 // first keeps the files as they were as a generation; a journal beside the files lets
 // the next start-up finish a save that was cut short. On success `files`
 // holds the identities and bytes the save left.
+// What a save writes: the team blocks of ATT.DB (12,376 bytes) and all of
+// KEY.DB (35,048), from byte 0 of each; and their bytes put back into the
+// records (the sizes must be those).
+std::vector<std::uint8_t> attWritten(const RosterDatabase& db);
+std::vector<std::uint8_t> keyWritten(const RosterDatabase& db);
+void putWritten(RosterDatabase& db, const std::vector<std::uint8_t>& att,
+                const std::vector<std::uint8_t>& key);
+
 SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession& session,
                          FileOps& ops);
 

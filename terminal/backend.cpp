@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include "terminal/caps.h"
 #include "terminal/description.h"
 #include "terminal/fallback_glyphs.h"
+#include "terminal/last_words.h"
 #include "terminal/restore.h"
 
 namespace rink {
@@ -372,7 +375,9 @@ void TerminalBackend::waitForInput(int timeoutMs) {
         pollfd input{STDIN_FILENO, POLLIN, 0};
         if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             raise(SIGHUP);
-            // Ignored (nohup): an editor without its terminal still cannot go on.
+            // Ignored (nohup): an editor without its terminal still cannot go
+            // on, but its unsaved changes are kept first, as a hang-up keeps them.
+            writeLastWordsNow();
             std::_Exit(128 + SIGHUP);
         }
     }
@@ -387,6 +392,15 @@ std::int64_t TerminalBackend::monotonicMs() {
 
 void TerminalBackend::holdEndingSignals() {
     rink::holdEndingSignals();
+}
+
+std::uint32_t TerminalBackend::processId() {
+    return static_cast<std::uint32_t>(::getpid());
+}
+
+bool TerminalBackend::processRunning(std::uint32_t id) {
+    // A process of another user answers "no permission": it runs all the same.
+    return id != 0 && (::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM);
 }
 
 void TerminalBackend::releaseEndingSignals() {

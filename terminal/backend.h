@@ -48,6 +48,8 @@ public:
     std::int64_t monotonicMs() override;
     void holdEndingSignals() override;
     void releaseEndingSignals() override;
+    std::uint32_t processId() override;
+    bool processRunning(std::uint32_t id) override;
 
 private:
     void setUpColours();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "terminal/description.h"
+#include "terminal/last_words.h"
 
 namespace rink {
 
@@ -173,6 +174,9 @@ void writeRestoreBytes() {
 
 extern "C" void restoreTerminalAndEnd(int sig) {
     const int savedErrno = errno;
+    // The unsaved changes first: they are the user's, the terminal's modes
+    // are only the terminal's.
+    writeLastWordsNow();
     writeRestoreBytes();
     // Right away: waiting for the output to drain could wait for ever.
     if (gRestore.haveModes != 0) {

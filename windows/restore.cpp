@@ -1,5 +1,9 @@
 #include "windows/restore.h"
 
+#include <string>
+
+#include "console/last_words.h"
+
 namespace rink {
 
 namespace {
@@ -21,6 +25,46 @@ struct RestoreData {
 
 RestoreData gRestore;
 
+std::wstring wide(const char* utf8) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    if (size <= 0) {
+        return {};
+    }
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), size);
+    out.resize(static_cast<std::size_t>(size - 1));
+    return out;
+}
+
+// The unsaved changes, kept before the console goes: written whole under
+// the part name, flushed, then moved over the older recovery file.
+void writeLastWords() {
+    const LastWords* words = takeLastWordsForGood();
+    if (words == nullptr) {
+        return;
+    }
+    const std::wstring part = wide(words->partPath.data());
+    const std::wstring path = wide(words->path.data());
+    if (part.empty() || path.empty()) {
+        return;
+    }
+    DeleteFileW(part.c_str());
+    HANDLE h = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    DWORD done = 0;
+    const bool written = WriteFile(h, words->bytes.data(), static_cast<DWORD>(words->bytes.size()),
+                                   &done, nullptr) != 0 &&
+                         done == words->bytes.size() && FlushFileBuffers(h) != 0;
+    CloseHandle(h);
+    if (!written || MoveFileExW(part.c_str(), path.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        DeleteFileW(part.c_str());
+    }
+}
+
 BOOL WINAPI restoreConsoleAndEnd(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
@@ -36,6 +80,7 @@ BOOL WINAPI restoreConsoleAndEnd(DWORD event) {
     AcquireSRWLockExclusive(&gRestore.hold);
     AcquireSRWLockExclusive(&gRestore.lock);
     if (gRestore.armed) {
+        writeLastWords();
         SetConsoleActiveScreenBuffer(gRestore.previous);
         // Quick edit and insert mode are only set back with the extended flags.
         SetConsoleMode(gRestore.input, gRestore.inputMode | ENABLE_EXTENDED_FLAGS);

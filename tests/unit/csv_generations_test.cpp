@@ -67,6 +67,7 @@ TEST(CsvGenerations, RestoreIsItselfUndoable) {
     EXPECT_EQ(csv({"restore"}).code, 2);
 }
 
+#ifndef _WIN32  // the in-memory disk names its paths with "/", as the tool does only here
 // A restore stopped after each of its operations, as a kill would stop it:
 // after the restart's recovery the pair is the one before or the one
 // restored, and every generation there is whole.
@@ -136,6 +137,8 @@ TEST(CsvGenerations, EveryStopOfARestoreLeavesAWholePair) {
         }
     }
 }
+
+#endif
 
 }  // namespace
 }  // namespace rink

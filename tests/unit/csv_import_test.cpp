@@ -244,13 +244,13 @@ TEST(CsvImport, AFailedWriteIsReportedWithExitCode1) {
         bool backups;
         const char* message;
     };
-    // Start-up's look for a journal and loading's two opens of each file come
-    // first: the sixth open is the one of ATT.DB for writing, the seventh
-    // KEY.DB's. With backups,
-    // the first write and flush are those of the generation's ATT.DB; without, of the
+    // Start-up's look for a journal, loading's two opens of each file and the
+    // look for a recovery file come first: the seventh open is the one of
+    // ATT.DB for writing, the eighth KEY.DB's. With backups, the first write
+    // and flush are those of the generation's ATT.DB; without, of the
     // journal, whose loss stops the save.
     const Case cases[] = {
-        {"open for writing", &test::FaultyFileOps::failOpen, 7, false, "Write error!"},
+        {"open for writing", &test::FaultyFileOps::failOpen, 8, false, "Write error!"},
         {"write", &test::FaultyFileOps::failWrite, 2, false, "Write error!"},
         {"flush", &test::FaultyFileOps::failFlush, 2, false, "Write error!"},
         {"backup write", &test::FaultyFileOps::failWrite, 1, true, "kept as a generation"},

@@ -14,6 +14,7 @@
 #include "roster/generations.h"
 #include "roster/journal.h"
 #include "roster/load.h"
+#include "roster/recovery_file.h"
 #include "roster/replace_file.h"
 #include "roster/save.h"
 #include "roster/teams.h"
@@ -363,6 +364,17 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     auto current = std::make_unique<RosterDatabase>();
     DataFiles files;
     if (!load(*current, files, dir, err, ops, Access::write)) {
+        return kCsvExitFailed;
+    }
+    // An editor session's unsaved changes to these very files would be lost
+    // to the import: they are put back or dropped first, in the editor.
+    if (RecoveryFile unsaved;
+        readRecoveryFile(dataDirOf(dir), ops, unsaved) == RecoveryRead::valid &&
+        unsaved.baseAtt == files.att.onDisk && unsaved.baseKey == files.key.onDisk) {
+        err << kProgram << printable(dir)
+            << ": RINKWRT.REC holds an editor session's unsaved changes to these files; nothing "
+               "written. Start the editor on the directory to put them back (and save) or "
+               "discard them, then import.\n";
         return kCsvExitFailed;
     }
     auto next = std::make_unique<RosterDatabase>(*current);

@@ -1,0 +1,202 @@
+#include "app/recovery.h"
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "app/save_command.h"
+#include "console/last_words.h"
+#include "console/mouse.h"
+#include "console/popup.h"
+#include "roster/file_names.h"
+#include "roster/recovery_file.h"
+#include "roster/save.h"
+#include "roster/teams.h"
+#include "screen/cursor.h"
+#include "screen/frame.h"
+#include "screen/table.h"
+
+namespace rink {
+namespace {
+
+constexpr PopupLook kRecoveryWindow{12, 9, 68, 14, 15, 1, "RECOVER"};  // white on blue
+
+bool sameRecords(const RosterDatabase& a, const RosterDatabase& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The players whose records differ between the two databases.
+std::uint32_t playersChanged(const RosterDatabase& a, const RosterDatabase& b) {
+    std::uint32_t n = 0;
+    for (int t = 1; t <= kTeamCount; ++t) {
+        for (int p = 1; p <= playerCount(t); ++p) {
+            const int key = keyBaseOf(t) + p;
+            const bool skater = p <= skaterCount(t);
+            const bool ratings =
+                skater ? a.skater(skaterBaseOf(t) + p).bytes != b.skater(skaterBaseOf(t) + p).bytes
+                       : a.goalie(goalieBaseOf(t) + p - skaterCount(t)).bytes !=
+                             b.goalie(goalieBaseOf(t) + p - skaterCount(t)).bytes;
+            n += a.key(key).bytes != b.key(key).bytes || ratings ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+std::string directoryOf(const std::string& dataDir) {
+    return dataDir.size() > 1 ? dataDir.substr(0, dataDir.size() - 1) : dataDir;
+}
+
+std::string timeText(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    const std::tm* local = std::localtime(&t);
+    char text[32] = {};
+    if (seconds <= 0 || local == nullptr ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) == 0) {
+        return "an unknown time";
+    }
+    return text;
+}
+
+// A question in a window of its own; true for Y, false for N.
+bool askYesNo(EditorState& state, std::string_view first, std::string_view second,
+              std::string_view question) {
+    Console& console = state.console;
+    const PointerHidden hidden(console);
+    bool yes = false;
+    {
+        const OpenPopup popup(console, kRecoveryWindow);
+        for (const std::string_view line : {first, second}) {
+            writeText(console, line);
+            lineEnd(console);
+        }
+        writeChar(console, kBell);
+        writeText(console, question);
+        hideCursor(console);
+        for (;;) {
+            const std::uint8_t code = readKey(console);
+            if (code == 'Y' || code == 'y' || code == 'N' || code == 'n') {
+                yes = code == 'Y' || code == 'y';
+                break;
+            }
+        }
+    }
+    hideCursor(console);
+    mousePoll(console, state.sample);  // presses over the window act on nothing
+    return yes;
+}
+
+// The recovery file's changes, put back as unsaved edits.
+void putBack(EditorState& state, const RecoveryFile& file) {
+    putWritten(state.db, file.att, file.key);
+    state.flags.modified = differsFromSaved(state.history, state.db);
+    drawTable(screenOf(state), state.view.keyBase + state.view.top);
+    highlightSelected(screenOf(state));
+    drawUnsavedIndicator(state.console, state.flags.modified);
+    // From now on it is this session's own file.
+    state.unsaved.onDisk = true;
+}
+
+}  // namespace
+
+void offerRecovery(EditorState& state) {
+    RecoveryFile file;
+    switch (readRecoveryFile(state.dataDir, *state.fileOps, file)) {
+        case RecoveryRead::none:
+            return;
+        case RecoveryRead::damaged:
+            // A whole one is renamed into place, so this one was damaged since.
+            removeRecoveryFile(state.dataDir, *state.fileOps);
+            showStatusMessage(state, "RINKWRT.REC was damaged and could not be offered; removed.");
+            return;
+        case RecoveryRead::valid:
+            break;
+    }
+    Backend& backend = *state.console.backend;
+    if (file.processId != backend.processId() && backend.processRunning(file.processId)) {
+        state.unsaved.keepNone = true;
+        showStatusMessage(state, "RINKWRT.REC is another editor's (process " +
+                                     std::to_string(file.processId) + "); none kept here.");
+        return;
+    }
+    if (file.baseAtt != state.files.att.onDisk || file.baseKey != state.files.key.onDisk ||
+        file.att.size() != kTeamBlocksBytes || file.key.size() != kKeyFileBytes) {
+        state.unsaved.keepNone = true;
+        showStatusMessage(state, "RINKWRT.REC holds changes of other files; it is kept.");
+        return;
+    }
+    const std::string when = " on " + timeText(file.time) + ": " +
+                             std::to_string(file.playersChanged) +
+                             (file.playersChanged == 1 ? " player changed." : " players changed.");
+    if (askYesNo(state, " Unsaved changes of a session that ended", when,
+                 " Put them back? (Y/N)")) {
+        putBack(state, file);
+        return;
+    }
+    if (askYesNo(state, " The unsaved changes will be lost for good.",
+                 " N keeps them for the next start.", " Discard them? (Y/N)")) {
+        removeRecoveryFile(state.dataDir, *state.fileOps);
+        return;
+    }
+    state.unsaved.keepNone = true;
+}
+
+void keepUnsavedChanges(EditorState& state) {
+    UnsavedKeeper& keeper = state.unsaved;
+    if (keeper.keepNone) {
+        return;
+    }
+    if (!state.flags.modified) {
+        if (keeper.haveReady || keeper.onDisk) {
+            dropRecovery(state);
+        }
+        return;
+    }
+    const std::int64_t now = state.console.backend->monotonicMs();
+    if (!keeper.haveReady || !sameRecords(keeper.ready, state.db)) {
+        keeper.ready = state.db;
+        keeper.haveReady = true;
+        RecoveryFile file;
+        file.processId = state.console.backend->processId();
+        file.time = static_cast<std::int64_t>(std::time(nullptr));
+        file.playersChanged = playersChanged(state.history.saved, state.db);
+        file.baseAtt = state.files.att.onDisk;
+        file.baseKey = state.files.key.onDisk;
+        file.att = attWritten(state.db);
+        file.key = keyWritten(state.db);
+        keeper.bytes = encodeRecovery(file);
+        setLastWords(directoryOf(state.dataDir), recoveryPartPath(state.dataDir),
+                     recoveryPath(state.dataDir), keeper.bytes);
+        keeper.dueMs = now + kRecoveryDelayMs;
+    }
+    if (keeper.dueMs >= 0 && now >= keeper.dueMs) {
+        keeper.dueMs = -1;
+        // A disk that takes no file loses the protection, not the session.
+        keeper.onDisk =
+            writeRecoveryFile(state.dataDir, keeper.bytes, *state.fileOps) || keeper.onDisk;
+    }
+}
+
+int recoveryDueInMs(EditorState& state) {
+    if (state.unsaved.dueMs < 0) {
+        return -1;
+    }
+    const std::int64_t left = state.unsaved.dueMs - state.console.backend->monotonicMs();
+    return left <= 0 ? 0 : static_cast<int>(left);
+}
+
+void dropRecovery(EditorState& state) {
+    UnsavedKeeper& keeper = state.unsaved;
+    if (keeper.keepNone) {
+        return;
+    }
+    clearLastWords();
+    if (keeper.onDisk) {
+        removeRecoveryFile(state.dataDir, *state.fileOps);
+    }
+    keeper.haveReady = false;
+    keeper.bytes.clear();
+    keeper.dueMs = -1;
+    keeper.onDisk = false;
+}
+
+}  // namespace rink

@@ -1,0 +1,182 @@
+// The real program loses no unsaved edit when its session dies: a hang-up,
+// the terminal closing, SIGTERM, or SIGKILL once the recovery file has been
+// written. The next start offers the changes; Y puts them back and F1 then
+// writes exactly what the lost session would have written.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "e2e/editor_session.h"
+#include "support/demo_fixture.h"
+
+namespace rink::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kSpColumn = 33;     // the SP cell of a skater row
+constexpr int kNumberColumn = 1;  // the jersey number
+
+std::unique_ptr<PtySession> startEditor(const test::TempDir& dir) {
+    SessionOptions options;
+    options.program = RINKWRT_BINARY;
+    options.args = {dir.path() + "/"};
+    auto session = std::make_unique<PtySession>(options);
+    EXPECT_TRUE(session->waitForText(1, "(Boston)", 30000)) << session->screenText();
+    session->waitForQuiet();
+    return session;
+}
+
+void click(PtySession& s, int column, int row) {
+    s.mouseMove(column, row);
+    s.mouseButton(1, true);
+    s.waitForQuiet(100);
+    s.mouseButton(1, false);
+    s.waitForQuiet();
+}
+
+// Edits of every kind: a jersey number, a rating, a name, a swap.
+void editEveryKind(PtySession& s) {
+    click(s, kNumberColumn, kFirstTableRow);
+    s.typeText("07");
+    s.waitForQuiet();
+    click(s, kSpColumn, kFirstTableRow + 1);
+    s.typeText("95");
+    s.waitForQuiet();
+    click(s, kNameColumn, kFirstTableRow + 2);
+    s.typeText("Zed Quorn");
+    s.pressKey(VTERM_KEY_ENTER);
+    s.waitForQuiet();
+    s.pressKey(functionKey(2));
+    s.waitForQuiet();
+    click(s, kNameColumn, kFirstTableRow + 3);
+    s.pressKey(functionKey(2));
+    s.waitForQuiet();
+    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(25).find('*') != std::string::npos; }));
+}
+
+struct Pair {
+    Bytes att, key;
+    bool operator==(const Pair&) const = default;
+};
+
+Pair onDisk(const test::TempDir& dir) {
+    return {test::readFileBytes(dir.file("ATT.DB")), test::readFileBytes(dir.file("KEY.DB"))};
+}
+
+// The files as a session with those edits saves them.
+Pair savedByAnUnbrokenSession() {
+    test::TempDir dir;
+    dir.writeDemo();
+    auto s = startEditor(dir);
+    editEveryKind(*s);
+    s->pressKey(functionKey(1));
+    EXPECT_TRUE(s->waitUntil([&] { return s->rowText(25).find("Saved") != std::string::npos; }));
+    s->pressKey(functionKey(10));
+    EXPECT_EQ(s->waitForExit().code, 0);
+    EXPECT_FALSE(fs::exists(dir.file("RINKWRT.REC")));
+    return onDisk(dir);
+}
+
+enum class Ending { hangUpSignal, terminalClosed, terminate, killAfterTheDelay };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecoveryEndToEnd : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(RecoveryEndToEnd, TheNextStartPutsTheChangesBack) {
+    static const Pair want = savedByAnUnbrokenSession();
+    test::TempDir dir;
+    dir.writeDemo();
+    const Pair before = onDisk(dir);
+    {
+        auto s = startEditor(dir);
+        editEveryKind(*s);
+        switch (GetParam().ending) {
+            case Ending::hangUpSignal:
+                s->sendSignal(SIGHUP);
+                break;
+            case Ending::terminalClosed:
+                s->hangUp();
+                break;
+            case Ending::terminate:
+                s->sendSignal(SIGTERM);
+                break;
+            case Ending::killAfterTheDelay:
+                // Written a moment after the last change, whatever comes next.
+                ASSERT_TRUE(
+                    s->waitUntil([&] { return fs::exists(dir.file("RINKWRT.REC")); }, 20000));
+                s->sendSignal(SIGKILL);
+                break;
+        }
+        s->waitForExit(20000);
+    }
+    EXPECT_TRUE(onDisk(dir) == before);
+    ASSERT_TRUE(fs::exists(dir.file("RINKWRT.REC")));
+
+    auto s = startEditor(dir);
+    ASSERT_TRUE(s->waitForText(12, "Put them back? (Y/N)", 10000)) << s->screenText();
+    EXPECT_NE(s->screenText().find("4 players changed."), std::string::npos) << s->screenText();
+    s->typeText("y");
+    ASSERT_TRUE(s->waitUntil([&] { return s->rowText(25).find('*') != std::string::npos; }))
+        << s->screenText();
+    s->pressKey(functionKey(1));
+    ASSERT_TRUE(s->waitUntil([&] { return s->rowText(25).find("Saved") != std::string::npos; }));
+    EXPECT_TRUE(onDisk(dir) == want);
+    EXPECT_FALSE(fs::exists(dir.file("RINKWRT.REC")));
+    s->pressKey(functionKey(10));
+    EXPECT_EQ(s->waitForExit().code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, RecoveryEndToEnd,
+                         testing::Values(EndingCase{"SIGHUP", Ending::hangUpSignal},
+                                         EndingCase{"TerminalClosed", Ending::terminalClosed},
+                                         EndingCase{"SIGTERM", Ending::terminate},
+                                         EndingCase{"SIGKILL", Ending::killAfterTheDelay}),
+                         [](const testing::TestParamInfo<EndingCase>& c) {
+                             return std::string(c.param.name);
+                         });
+
+// N, then Y to the second question, drops the changes for good; a clean
+// exit leaves nothing to offer.
+TEST(RecoveryEndToEndAnswers, NoDropsThemAndACleanExitLeavesNone) {
+    test::TempDir dir;
+    dir.writeDemo();
+    const Pair before = onDisk(dir);
+    {
+        auto s = startEditor(dir);
+        editEveryKind(*s);
+        s->sendSignal(SIGHUP);
+        s->waitForExit(20000);
+    }
+    auto s = startEditor(dir);
+    ASSERT_TRUE(s->waitForText(12, "Put them back? (Y/N)", 10000)) << s->screenText();
+    s->typeText("n");
+    ASSERT_TRUE(s->waitForText(12, "Discard them? (Y/N)")) << s->screenText();
+    s->typeText("y");
+    s->waitForQuiet();
+    EXPECT_FALSE(fs::exists(dir.file("RINKWRT.REC")));
+    EXPECT_EQ(s->rowText(25).find('*'), std::string::npos);
+    s->pressKey(functionKey(10));
+    EXPECT_EQ(s->waitForExit().code, 0);
+    EXPECT_TRUE(onDisk(dir) == before);
+
+    auto again = startEditor(dir);
+    again->waitForQuiet(500);
+    EXPECT_EQ(again->screenText().find("Put them back?"), std::string::npos);
+    again->pressKey(functionKey(10));
+    EXPECT_EQ(again->waitForExit().code, 0);
+    EXPECT_FALSE(fs::exists(dir.file("RINKWRT.REC")));
+}
+
+}  // namespace
+}  // namespace rink::e2e
