@@ -24,8 +24,8 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: rinkwrt-csv export DIR [-o FILE] [--bom]\n"
     "       rinkwrt-csv import DIR FILE [--dry-run] [--raw] [--no-backup] [--no-journal]\n"
-    "       rinkwrt-csv diff DIR1 DIR2\n"
-    "       rinkwrt-csv diff DIR --backup\n"
+    "       rinkwrt-csv diff DIR1 DIR2 [--bytes]\n"
+    "       rinkwrt-csv diff DIR --backup [--bytes]\n"
     "       rinkwrt-csv recover DIR\n"
     "       rinkwrt-csv --help | --version\n"
     "\n"
@@ -38,9 +38,11 @@ constexpr std::string_view kUsage =
     "        --no-backup); --dry-run only lists them; --raw takes any value\n"
     "        the files can hold, not only those the game uses; --no-journal\n"
     "        writes without RINKWRT.JNL where the directory takes no new file.\n"
-    "diff    lists every field and byte in which two databases differ (DIR\n"
-    "        against its ATT.BAK and KEY.BAK with --backup); exit status 0\n"
-    "        when they are the same, 1 when they differ.\n"
+    "diff    lists every field in which two databases differ, by team and\n"
+    "        player, and players who changed places (DIR against its ATT.BAK\n"
+    "        and KEY.BAK with --backup); --bytes also lists each byte that\n"
+    "        holds no field; exit status 0 when they are the same, 1 when\n"
+    "        they differ.\n"
     "recover finishes a save of the editor or of an import that was cut\n"
     "        short (RINKWRT.JNL in DIR), or says why it cannot. Export and\n"
     "        diff write nothing, so they refuse a directory with such a save.\n";
@@ -271,9 +273,12 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return kCsvExitOk;
 }
 
+std::string shownName(const std::string& csvPath) {
+    return csvPath == "-" ? std::string("standard input") : printable(csvPath);
+}
+
 void reportProblem(std::ostream& err, const std::string& csvPath, const ImportProblem& p) {
-    err << (csvPath == "-" ? std::string("standard input") : printable(csvPath)) << ": line "
-        << p.line;
+    err << shownName(csvPath) << ": line " << p.line;
     if (p.column > 0) {
         err << ", column " << p.column;
         if (!p.header.empty()) {
@@ -285,6 +290,31 @@ void reportProblem(std::ostream& err, const std::string& csvPath, const ImportPr
 
 std::string countOf(std::size_t n, std::string_view one) {
     return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");
+}
+
+// The names the import writes that the editor could not have typed, which
+// the game may not show as the file has them; one line, or none.
+std::string untypedNamesNote(const ImportPlan& plan) {
+    constexpr std::size_t kNamesShown = 5;
+    std::vector<std::string> names;
+    for (const FieldChange& c : plan.changes) {
+        const bool name = c.header == "first_name" || c.header == "last_name";
+        if (name && !editorCanType(c.after)) {
+            names.push_back(rink::quoted(c.after));
+        }
+    }
+    if (names.empty()) {
+        return {};
+    }
+    std::string note = "Note: " + countOf(names.size(), "name") + " with characters the editor " +
+                       "cannot type (it types A-Z and a-z), which the game may not show: ";
+    for (std::size_t i = 0; i < std::min(names.size(), kNamesShown); ++i) {
+        note += (i == 0 ? "" : ", ") + names[i];
+    }
+    if (names.size() > kNamesShown) {
+        note += " and " + std::to_string(names.size() - kNamesShown) + " more";
+    }
+    return note + ".\n";
 }
 
 constexpr std::string_view kNothingToChange =
@@ -331,11 +361,15 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     auto next = std::make_unique<RosterDatabase>(*current);
     const ImportPlan plan = planImport(*current, *next, readCsv(text), raw);
-    if (!plan.problems.empty()) {
+    if (plan.problemCount > 0) {
         for (const ImportProblem& p : plan.problems) {
             reportProblem(err, csvPath, p);
         }
-        err << kProgram << "nothing written: " << countOf(plan.problems.size(), "problem") << '\n';
+        if (plan.problemCount > plan.problems.size()) {
+            err << shownName(csvPath) << ": and "
+                << countOf(plan.problemCount - plan.problems.size(), "more problem") << '\n';
+        }
+        err << kProgram << "nothing written: " << countOf(plan.problemCount, "problem") << '\n';
         return kCsvExitFailed;
     }
     if (plan.changes.empty()) {
@@ -344,10 +378,12 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     const std::string changed = countOf(plan.changes.size(), "field") + " in " +
                                 countOf(static_cast<std::size_t>(playersChanged(plan)), "player");
+    // The same lines before and after the write: the players as they were.
+    for (const FieldChange& c : plan.changes) {
+        out << changeLine(*current, c) << '\n';
+    }
+    out << untypedNamesNote(plan);
     if (dryRun) {
-        for (const FieldChange& c : plan.changes) {
-            out << changeLine(c) << '\n';
-        }
         out << "Dry run: " << changed << " would change; nothing written.\n";
         return written(out, err, kCsvExitOk);
     }
@@ -382,13 +418,38 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return written(out, err, kCsvExitOk);
 }
 
+// The lines of a diff; the bytes that hold no field only with `bytes`,
+// else counted in one line. Returns the exit status.
+int printDiff(const std::vector<DiffLine>& lines, bool bytes, std::ostream& out) {
+    if (lines.empty()) {
+        out << "No differences.\n";
+        return kCsvExitOk;
+    }
+    std::size_t outside = 0;
+    for (const DiffLine& line : lines) {
+        if (line.outsideFields && !bytes) {
+            ++outside;
+        } else {
+            out << line.text << '\n';
+        }
+    }
+    if (outside > 0) {
+        out << (outside == lines.size() ? "" : "and ") << countOf(outside, "byte")
+            << " outside the fields; --bytes lists them\n";
+    }
+    return kDiffExitDifferent;
+}
+
 int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             FileOps& ops) {
     std::vector<std::string> operands;
     bool backup = false;
+    bool bytes = false;
     for (const std::string& a : args) {
         if (a == "--backup") {
             backup = true;
+        } else if (a == "--bytes") {
+            bytes = true;
         } else if (a.starts_with('-')) {
             return badUsage(err, "unknown option \"" + a + "\"");
         } else {
@@ -415,11 +476,7 @@ int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                !load(*after, files, operands[1], err, ops, Access::read)) {
         return kDiffExitTrouble;
     }
-    const std::vector<std::string> lines = diffRosters(*before, *after);
-    for (const std::string& line : lines) {
-        out << line << '\n';
-    }
-    const int code = lines.empty() ? kCsvExitOk : kDiffExitDifferent;
+    const int code = printDiff(diffRosters(*before, *after), bytes, out);
     out << std::flush;
     if (!out) {
         err << kProgram << "cannot write to standard output\n";
