@@ -17,8 +17,9 @@ using test::csv;
 using test::DemoDir;
 
 // Team 1's player 1 is a skater, player 23 a goalie; the demo gives every
-// skater a position of D, C, R or L and every goalie G.
-TEST(CsvGuardRails, OnlyValuesTheGameUsesUnlessRaw) {
+// skater a position of D, C, R or L and every goalie G. Without --raw the
+// import takes every value the editor can write, and only those.
+TEST(CsvGuardRails, OnlyValuesTheEditorWritesUnlessRaw) {
     struct Case {
         const char* column;
         const char* player;
@@ -46,11 +47,12 @@ TEST(CsvGuardRails, OnlyValuesTheGameUsesUnlessRaw) {
         {"number", "1", "256", "from 0 to 99", false},
         {"position", "1", "D", "", true},
         {"position", "1", "L", "", true},
-        {"position", "1", "G", "not a skater's position (D, C, R or L); --raw", true},
-        {"position", "1", "d", "not a skater's position", true},
+        // The editor's position cycle gives any row any of the five letters.
+        {"position", "1", "G", "", true},
+        {"position", "1", "d", "not a position (D, C, R, L or G); --raw", true},
         {"position", "23", "G", "", true},
-        {"position", "23", "C", "not a goalie's position (G); --raw", true},
-        {"position", "1", "CD", "not a skater's position", false},
+        {"position", "23", "C", "", true},
+        {"position", "1", "CD", "not a position", false},
         {"hand", "1", "L", "", true},
         {"hand", "23", "R", "", true},
         {"hand", "1", "2", "not a hand (L or R)", true},
