@@ -30,7 +30,8 @@ std::string rating(std::uint8_t raw) {
 
 std::string text(const Bytes& key, std::size_t at) {
     const auto begin = key.begin() + static_cast<std::ptrdiff_t>(at);
-    return utf8FromCp437({&*begin, static_cast<std::size_t>(std::find(begin, key.end(), 0) - begin)});
+    return utf8FromCp437(
+        {&*begin, static_cast<std::size_t>(std::find(begin, key.end(), 0) - begin)});
 }
 
 // KEY.DB record `record` (from 1) of team `team`, as the diff names him.
@@ -99,8 +100,8 @@ TEST(CsvDiff, OneLinePerChangeNamingThePlayer) {
          ""},
         // Bytes that hold no field: counted, and listed with --bytes.
         {"skater byte", [](Bytes& a, Bytes&) { a[20 + 8] ^= 1; }, oneByte,
-         p2 + ": ATT.DB byte 8: " + std::to_string(att[28]) + " -> " +
-             std::to_string(att[28] ^ 1) + "\n"},
+         p2 + ": ATT.DB byte 8: " + std::to_string(att[28]) + " -> " + std::to_string(att[28] ^ 1) +
+             "\n"},
         {"goalie byte", [](Bytes& a, Bytes&) { a[kGoalie1 + 9] ^= 1; }, oneByte,
          g1 + ": ATT.DB byte 9: " + std::to_string(att[kGoalie1 + 9]) + " -> " +
              std::to_string(att[kGoalie1 + 9] ^ 1) + "\n"},
@@ -121,9 +122,9 @@ TEST(CsvDiff, OneLinePerChangeNamingThePlayer) {
          },
          "2 bytes outside the fields; --bytes lists them\n",
          "KEY.DB record 640, byte 5: " + std::to_string(key[639 * 52 + 5]) + " -> " +
-             std::to_string(key[639 * 52 + 5] ^ 1) + "\nKEY.DB record 640, byte 6: " +
-             std::to_string(key[639 * 52 + 6]) + " -> " + std::to_string(key[639 * 52 + 6] ^ 1) +
-             "\n"},
+             std::to_string(key[639 * 52 + 5] ^ 1) +
+             "\nKEY.DB record 640, byte 6: " + std::to_string(key[639 * 52 + 6]) + " -> " +
+             std::to_string(key[639 * 52 + 6] ^ 1) + "\n"},
         {"field and byte",
          [](Bytes& a, Bytes& k) {
              a[19] ^= 1;
@@ -132,10 +133,10 @@ TEST(CsvDiff, OneLinePerChangeNamingThePlayer) {
          p1 + ": FO " + rating(att[19]) + " -> " + rating(att[19] ^ 1) +
              "\nand 1 byte outside the fields; --bytes lists them\n",
          p1 + ": FO " + rating(att[19]) + " -> " + rating(att[19] ^ 1) + "\n" + p1 +
-             ": KEY.DB byte 40: " + std::to_string(key[40]) + " -> " +
-             std::to_string(key[40] ^ 1) + "\n"},
-        {"length", [](Bytes& a, Bytes&) { a.resize(12470); }, "ATT.DB: 12480 bytes -> 12470 bytes\n",
-         ""},
+             ": KEY.DB byte 40: " + std::to_string(key[40]) + " -> " + std::to_string(key[40] ^ 1) +
+             "\n"},
+        {"length", [](Bytes& a, Bytes&) { a.resize(12470); },
+         "ATT.DB: 12480 bytes -> 12470 bytes\n", ""},
     };
     ASSERT_LT(firstNul + 1, kFirstNameEnd + 1u)
         << "the demo's first name must leave a byte after its NUL";
@@ -172,8 +173,7 @@ TEST(CsvDiff, ASwapIsOneLine) {
         std::string out;
     };
     const Case cases[] = {
-        {"skaters of a team",
-         [](DemoDir& d) { swapPlayers(d, 1, 2, 0, 20, 20); },
+        {"skaters of a team", [](DemoDir& d) { swapPlayers(d, 1, 2, 0, 20, 20); },
          label(key, "Boston", 1) + " <-> " + label(key, "Boston", 2) + "\n"},
         {"skaters across teams",
          [](DemoDir& d) { swapPlayers(d, 3, 24 + 5, 2 * 20, kTeam2Att + 4 * 20, 20); },
@@ -243,8 +243,7 @@ TEST(CsvDiff, TheImportUsesTheSameWords) {
     DemoDir d;
     d.att[1] = 5;  // SP 50
     d.store();
-    const std::string file =
-        d.csvFile("team,player,SP,number\r\n1,1,60,\r\n2,3,,42\r\n");
+    const std::string file = d.csvFile("team,player,SP,number\r\n1,1,60,\r\n2,3,,42\r\n");
     const test::CsvRun dryRun = csv({"import", d.dir.path(), file, "--dry-run"});
     ASSERT_EQ(dryRun.code, 0) << dryRun.err;
     const test::CsvRun imported = csv({"import", d.dir.path(), file});

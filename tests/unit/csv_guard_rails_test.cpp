@@ -232,14 +232,13 @@ TEST(CsvGuardRails, ByteOrderMarksOfUtf16AndUtf32AndSpreadsheetFiles) {
         DemoDir d;
         d.att[1] = 5;
         d.store();
-        const test::CsvRun r = csv(
-            {"import", d.dir.path(),
-             d.csvFile(encoded(U"team,player,SP,last_name\r\n1,1,30,Ren\u00E9\r\n", e.unit,
-                               e.bigEndian))});
+        const test::CsvRun r =
+            csv({"import", d.dir.path(),
+                 d.csvFile(encoded(U"team,player,SP,last_name\r\n1,1,30,Ren\u00E9\r\n", e.unit,
+                                   e.bigEndian))});
         ASSERT_EQ(r.code, 0) << e.name << ": " << r.err;
         EXPECT_EQ(d.attNow()[1], 1) << e.name;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d.keyNow()[kLastNameByte])),
-                  "Ren\x82")
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d.keyNow()[kLastNameByte])), "Ren\x82")
             << e.name;
         // A character beyond the 16-bit plane comes through whole, to be named.
         const test::CsvRun emoji =
@@ -247,8 +246,9 @@ TEST(CsvGuardRails, ByteOrderMarksOfUtf16AndUtf32AndSpreadsheetFiles) {
                  d.csvFile(encoded(U"team,player,last_name\r\n1,1,A\U0001F600\r\n", e.unit,
                                    e.bigEndian))});
         EXPECT_EQ(emoji.code, 1) << e.name;
-        EXPECT_NE(emoji.err.find("\"A\xF0\x9F\x98\x80\" holds a character that code page 437 lacks"),
-                  std::string::npos)
+        EXPECT_NE(
+            emoji.err.find("\"A\xF0\x9F\x98\x80\" holds a character that code page 437 lacks"),
+            std::string::npos)
             << e.name << ": " << emoji.err;
     }
     struct Refusal {
@@ -293,8 +293,9 @@ TEST(CsvGuardRails, TheFirst20ProblemsThenHowManyMore) {
     EXPECT_EQ(lineCount(r.err), 22u) << r.err;
     EXPECT_NE(r.err.find("roster.csv: line 21, column 3 (SP): \"33\""), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("line 22,"), std::string::npos) << r.err;
-    EXPECT_TRUE(r.err.ends_with("roster.csv: and 5 more problems\n"
-                                "rinkwrt-csv: nothing written: 25 problems\n"))
+    EXPECT_TRUE(
+        r.err.ends_with("roster.csv: and 5 more problems\n"
+                        "rinkwrt-csv: nothing written: 25 problems\n"))
         << r.err;
     EXPECT_TRUE(d.untouched());
 

@@ -42,7 +42,7 @@ struct SpreadsheetMagic {
     std::string_view kinds;
 };
 constexpr std::array<SpreadsheetMagic, 2> kSpreadsheetMagic = {{
-    {std::string_view("PK\x03\x04", 4), ".xlsx or .ods"},                  // a ZIP archive
+    {std::string_view("PK\x03\x04", 4), ".xlsx or .ods"},               // a ZIP archive
     {std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), ".xls"},  // a compound file
 }};
 
@@ -145,8 +145,8 @@ std::string readCsvInput(const std::string& path, std::istream& stdinStream, std
 std::string decodeCsvBytes(std::string& text) {
     for (const SpreadsheetMagic& m : kSpreadsheetMagic) {
         if (text.starts_with(m.bytes)) {
-            return "is a spreadsheet file (" + std::string(m.kinds) + "), not CSV: " +
-                   std::string(kSaveAsCsv) + "; nothing was imported";
+            return "is a spreadsheet file (" + std::string(m.kinds) +
+                   "), not CSV: " + std::string(kSaveAsCsv) + "; nothing was imported";
         }
     }
     for (const Encoding& e : kEncodings) {
@@ -157,8 +157,7 @@ std::string decodeCsvBytes(std::string& text) {
         const std::size_t bad = toUtf8(text, e, utf8);
         if (bad != std::string_view::npos) {
             return "is " + std::string(e.name) + " text with a broken character at byte " +
-                   std::to_string(bad) + ": " + std::string(kSaveAsCsv) +
-                   "; nothing was imported";
+                   std::to_string(bad) + ": " + std::string(kSaveAsCsv) + "; nothing was imported";
         }
         text = std::move(utf8);
         return {};

@@ -178,8 +178,8 @@ void diffPlayer(std::vector<DiffLine>& lines, const RosterDatabase& a, const Ros
     const KeyRecord& kb = b.key(to.key);
     const KeyRecord& kSlot = b.key(from.key);
     const auto outside = keyBytesOutsideFields(ka, kb);
-    const std::size_t held = std::min<std::size_t>(
-        {ka.bytes.size(), ka.byteCount, kb.byteCount, kSlot.byteCount});
+    const std::size_t held =
+        std::min<std::size_t>({ka.bytes.size(), ka.byteCount, kb.byteCount, kSlot.byteCount});
     for (std::size_t i = 0; i < held; ++i) {
         const std::uint8_t after = isSwapByte(i) ? kb.bytes[i] : kSlot.bytes[i];
         if (ka.bytes[i] != after && outside(i)) {
@@ -189,8 +189,8 @@ void diffPlayer(std::vector<DiffLine>& lines, const RosterDatabase& a, const Ros
     const auto ra = ratingRecord(a, from);
     const auto rb = ratingRecord(b, to);
     for (std::size_t i = 0; i < std::min(ra.size(), rb.size()); ++i) {
-        const bool column = from.skater ? isColumnByte(kSkaterColumns, i)
-                                        : isColumnByte(kGoalieColumns, i);
+        const bool column =
+            from.skater ? isColumnByte(kSkaterColumns, i) : isColumnByte(kGoalieColumns, i);
         if (ra[i] != rb[i] && !column) {
             lines.push_back({byteLine(where + "ATT.DB ", i, ra[i], rb[i]), true});
         }

@@ -125,10 +125,10 @@ std::string fieldText(const RosterDatabase& db, PlayerPlace place, const CsvColu
 
 std::string playerLabel(const RosterDatabase& db, PlayerPlace place) {
     const KeyRecord& key = db.key(keySlot(place));
-    std::string label = std::string(teamName(place.team)) + " #" +
-                        std::to_string(key.bytes[kNumberByte]);
-    for (NameField f : {NameField{kFirstNameByte, kFirstNameEnd},
-                        NameField{kLastNameByte, kLastNameEnd}}) {
+    std::string label =
+        std::string(teamName(place.team)) + " #" + std::to_string(key.bytes[kNumberByte]);
+    for (NameField f :
+         {NameField{kFirstNameByte, kFirstNameEnd}, NameField{kLastNameByte, kLastNameEnd}}) {
         if (const std::string name = nameText(key, f); !name.empty()) {
             label += ' ' + printable(name);
         }

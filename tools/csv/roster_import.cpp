@@ -41,7 +41,9 @@ Header readHeader(const CsvRecord& record, ImportPlan& plan) {
     // another encoding) gets one line, not one for each of its columns.
     if (std::none_of(record.fields.begin(), record.fields.end(),
                      [](const CsvField& f) { return columnNamed(f.text) != nullptr; })) {
-        addProblem(plan, {record.line, 0, {},
+        addProblem(plan, {record.line,
+                          0,
+                          {},
                           "the first line names none of the export's columns (team, player, "
                           "number, ...): it must be the header row that the export writes"});
         return h;
@@ -55,10 +57,9 @@ Header readHeader(const CsvRecord& record, ImportPlan& plan) {
         } else {
             for (std::size_t j = 0; j < i; ++j) {
                 if (h.columns[j] == c) {
-                    addProblem(
-                        plan,
-                        {record.line, column, c->header,
-                         "the column appears twice (also column " + std::to_string(j + 1) + ")"});
+                    addProblem(plan, {record.line, column, c->header,
+                                      "the column appears twice (also column " +
+                                          std::to_string(j + 1) + ")"});
                 }
             }
             if (c->field == RosterField::team) {
