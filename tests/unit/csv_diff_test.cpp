@@ -12,7 +12,11 @@
 #include "edit/swap.h"
 #include "roster/records.h"
 #include "support/csv_fixture.h"
+#include "support/editor_fixture.h"
+#include "support/key_script.h"
 #include "tools/csv/cp437_text.h"
+#include "tools/csv/roster_diff.h"
+#include "tools/csv/roster_fields.h"
 
 namespace rink {
 namespace {
@@ -225,6 +229,21 @@ TEST(CsvDiff, ASwapIsOneLine) {
               label(key, "Boston", 1) + " <-> " + label(key, "Boston", 2) + "\n" +
                   label(key, "Boston", 2) + ": KEY.DB byte 34: " + std::to_string(key[52 + 34]) +
                   " -> " + std::to_string(key[52 + 34] ^ 1) + "\n");
+}
+
+// The editor's own swap, across teams, is the one line too.
+TEST(CsvDiff, TheEditorsSwapIsOneLine) {
+    test::EditorFixture f;
+    const RosterDatabase before = f.state->db;
+    // Team 1's player 3 (row 5) marked, four teams on, team 5's player 5 (row 7).
+    test::playScript(f.backend, "{LP 10 5}|{F2}|{PD}{PD}{PD}{PD}|{LP 10 7}|{F2}|");
+    f.run();
+    ASSERT_FALSE(swapPending(f.state->swap));
+    const std::vector<DiffLine> lines = diffRosters(before, f.state->db);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, playerLabel(before, {1, 3}) + " <-> " + playerLabel(before, {5, 5}));
+    EXPECT_TRUE(lines[0].text.starts_with("Boston #")) << lines[0].text;
+    EXPECT_NE(lines[0].text.find(" <-> Detroit #"), std::string::npos) << lines[0].text;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
