@@ -273,6 +273,7 @@ TEST(CsvImport, AFailedWriteIsReportedWithExitCode1) {
         }
         const CsvRun r = csv(args, ops);
         EXPECT_EQ(r.code, 1) << c.label;
+        EXPECT_EQ(r.out, "") << c.label << ": no change is listed as made";
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << ": " << r.err;
         EXPECT_TRUE(std::any_of(ops.opened.begin(), ops.opened.end(),
                                 [](const auto& o) { return o.second != OpenMode::readOnly; }))

@@ -378,13 +378,14 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     const std::string changed = countOf(plan.changes.size(), "field") + " in " +
                                 countOf(static_cast<std::size_t>(playersChanged(plan)), "player");
-    // The same lines before and after the write: the players as they were.
+    // The same lines for a dry run and after the write, the players named as they were.
+    std::string listing;
     for (const FieldChange& c : plan.changes) {
-        out << changeLine(*current, c) << '\n';
+        listing += changeLine(*current, c) + '\n';
     }
-    out << untypedNamesNote(plan);
+    listing += untypedNamesNote(plan);
     if (dryRun) {
-        out << "Dry run: " << changed << " would change; nothing written.\n";
+        out << listing << "Dry run: " << changed << " would change; nothing written.\n";
         return written(out, err, kCsvExitOk);
     }
     // The editor's own save: the backups, then both files in place.
@@ -412,7 +413,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 << "; nothing written (--no-backup imports without them)\n";
             return kCsvExitFailed;
     }
-    out << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
+    out << listing << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
         << (session.makeBackups ? ", as they were before in ATT.BAK and KEY.BAK.\n"
                                 : "; no backups made.\n");
     return written(out, err, kCsvExitOk);
