@@ -7,6 +7,8 @@
 
 #include "roster/load.h"
 #include "tests/support/memory_file_ops.h"
+#include "tools/csv/cp437_text.h"
+#include "tools/csv/csv_input.h"
 #include "tools/csv/csv_reader.h"
 #include "tools/csv/formula_guard.h"
 #include "tools/csv/roster_diff.h"
@@ -64,6 +66,9 @@ bool terminalSafe(std::string_view text) {
 std::string checkPlan(const RosterDatabase& current, std::string_view text, bool raw) {
     auto next = std::make_unique<RosterDatabase>(current);
     const ImportPlan plan = planImport(current, *next, readCsv(text), raw);
+    if (plan.problems.size() > kShownProblems || plan.problemCount < plan.problems.size()) {
+        return "the problems are not bounded, or not counted";
+    }
     for (const ImportProblem& p : plan.problems) {
         if (!terminalSafe(p.message) || p.message.size() > 1000) {
             return "a message a terminal would act on, or far too long: " +
@@ -76,12 +81,21 @@ std::string checkPlan(const RosterDatabase& current, std::string_view text, bool
     // Exactly the listed fields changed, and nothing else.
     std::vector<std::string> listed;
     for (const FieldChange& c : plan.changes) {
-        listed.push_back(changeLine(c));
+        listed.push_back(changeLine(current, c));
         if (!terminalSafe(listed.back())) {
             return "a change line a terminal would act on";
         }
     }
-    std::vector<std::string> found = diffRosters(current, *next);
+    // The demo's uninterpreted bytes differ from player to player, so no
+    // import can make two players look swapped, and it never writes a byte
+    // that holds no field.
+    std::vector<std::string> found;
+    for (const DiffLine& line : diffRosters(current, *next)) {
+        if (line.outsideFields) {
+            return "the import changed a byte outside the fields: " + line.text;
+        }
+        found.push_back(line.text);
+    }
     std::sort(listed.begin(), listed.end());
     std::sort(found.begin(), found.end());
     if (listed != found) {
@@ -109,8 +123,16 @@ std::string checkCsv(const std::uint8_t* data, std::size_t size) {
     if (demo == nullptr) {
         return "the demo database does not load";
     }
+    // As the import reads a file: a byte order mark of UTF-16 or UTF-32 makes it UTF-8.
+    std::string decoded(text);
+    if (const std::string what = decodeCsvBytes(decoded); !what.empty()) {
+        return terminalSafe(what) ? std::string() : "a message a terminal would act on: " + what;
+    }
+    if (decoded != text && firstNonUtf8(decoded) != std::string_view::npos) {
+        return "a decoded text that is not UTF-8";
+    }
     for (bool raw : {false, true}) {
-        if (std::string failure = checkPlan(*demo, text, raw); !failure.empty()) {
+        if (std::string failure = checkPlan(*demo, decoded, raw); !failure.empty()) {
             return (raw ? "--raw: " : "") + failure;
         }
     }

@@ -143,7 +143,7 @@ while IFS= read -r command; do
         # diff's exit status 1 says that the databases differ, as they do here.
         status=0
         bash -c "$command" </dev/null >"$log" 2>&1 || status=$?
-        [ "$status" -eq 1 ] && grep -q 'team 3, player 5, number: ' "$log" || fail "$command failed"
+        [ "$status" -eq 1 ] && grep -q '^Calgary #[0-9]* .*: number [0-9]* -> 99$' "$log" || fail "$command failed"
         ;;
     *)
         bash -c "${command//\/path\/to\/your\/game/$work/game}" </dev/null >"$log" 2>&1 || fail "$command failed"

@@ -3,6 +3,7 @@
 // sets, byte order marks, and names that a spreadsheet would run as formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@ using test::csv;
 using test::DemoDir;
 
 // Team 1's player 1 is a skater, player 23 a goalie; the demo gives every
-// skater a position of D, C, R or L and every goalie G.
-TEST(CsvGuardRails, OnlyValuesTheGameUsesUnlessRaw) {
+// skater a position of D, C, R or L and every goalie G. Without --raw the
+// import takes every value the editor can write, and only those.
+TEST(CsvGuardRails, OnlyValuesTheEditorWritesUnlessRaw) {
     struct Case {
         const char* column;
         const char* player;
@@ -47,11 +49,12 @@ TEST(CsvGuardRails, OnlyValuesTheGameUsesUnlessRaw) {
         {"number", "1", "256", "from 0 to 99", false},
         {"position", "1", "D", "", true},
         {"position", "1", "L", "", true},
-        {"position", "1", "G", "not a skater's position (D, C, R or L); --raw", true},
-        {"position", "1", "d", "not a skater's position", true},
+        // The editor's position cycle gives any row any of the five letters.
+        {"position", "1", "G", "", true},
+        {"position", "1", "d", "not a position (D, C, R, L or G); --raw", true},
         {"position", "23", "G", "", true},
-        {"position", "23", "C", "not a goalie's position (G); --raw", true},
-        {"position", "1", "CD", "not a skater's position", false},
+        {"position", "23", "C", "", true},
+        {"position", "1", "CD", "not a position", false},
         {"hand", "1", "L", "", true},
         {"hand", "23", "R", "", true},
         {"hand", "1", "2", "not a hand (L or R)", true},
@@ -163,6 +166,155 @@ TEST(CsvGuardRails, OneSummaryLineAfterTheWork) {
             EXPECT_EQ(test::readFileBytes(kept.front().directory + "KEY.DB"), d.key) << label;
         }
     }
+}
+
+// A skater whose position was cycled to G, and names the editor could not
+// have typed: stored, and the names noted in the summary.
+TEST(CsvGuardRails, WhatTheEditorWritesIsTakenAndUntypedNamesNoted) {
+    DemoDir d;
+    const std::string file = d.csvFile(
+        "team,player,position,first_name,last_name\r\n1,1,G,Ann,Vale\r\n1,2,,Jo Ann,O'Neil\r\n"
+        "1,3,,Ren\xC3\xA9"
+        "e,\r\n");
+    const test::CsvRun r = csv({"import", d.dir.path(), file});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(d.keyNow()[kPositionByte], 'G');
+    EXPECT_NE(r.out.find("Note: 3 names with characters the editor cannot type (it types A-Z and "
+                         "a-z), which the game may not show: \"Jo Ann\", \"O'Neil\", "
+                         "\"Ren\xC3\xA9"
+                         "e\".\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d.keyNow()[52 + kLastNameByte])),
+              "O'Neil");
+    // Typeable names, and an empty one, are not noted.
+    DemoDir plain;
+    const test::CsvRun typed = csv({"import", plain.dir.path(),
+                                    plain.csvFile("team,player,first_name,last_name\r\n"
+                                                  "1,1,Ann,Vale\r\n1,2,,Lind\r\n")});
+    ASSERT_EQ(typed.code, 0) << typed.err;
+    EXPECT_EQ(typed.out.find("Note:"), std::string::npos) << typed.out;
+}
+
+// The text as UTF-16 or UTF-32, with its byte order mark.
+std::string encoded(const std::u32string& text, std::size_t unit, bool bigEndian) {
+    std::string out;
+    const auto put = [&](char32_t u) {
+        for (std::size_t i = 0; i < unit; ++i) {
+            const std::size_t shift = 8 * (bigEndian ? unit - 1 - i : i);
+            out += static_cast<char>((u >> shift) & 0xFF);
+        }
+    };
+    put(0xFEFF);
+    for (char32_t ch : text) {
+        if (unit == 2 && ch > 0xFFFF) {
+            put(0xD800 + ((ch - 0x10000) >> 10));
+            put(0xDC00 + ((ch - 0x10000) & 0x3FF));
+        } else {
+            put(ch);
+        }
+    }
+    return out;
+}
+
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// What Windows PowerShell 5 writes with > is read; a spreadsheet's own file,
+// or UTF-16 that breaks off, gets one line.
+TEST(CsvGuardRails, ByteOrderMarksOfUtf16AndUtf32AndSpreadsheetFiles) {
+    struct Encoding {
+        const char* name;
+        std::size_t unit;
+        bool bigEndian;
+    };
+    const Encoding encodings[] = {
+        {"UTF-16 LE", 2, false},
+        {"UTF-16 BE", 2, true},
+        {"UTF-32 LE", 4, false},
+        {"UTF-32 BE", 4, true},
+    };
+    for (const Encoding& e : encodings) {
+        DemoDir d;
+        d.att[1] = 5;
+        d.store();
+        const test::CsvRun r =
+            csv({"import", d.dir.path(),
+                 d.csvFile(encoded(U"team,player,SP,last_name\r\n1,1,30,Ren\u00E9\r\n", e.unit,
+                                   e.bigEndian))});
+        ASSERT_EQ(r.code, 0) << e.name << ": " << r.err;
+        EXPECT_EQ(d.attNow()[1], 1) << e.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&d.keyNow()[kLastNameByte])), "Ren\x82")
+            << e.name;
+        // A character beyond the 16-bit plane comes through whole, to be named.
+        const test::CsvRun emoji =
+            csv({"import", d.dir.path(),
+                 d.csvFile(encoded(U"team,player,last_name\r\n1,1,A\U0001F600\r\n", e.unit,
+                                   e.bigEndian))});
+        EXPECT_EQ(emoji.code, 1) << e.name;
+        EXPECT_NE(
+            emoji.err.find("\"A\xF0\x9F\x98\x80\" holds a character that code page 437 lacks"),
+            std::string::npos)
+            << e.name << ": " << emoji.err;
+    }
+    struct Refusal {
+        const char* label;
+        std::string bytes;
+        const char* message;
+    };
+    const std::string utf16 = encoded(U"team,player\r\n1,1\r\n", 2, false);
+    const Refusal refusals[] = {
+        {"xlsx or ods", std::string("PK\x03\x04\x14\0\x06\0", 8) + "[Content_Types].xml",
+         "roster.csv is a spreadsheet file (.xlsx or .ods), not CSV: save it as CSV (UTF-8) and "
+         "import that; nothing was imported\n"},
+        {"xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10),
+         "roster.csv is a spreadsheet file (.xls), not CSV"},
+        {"UTF-16 cut in a character", utf16 + "1",
+         "roster.csv is UTF-16 (little-endian) text with a broken character at byte 38: save it "
+         "as CSV (UTF-8)"},
+        {"UTF-16 lone surrogate", encoded(U"team,player\r\n1,1\r\n", 2, true) + "\xDC\x00",
+         "roster.csv is UTF-16 (big-endian) text with a broken character at byte 38"},
+        {"UTF-32 beyond Unicode", encoded(U"team", 4, false) + std::string("\0\0\x11\0", 4),
+         "roster.csv is UTF-32 (little-endian) text with a broken character at byte 20"},
+    };
+    for (const Refusal& c : refusals) {
+        DemoDir d;
+        const test::CsvRun r = csv({"import", d.dir.path(), d.csvFile(c.bytes)});
+        EXPECT_EQ(r.code, 1) << c.label;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << ": " << r.err;
+        EXPECT_EQ(lineCount(r.err), 1u) << c.label << ": " << r.err;
+        EXPECT_TRUE(d.untouched()) << c.label;
+    }
+}
+
+TEST(CsvGuardRails, TheFirst20ProblemsThenHowManyMore) {
+    DemoDir d;
+    std::string rows = "team,player,SP\r\n";
+    for (int p = 1; p <= 22; ++p) {
+        rows += "1," + std::to_string(p) + ",33\r\n";
+    }
+    rows += "1,23,,\r\n27,1,\r\n1,1,\r\n";  // a field too many, no such team, a second row
+    const test::CsvRun r = csv({"import", d.dir.path(), d.csvFile(rows)});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(lineCount(r.err), 22u) << r.err;
+    EXPECT_NE(r.err.find("roster.csv: line 21, column 3 (SP): \"33\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 22,"), std::string::npos) << r.err;
+    EXPECT_TRUE(
+        r.err.ends_with("roster.csv: and 5 more problems\n"
+                        "rinkwrt-csv: nothing written: 25 problems\n"))
+        << r.err;
+    EXPECT_TRUE(d.untouched());
+
+    // A first line that names no column of the export is one problem, not one per column.
+    const test::CsvRun foreign =
+        csv({"import", d.dir.path(), d.csvFile("Name;Team;Age;Goals\r\nAnn;Boston;30;4\r\n")});
+    EXPECT_EQ(foreign.code, 1);
+    EXPECT_EQ(lineCount(foreign.err), 2u) << foreign.err;
+    EXPECT_NE(foreign.err.find("roster.csv: line 1: the first line names none of the export's "
+                               "columns"),
+              std::string::npos)
+        << foreign.err;
 }
 
 TEST(CsvGuardRails, SemicolonsAreReadAndTabsNamed) {

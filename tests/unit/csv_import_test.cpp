@@ -224,9 +224,14 @@ TEST(CsvImport, DryRunListsTheChangesAndWritesNothing) {
         "first_name,CH,player,team\r\n\"Al, \"\"Jr\"\"\"," + std::to_string(newRating) + ",2,1\r\n";
     const CsvRun r = csv({"import", d.dir.path(), d.csvFile(text), "--dry-run"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "team 1, player 2, first_name: \"" + oldFirst + "\" -> \"Al, \"Jr\"\"\n" +
-                         "team 1, player 2, CH: " + std::to_string(oldRating) + " -> " +
-                         std::to_string(newRating) + "\n" +
+    const std::string player = "Boston #" + std::to_string(d.key[52 + kNumberByte]) + " " +
+                               oldFirst + " " +
+                               reinterpret_cast<const char*>(&d.key[52 + kLastNameByte]);
+    EXPECT_EQ(r.out, player + ": first name \"" + oldFirst + "\" -> \"Al, \"Jr\"\"\n" + player +
+                         ": CH " + std::to_string(oldRating) + " -> " + std::to_string(newRating) +
+                         "\n" +
+                         "Note: 1 name with characters the editor cannot type (it types A-Z and "
+                         "a-z), which the game may not show: \"Al, \"Jr\"\".\n" +
                          "Dry run: 2 fields in 1 player would change; nothing written.\n");
     EXPECT_TRUE(d.untouched());
 
@@ -268,6 +273,7 @@ TEST(CsvImport, AFailedWriteIsReportedWithExitCode1) {
         }
         const CsvRun r = csv(args, ops);
         EXPECT_EQ(r.code, 1) << c.label;
+        EXPECT_EQ(r.out, "") << c.label << ": no change is listed as made";
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << ": " << r.err;
         EXPECT_TRUE(std::any_of(ops.opened.begin(), ops.opened.end(),
                                 [](const auto& o) { return o.second != OpenMode::readOnly; }))

@@ -196,7 +196,7 @@ TEST(CsvProgram, HostileInputGetsACleanMessageAndChangesNothing) {
         {"header", "team,player,\x1b[31mred\r\n", "", "unknown column \"\\x1b[31mred\""},
         {"long field", header + std::string(3 << 20, 'A') + "\x1b\r\n", "",
          "\"" + std::string(40, 'A') + "\"... (3145729 bytes) holds a character"},
-        {"20 MB field", header + std::string(20 << 20, 'A') + "\r\n", "", "larger than 4 MB"},
+        {"20 MB field", header + std::string(20 << 20, 'A') + "\r\n", "", "larger than 4 MiB"},
         {"formula", header + "=cmd|' /C calc'!A0\r\n", "",
          "\"=cmd|' /C calc'!A0\" is longer than 14 characters"},
         {"formula as team", "team,player\r\n=1+1,1\r\n", "", "\"=1+1\" is not a team"},
@@ -206,7 +206,7 @@ TEST(CsvProgram, HostileInputGetsACleanMessageAndChangesNothing) {
         {"escape in the name", "", demo.file("x\x1b[2J.csv"),
          "cannot read " + demo.file("x\\x1b[2J.csv")},
         {"endless standard input", "", "exec \"$0\" import \"$1\" - </dev/zero",
-         "standard input is larger than 4 MB"},
+         "standard input is larger than 4 MiB"},
     };
     for (const Case& c : cases) {
         std::string path = c.path;

@@ -31,8 +31,8 @@ constexpr std::string_view kUsage =
     "Usage: rinkwrt-csv export DIR [-o FILE] [--bom]\n"
     "       rinkwrt-csv import DIR FILE [--dry-run] [--raw] [--no-backup] [--keep N]\n"
     "                          [--no-journal]\n"
-    "       rinkwrt-csv diff DIR1 DIR2\n"
-    "       rinkwrt-csv diff DIR --backup [GEN]\n"
+    "       rinkwrt-csv diff DIR1 DIR2 [--bytes]\n"
+    "       rinkwrt-csv diff DIR --backup [GEN] [--bytes]\n"
     "       rinkwrt-csv backups DIR\n"
     "       rinkwrt-csv restore DIR [GEN] [--keep N]\n"
     "       rinkwrt-csv recover DIR\n"
@@ -49,10 +49,11 @@ constexpr std::string_view kUsage =
     "        only lists them; --raw takes any value the files can hold, not\n"
     "        only those the game uses; --no-journal writes without\n"
     "        RINKWRT.JNL where the directory takes no new file.\n"
-    "diff    lists every field and byte in which two databases differ (DIR\n"
-    "        against its generation GEN, the newest unless given, with\n"
-    "        --backup); exit status 0 when they are the same, 1 when they\n"
-    "        differ.\n"
+    "diff    lists every field in which two databases differ, by team and\n"
+    "        player, and players who changed places (DIR against its\n"
+    "        generation GEN, the newest unless given, with --backup);\n"
+    "        --bytes also lists each byte that holds no field; exit status 0\n"
+    "        when they are the same, 1 when they differ.\n"
     "backups lists the generations of DIR, newest first, and how each\n"
     "        differs from the files now.\n"
     "restore puts generation GEN (the newest unless given; 0 or original\n"
@@ -238,9 +239,12 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return kCsvExitOk;
 }
 
+std::string shownName(const std::string& csvPath) {
+    return csvPath == "-" ? std::string("standard input") : printable(csvPath);
+}
+
 void reportProblem(std::ostream& err, const std::string& csvPath, const ImportProblem& p) {
-    err << (csvPath == "-" ? std::string("standard input") : printable(csvPath)) << ": line "
-        << p.line;
+    err << shownName(csvPath) << ": line " << p.line;
     if (p.column > 0) {
         err << ", column " << p.column;
         if (!p.header.empty()) {
@@ -318,6 +322,31 @@ std::string generationName(const Generation& g) {
     return g.number == 0 ? "the original" : "generation " + std::to_string(g.number);
 }
 
+// The names the import writes that the editor could not have typed, which
+// the game may not show as the file has them; one line, or none.
+std::string untypedNamesNote(const ImportPlan& plan) {
+    constexpr std::size_t kNamesShown = 5;
+    std::vector<std::string> names;
+    for (const FieldChange& c : plan.changes) {
+        const bool name = c.header == "first_name" || c.header == "last_name";
+        if (name && !editorCanType(c.after)) {
+            names.push_back(rink::quoted(c.after));
+        }
+    }
+    if (names.empty()) {
+        return {};
+    }
+    std::string note = "Note: " + countOf(names.size(), "name") + " with characters the editor " +
+                       "cannot type (it types A-Z and a-z), which the game may not show: ";
+    for (std::size_t i = 0; i < std::min(names.size(), kNamesShown); ++i) {
+        note += (i == 0 ? "" : ", ") + names[i];
+    }
+    if (names.size() > kNamesShown) {
+        note += " and " + std::to_string(names.size() - kNamesShown) + " more";
+    }
+    return note + ".\n";
+}
+
 constexpr std::string_view kNothingToChange =
     "Nothing to change: ATT.DB and KEY.DB are left as they were.\n";
 
@@ -379,11 +408,15 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     auto next = std::make_unique<RosterDatabase>(*current);
     const ImportPlan plan = planImport(*current, *next, readCsv(text), raw);
-    if (!plan.problems.empty()) {
+    if (plan.problemCount > 0) {
         for (const ImportProblem& p : plan.problems) {
             reportProblem(err, csvPath, p);
         }
-        err << kProgram << "nothing written: " << countOf(plan.problems.size(), "problem") << '\n';
+        if (plan.problemCount > plan.problems.size()) {
+            err << shownName(csvPath) << ": and "
+                << countOf(plan.problemCount - plan.problems.size(), "more problem") << '\n';
+        }
+        err << kProgram << "nothing written: " << countOf(plan.problemCount, "problem") << '\n';
         return kCsvExitFailed;
     }
     if (plan.changes.empty()) {
@@ -392,11 +425,14 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     const std::string changed = countOf(plan.changes.size(), "field") + " in " +
                                 countOf(static_cast<std::size_t>(playersChanged(plan)), "player");
+    // The same lines for a dry run and after the write, the players named as they were.
+    std::string listing;
+    for (const FieldChange& c : plan.changes) {
+        listing += changeLine(*current, c) + '\n';
+    }
+    listing += untypedNamesNote(plan);
     if (dryRun) {
-        for (const FieldChange& c : plan.changes) {
-            out << changeLine(c) << '\n';
-        }
-        out << "Dry run: " << changed << " would change; nothing written.\n";
+        out << listing << "Dry run: " << changed << " would change; nothing written.\n";
         return written(out, err, kCsvExitOk);
     }
     // The editor's own save: the generation, then both files in place.
@@ -424,18 +460,43 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 << printable(dir) << "; nothing written (--no-backup imports without one)\n";
             return kCsvExitFailed;
     }
-    out << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
+    out << listing << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
         << keptText(dir, session, ops) << '\n';
     return written(out, err, kCsvExitOk);
+}
+
+// The lines of a diff; the bytes that hold no field only with `bytes`,
+// else counted in one line. Returns the exit status.
+int printDiff(const std::vector<DiffLine>& lines, bool bytes, std::ostream& out) {
+    if (lines.empty()) {
+        out << "No differences.\n";
+        return kCsvExitOk;
+    }
+    std::size_t outside = 0;
+    for (const DiffLine& line : lines) {
+        if (line.outsideFields && !bytes) {
+            ++outside;
+        } else {
+            out << line.text << '\n';
+        }
+    }
+    if (outside > 0) {
+        out << (outside == lines.size() ? "" : "and ") << countOf(outside, "byte")
+            << " outside the fields; --bytes lists them\n";
+    }
+    return kDiffExitDifferent;
 }
 
 int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             FileOps& ops) {
     std::vector<std::string> operands;
     bool backup = false;
+    bool bytes = false;
     for (const std::string& a : args) {
         if (a == "--backup") {
             backup = true;
+        } else if (a == "--bytes") {
+            bytes = true;
         } else if (a.starts_with('-')) {
             return badUsage(err, "unknown option \"" + a + "\"");
         } else {
@@ -463,11 +524,7 @@ int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                !load(*after, files, operands[1], err, ops, Access::read)) {
         return kDiffExitTrouble;
     }
-    const std::vector<std::string> lines = diffRosters(*before, *after);
-    for (const std::string& line : lines) {
-        out << line << '\n';
-    }
-    const int code = lines.empty() ? kCsvExitOk : kDiffExitDifferent;
+    const int code = printDiff(diffRosters(*before, *after), bytes, out);
     out << std::flush;
     if (!out) {
         err << kProgram << "cannot write to standard output\n";

@@ -1,26 +1,124 @@
 #include "tools/csv/roster_diff.h"
 
 #include <algorithm>
+#include <span>
 
+#include "edit/swap.h"
 #include "tools/csv/roster_fields.h"
 #include "tools/csv/roster_import.h"
 
 namespace rink {
 namespace {
 
-std::string placeText(PlayerPlace place) {
-    return "team " + std::to_string(place.team) + ", player " + std::to_string(place.player) + ", ";
+// A team player's records.
+struct Slot {
+    PlayerPlace place;
+    int key = 0;
+    bool skater = true;
+    int rating = 0;  // his skater or goalie slot
+};
+
+Slot slotOf(PlayerPlace place) {
+    Slot s{place, keyBaseOf(place.team) + place.player, isSkater(place), 0};
+    s.rating = s.skater ? skaterBaseOf(place.team) + place.player
+                        : goalieBaseOf(place.team) + place.player - skaterCount(place.team);
+    return s;
+}
+
+// A rating record's bytes as loaded: none past the end of a short last record.
+std::span<const std::uint8_t> ratingRecord(const RosterDatabase& db, const Slot& s) {
+    if (s.skater) {
+        const SkaterRecord& r = db.skater(s.rating);
+        return std::span(r.bytes).first(std::min<std::size_t>(r.byteCount, r.bytes.size()));
+    }
+    const GoalieRecord& r = db.goalie(s.rating);
+    return std::span(r.bytes).first(std::min<std::size_t>(r.byteCount, r.bytes.size()));
+}
+
+bool equalRange(const KeyRecord& x, const KeyRecord& y, std::size_t first, std::size_t last) {
+    return std::equal(x.bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                      x.bytes.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                      y.bytes.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+bool isSwapByte(std::size_t i) {
+    return std::find(kSwapByteTable.begin(), kSwapByteTable.end(), i) != kSwapByteTable.end();
+}
+
+// How many of a player's three parts the slot `to` of `b` holds as the slot
+// `from` of `a` held them: names, the rest of what a swap moves, ratings.
+int likeness(const RosterDatabase& a, const Slot& from, const RosterDatabase& b, const Slot& to) {
+    const KeyRecord& x = a.key(from.key);
+    const KeyRecord& y = b.key(to.key);
+    const bool names = equalRange(x, y, kFirstNameByte, kLastNameEnd);
+    constexpr std::size_t kMovedTail = 40;  // bytes 40..51 travel with the player
+    const bool rest = x.bytes[kNumberByte] == y.bytes[kNumberByte] &&
+                      x.bytes[kPositionByte] == y.bytes[kPositionByte] &&
+                      equalRange(x, y, kMovedTail, x.bytes.size() - 1);
+    const auto rx = ratingRecord(a, from);
+    const auto ry = ratingRecord(b, to);
+    const bool ratings = std::equal(rx.begin(), rx.end(), ry.begin(), ry.end());
+    return int{names} + int{rest} + int{ratings};
+}
+
+bool slotChanged(const RosterDatabase& a, const RosterDatabase& b, const Slot& s) {
+    const auto ra = ratingRecord(a, s);
+    const auto rb = ratingRecord(b, s);
+    return a.key(s.key).bytes != b.key(s.key).bytes ||
+           a.key(s.key).byteCount != b.key(s.key).byteCount ||
+           !std::equal(ra.begin(), ra.end(), rb.begin(), rb.end());
+}
+
+// For each team player's KEY slot, the KEY slot he moved to in a swap; 0
+// where there was none.
+std::vector<int> findSwaps(const RosterDatabase& a, const RosterDatabase& b) {
+    std::vector<Slot> changed;
+    for (int t = 1; t <= kTeamCount; ++t) {
+        for (int p = 1; p <= playerCount(t); ++p) {
+            const Slot s = slotOf({t, p});
+            if (slotChanged(a, b, s)) {
+                changed.push_back(s);
+            }
+        }
+    }
+    std::vector<int> partner(kTeamPlayers + 1, 0);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        const Slot& x = changed[i];
+        if (partner[static_cast<std::size_t>(x.key)] != 0) {
+            continue;
+        }
+        const int xStayed = likeness(a, x, b, x);
+        for (std::size_t j = i + 1; j < changed.size(); ++j) {
+            const Slot& y = changed[j];
+            if (y.skater != x.skater || partner[static_cast<std::size_t>(y.key)] != 0) {
+                continue;
+            }
+            const int xMoved = likeness(a, x, b, y);
+            const int yMoved = likeness(a, y, b, x);
+            if (xMoved >= 2 && yMoved >= 2 && xMoved > xStayed && yMoved > likeness(a, y, b, y)) {
+                partner[static_cast<std::size_t>(x.key)] = y.key;
+                partner[static_cast<std::size_t>(y.key)] = x.key;
+                break;
+            }
+        }
+    }
+    return partner;
+}
+
+std::string byteLine(const std::string& where, std::size_t i, std::uint8_t before,
+                     std::uint8_t after) {
+    return where + "byte " + std::to_string(i) + ": " + std::to_string(before) + " -> " +
+           std::to_string(after);
 }
 
 template <std::size_t N>
-void diffBytes(std::vector<std::string>& lines, const std::string& where, const Record<N>& a,
-               const Record<N>& b, auto uninterpreted) {
+void diffBytes(std::vector<DiffLine>& lines, const std::string& where, const Record<N>& a,
+               const Record<N>& b) {
     // Bytes past the end of a short last record are the file lengths' business.
     const std::size_t held = std::min<std::size_t>({N, a.byteCount, b.byteCount});
     for (std::size_t i = 0; i < held; ++i) {
-        if (a.bytes[i] != b.bytes[i] && uninterpreted(i)) {
-            lines.push_back(where + "byte " + std::to_string(i) + ": " +
-                            std::to_string(a.bytes[i]) + " -> " + std::to_string(b.bytes[i]));
+        if (a.bytes[i] != b.bytes[i]) {
+            lines.push_back({byteLine(where, i, a.bytes[i], b.bytes[i]), true});
         }
     }
 }
@@ -54,47 +152,55 @@ auto keyBytesOutsideFields(const KeyRecord& a, const KeyRecord& b) {
 }
 
 template <std::size_t K>
-auto ratingBytesOutsideColumns(const std::array<RatingColumn, K>& columns) {
-    return [&columns](std::size_t i) {
-        return std::none_of(columns.begin() + 1, columns.end(),
-                            [i](const RatingColumn& c) { return c.byte == i; });
-    };
+bool isColumnByte(const std::array<RatingColumn, K>& columns, std::size_t i) {
+    return std::any_of(columns.begin() + 1, columns.end(),
+                       [i](const RatingColumn& c) { return c.byte == i; });
 }
 
-auto everyByte() {
-    return [](std::size_t) { return true; };
-}
-
-void diffPlayer(std::vector<std::string>& lines, const RosterDatabase& a, const RosterDatabase& b,
-                PlayerPlace place) {
+// The player of `from` in `a`, now in `to` of `b` (the same slot unless he
+// was swapped). What a swap moves is compared with where it went; the bytes
+// that stay with a slot (KEY.DB byte 0 and bytes 34..39), within the slot.
+void diffPlayer(std::vector<DiffLine>& lines, const RosterDatabase& a, const RosterDatabase& b,
+                const Slot& from, const Slot& to) {
     for (const CsvColumn& column : kCsvColumns) {
         if (column.field < RosterField::number) {
             continue;  // the columns that identify the row
         }
-        const std::string before = fieldText(a, place, column);
-        const std::string after = fieldText(b, place, column);
+        std::string before = fieldText(a, from.place, column);
+        std::string after = fieldText(b, to.place, column);
         if (before != after) {
-            lines.push_back(changeLine({place, column.header, before, after}));
+            lines.push_back(
+                {changeLine(a, {from.place, column.header, std::move(before), std::move(after)})});
         }
     }
-    const int key = keyBaseOf(place.team) + place.player;
-    diffBytes(lines, placeText(place) + "KEY.DB ", a.key(key), b.key(key),
-              keyBytesOutsideFields(a.key(key), b.key(key)));
-    if (isSkater(place)) {
-        const int s = skaterBaseOf(place.team) + place.player;
-        diffBytes(lines, placeText(place) + "ATT.DB ", a.skater(s), b.skater(s),
-                  ratingBytesOutsideColumns(kSkaterColumns));
-    } else {
-        const int g = goalieBaseOf(place.team) + place.player - skaterCount(place.team);
-        diffBytes(lines, placeText(place) + "ATT.DB ", a.goalie(g), b.goalie(g),
-                  ratingBytesOutsideColumns(kGoalieColumns));
+    const std::string where = playerLabel(a, from.place) + ": ";
+    const KeyRecord& ka = a.key(from.key);
+    const KeyRecord& kb = b.key(to.key);
+    const KeyRecord& kSlot = b.key(from.key);
+    const auto outside = keyBytesOutsideFields(ka, kb);
+    const std::size_t held =
+        std::min<std::size_t>({ka.bytes.size(), ka.byteCount, kb.byteCount, kSlot.byteCount});
+    for (std::size_t i = 0; i < held; ++i) {
+        const std::uint8_t after = isSwapByte(i) ? kb.bytes[i] : kSlot.bytes[i];
+        if (ka.bytes[i] != after && outside(i)) {
+            lines.push_back({byteLine(where + "KEY.DB ", i, ka.bytes[i], after), true});
+        }
+    }
+    const auto ra = ratingRecord(a, from);
+    const auto rb = ratingRecord(b, to);
+    for (std::size_t i = 0; i < std::min(ra.size(), rb.size()); ++i) {
+        const bool column =
+            from.skater ? isColumnByte(kSkaterColumns, i) : isColumnByte(kGoalieColumns, i);
+        if (ra[i] != rb[i] && !column) {
+            lines.push_back({byteLine(where + "ATT.DB ", i, ra[i], rb[i]), true});
+        }
     }
 }
 
-void diffLength(std::vector<std::string>& lines, const char* file, int before, int after) {
+void diffLength(std::vector<DiffLine>& lines, const char* file, int before, int after) {
     if (before != after) {
-        lines.push_back(std::string(file) + ": " + std::to_string(before) + " bytes -> " +
-                        std::to_string(after) + " bytes");
+        lines.push_back({std::string(file) + ": " + std::to_string(before) + " bytes -> " +
+                         std::to_string(after) + " bytes"});
     }
 }
 
@@ -109,26 +215,40 @@ int keyLength(const RosterDatabase& db) {
 
 }  // namespace
 
-std::vector<std::string> diffRosters(const RosterDatabase& a, const RosterDatabase& b) {
-    std::vector<std::string> lines;
+std::vector<DiffLine> diffRosters(const RosterDatabase& a, const RosterDatabase& b) {
+    std::vector<DiffLine> lines;
+    const std::vector<int> partner = findSwaps(a, b);
+    std::vector<Slot> slots(kTeamPlayers + 1);
     for (int t = 1; t <= kTeamCount; ++t) {
         for (int p = 1; p <= playerCount(t); ++p) {
-            diffPlayer(lines, a, b, {t, p});
+            const Slot s = slotOf({t, p});
+            slots[static_cast<std::size_t>(s.key)] = s;
+        }
+    }
+    for (int k = 1; k <= kTeamPlayers; ++k) {
+        const Slot& s = slots[static_cast<std::size_t>(k)];
+        const int other = partner[static_cast<std::size_t>(k)];
+        if (other == 0) {
+            diffPlayer(lines, a, b, s, s);
+        } else if (other > k) {
+            const Slot& o = slots[static_cast<std::size_t>(other)];
+            lines.push_back({playerLabel(a, s.place) + " <-> " + playerLabel(a, o.place)});
+            diffPlayer(lines, a, b, s, o);
+            diffPlayer(lines, a, b, o, s);
         }
     }
     // The trailer of ATT.DB follows the team blocks: file records 631..636.
     int record = kTeamPlayers;
     for (int s = kTeamSkaters + 1; s <= kSkaterRecordsInFile; ++s) {
         diffBytes(lines, "ATT.DB record " + std::to_string(++record) + ", ", a.skater(s),
-                  b.skater(s), everyByte());
+                  b.skater(s));
     }
     for (int g = kTeamGoalies + 1; g <= kGoalieRecordsInFile; ++g) {
         diffBytes(lines, "ATT.DB record " + std::to_string(++record) + ", ", a.goalie(g),
-                  b.goalie(g), everyByte());
+                  b.goalie(g));
     }
     for (int k = kTeamPlayers + 1; k <= kKeyRecordsInFile; ++k) {
-        diffBytes(lines, "KEY.DB record " + std::to_string(k) + ", ", a.key(k), b.key(k),
-                  everyByte());
+        diffBytes(lines, "KEY.DB record " + std::to_string(k) + ", ", a.key(k), b.key(k));
     }
     diffLength(lines, "ATT.DB", attLength(a), attLength(b));
     diffLength(lines, "KEY.DB", keyLength(a), keyLength(b));

@@ -123,6 +123,19 @@ std::string fieldText(const RosterDatabase& db, PlayerPlace place, const CsvColu
     return {};
 }
 
+std::string playerLabel(const RosterDatabase& db, PlayerPlace place) {
+    const KeyRecord& key = db.key(keySlot(place));
+    std::string label =
+        std::string(teamName(place.team)) + " #" + std::to_string(key.bytes[kNumberByte]);
+    for (NameField f :
+         {NameField{kFirstNameByte, kFirstNameEnd}, NameField{kLastNameByte, kLastNameEnd}}) {
+        if (const std::string name = nameText(key, f); !name.empty()) {
+            label += ' ' + printable(name);
+        }
+    }
+    return label;
+}
+
 namespace {
 
 // The values the game uses: what the editor offers, and what the editor
@@ -131,8 +144,9 @@ constexpr int kHighestNumber = 99;
 constexpr int kHighestByte = 255;
 constexpr int kLowestRating = 25;
 constexpr int kTopRating = 100;
-constexpr std::string_view kSkaterPositions = "DCRL";
-constexpr std::string_view kGoaliePosition = "G";
+// The editor's position cycle gives any row any of the five letters: the row's
+// place, not its letter, makes a player a skater or a goalie.
+constexpr std::string_view kEditorPositions = "DCRLG";
 
 std::string rawHint(bool rawTakesIt) {
     return rawTakesIt ? "; --raw stores it" : "";
@@ -149,15 +163,12 @@ std::string storeNumber(KeyRecord& key, std::string_view text, bool raw) {
     return {};
 }
 
-std::string storePosition(KeyRecord& key, PlayerPlace place, std::string_view text, bool raw) {
+std::string storePosition(KeyRecord& key, std::string_view text, bool raw) {
     const auto bytes = cp437FromUtf8(text);
     const bool oneCharacter = bytes && bytes->size() == 1;
-    const std::string_view allowed = isSkater(place) ? kSkaterPositions : kGoaliePosition;
-    if (!raw &&
-        (!oneCharacter || allowed.find(static_cast<char>((*bytes)[0])) == std::string_view::npos)) {
-        return quoted(text) + " is not a " + (isSkater(place) ? "skater's" : "goalie's") +
-               " position (" + (isSkater(place) ? "D, C, R or L" : "G") + ")" +
-               rawHint(oneCharacter);
+    if (!raw && (!oneCharacter ||
+                 kEditorPositions.find(static_cast<char>((*bytes)[0])) == std::string_view::npos)) {
+        return quoted(text) + " is not a position (D, C, R, L or G)" + rawHint(oneCharacter);
     }
     if (!oneCharacter) {
         return quoted(text) + " is not one character of code page 437";
@@ -222,7 +233,7 @@ std::string storeField(RosterDatabase& db, PlayerPlace place, const CsvColumn& c
         case RosterField::number:
             return storeNumber(key, text, raw);
         case RosterField::position:
-            return storePosition(key, place, text, raw);
+            return storePosition(key, text, raw);
         case RosterField::firstName:
         case RosterField::lastName:
             return storeName(key, nameField(column), text);

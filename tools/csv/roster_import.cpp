@@ -1,5 +1,6 @@
 #include "tools/csv/roster_import.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -27,20 +28,38 @@ const CsvColumn* columnNamed(std::string_view header) {
     return nullptr;
 }
 
-Header readHeader(const CsvRecord& record, std::vector<ImportProblem>& problems) {
+void addProblem(ImportPlan& plan, ImportProblem problem) {
+    ++plan.problemCount;
+    if (plan.problems.size() < kShownProblems) {
+        plan.problems.push_back(std::move(problem));
+    }
+}
+
+Header readHeader(const CsvRecord& record, ImportPlan& plan) {
     Header h;
+    // A file that is no export at all (another program's table, a text in
+    // another encoding) gets one line, not one for each of its columns.
+    if (std::none_of(record.fields.begin(), record.fields.end(),
+                     [](const CsvField& f) { return columnNamed(f.text) != nullptr; })) {
+        addProblem(plan, {record.line,
+                          0,
+                          {},
+                          "the first line names none of the export's columns (team, player, "
+                          "number, ...): it must be the header row that the export writes"});
+        return h;
+    }
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         const int column = static_cast<int>(i) + 1;
         const std::string& text = record.fields[i].text;
         const CsvColumn* c = columnNamed(text);
         if (c == nullptr) {
-            problems.push_back({record.line, column, {}, "unknown column " + quoted(text)});
+            addProblem(plan, {record.line, column, {}, "unknown column " + quoted(text)});
         } else {
             for (std::size_t j = 0; j < i; ++j) {
                 if (h.columns[j] == c) {
-                    problems.push_back(
-                        {record.line, column, c->header,
-                         "the column appears twice (also column " + std::to_string(j + 1) + ")"});
+                    addProblem(plan, {record.line, column, c->header,
+                                      "the column appears twice (also column " +
+                                          std::to_string(j + 1) + ")"});
                 }
             }
             if (c->field == RosterField::team) {
@@ -52,7 +71,7 @@ Header readHeader(const CsvRecord& record, std::vector<ImportProblem>& problems)
         h.columns.push_back(c);
     }
     if (h.teamColumn < 0 || h.playerColumn < 0) {
-        problems.push_back({record.line, 0, {}, "the header needs the columns team and player"});
+        addProblem(plan, {record.line, 0, {}, "the header needs the columns team and player"});
     }
     return h;
 }
@@ -161,11 +180,11 @@ private:
     // A problem in field `at` of the record (from 0), or in the row as a whole.
     void problem(const CsvRecord& record, std::size_t at, std::string message) {
         if (at == kWholeRow) {
-            plan_.problems.push_back({record.line, 0, {}, std::move(message)});
+            addProblem(plan_, {record.line, 0, {}, std::move(message)});
             return;
         }
-        plan_.problems.push_back({record.fields[at].line, static_cast<int>(at) + 1,
-                                  header_.columns[at]->header, std::move(message)});
+        addProblem(plan_, {record.fields[at].line, static_cast<int>(at) + 1,
+                           header_.columns[at]->header, std::move(message)});
     }
 
     const Header& header_;
@@ -178,13 +197,14 @@ private:
 
 // A file in another character set (Latin-1, as many spreadsheets save CSV by
 // default) is named as such once, at its first field that is not UTF-8.
-bool allUtf8(const CsvDocument& doc, const Header& header, std::vector<ImportProblem>& problems) {
+bool allUtf8(const CsvDocument& doc, const Header& header, ImportPlan& plan) {
     for (std::size_t r = 1; r < doc.records.size(); ++r) {
         const CsvRecord& record = doc.records[r];
         for (std::size_t i = 0; i < record.fields.size(); ++i) {
             const CsvField& f = record.fields[i];
             if (firstNonUtf8(f.text) != std::string_view::npos) {
-                problems.push_back(
+                addProblem(
+                    plan,
                     {f.line, static_cast<int>(i) + 1,
                      i < header.columns.size() ? header.columns[i]->header : std::string_view(),
                      quoted(f.text) +
@@ -199,11 +219,18 @@ bool allUtf8(const CsvDocument& doc, const Header& header, std::vector<ImportPro
 
 }  // namespace
 
-std::string changeLine(const FieldChange& c) {
+std::string changeLine(const RosterDatabase& before, const FieldChange& c) {
     const bool text = c.header == "first_name" || c.header == "last_name" || c.header == "position";
     const auto shown = [text](const std::string& value) { return text ? quoted(value) : value; };
-    return "team " + std::to_string(c.place.team) + ", player " + std::to_string(c.place.player) +
-           ", " + std::string(c.header) + ": " + shown(c.before) + " -> " + shown(c.after);
+    std::string field(c.header);
+    std::replace(field.begin(), field.end(), '_', ' ');
+    return playerLabel(before, c.place) + ": " + field + " " + shown(c.before) + " -> " +
+           shown(c.after);
+}
+
+bool editorCanType(std::string_view name) {
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 int playersChanged(const ImportPlan& plan) {
@@ -218,18 +245,18 @@ ImportPlan planImport(const RosterDatabase& current, RosterDatabase& next, const
                       bool raw) {
     ImportPlan plan;
     if (doc.error) {
-        plan.problems.push_back({doc.error->line, doc.error->column, {}, doc.error->message});
+        addProblem(plan, {doc.error->line, doc.error->column, {}, doc.error->message});
         return plan;
     }
     if (doc.records.empty()) {
-        plan.problems.push_back({1, 0, {}, "the file has no header row"});
+        addProblem(plan, {1, 0, {}, "the file has no header row"});
         return plan;
     }
-    const Header header = readHeader(doc.records[0], plan.problems);
+    const Header header = readHeader(doc.records[0], plan);
     if (!plan.problems.empty()) {
         return plan;
     }
-    if (!allUtf8(doc, header, plan.problems)) {
+    if (!allUtf8(doc, header, plan)) {
         return plan;
     }
     Planner planner(header, current, next, plan, raw);

@@ -25,9 +25,13 @@ struct FieldChange {
     std::string after;
 };
 
+// The problems an import lists; of any more it only says how many.
+inline constexpr std::size_t kShownProblems = 20;
+
 struct ImportPlan {
-    std::vector<ImportProblem> problems;
-    std::vector<FieldChange> changes;  // in the order of the file
+    std::vector<ImportProblem> problems;  // the first kShownProblems, in the order of the file
+    std::size_t problemCount = 0;         // all of them
+    std::vector<FieldChange> changes;     // in the order of the file
 };
 
 // `next` starts as a copy of `current` and receives every change. A value
@@ -37,8 +41,13 @@ struct ImportPlan {
 ImportPlan planImport(const RosterDatabase& current, RosterDatabase& next, const CsvDocument& doc,
                       bool raw);
 
-// The line of a dry run: "team 1, player 2, CH: 40 -> 45", texts in quotes.
-std::string changeLine(const FieldChange& change);
+// The line of a dry run and of a diff: "Boston #17 Ann Vale: SP 95 -> 65",
+// texts in quotes, the player named as `before` holds him.
+std::string changeLine(const RosterDatabase& before, const FieldChange& change);
+
+// Whether the editor could have typed this first or last name: it types
+// letters A to Z and a to z, and one space, which parts the two names.
+bool editorCanType(std::string_view name);
 
 // The number of players whose fields the plan changes.
 int playersChanged(const ImportPlan& plan);
