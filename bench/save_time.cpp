@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "roster/load.h"
+#include "console/last_words.h"
 #include "roster/open_handle.h"
+#include "roster/recovery_file.h"
 #include "roster/save.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     rink::SaveSession session;
+    // A change, so that the first save keeps the generation of the files as they were.
+    db.skater(1).bytes[3] ^= 1;
     const Sample first = timedSave(db, files, session);
     std::vector<double> later;
     std::vector<double> checks;
@@ -94,5 +98,35 @@ int main(int argc, char** argv) {
         saves, percentile(later, 0.5), percentile(later, 0.95),
         *std::max_element(later.begin(), later.end()), last.fsyncs, last.writes, last.reads);
     std::printf("the check of both files' bytes: median %7.3f ms\n", percentile(checks, 0.5));
+
+    // The recovery file of unsaved changes: made ready after every change
+    // (encoded and handed to the handlers that end the program), and written
+    // to the disk a moment after the last one.
+    std::vector<double> ready;
+    std::vector<double> kept;
+    for (int i = 0; i < saves; ++i) {
+        db.skater(1 + i % 500).bytes[2] ^= 1;
+        const auto start = Clock::now();
+        rink::RecoveryFile file;
+        file.baseAtt = files.att.onDisk;
+        file.baseKey = files.key.onDisk;
+        file.att = rink::attWritten(db);
+        file.key = rink::keyWritten(db);
+        const std::vector<std::uint8_t> bytes = rink::encodeRecovery(file);
+        rink::setLastWords(dir.path(), rink::recoveryPartPath(dir.path() + "/"),
+                           rink::recoveryPath(dir.path() + "/"), bytes);
+        const auto made = Clock::now();
+        if (!rink::writeRecoveryFile(dir.path() + "/", bytes, rink::systemFileOps())) {
+            std::fprintf(stderr, "the recovery file cannot be written\n");
+            return 1;
+        }
+        const auto end = Clock::now();
+        ready.push_back(std::chrono::duration<double, std::milli>(made - start).count());
+        kept.push_back(std::chrono::duration<double, std::milli>(end - made).count());
+    }
+    rink::clearLastWords();
+    std::printf("recovery file (%d changes): made ready after a change, median %7.3f ms;"
+                " written to the disk, median %7.3f ms\n",
+                saves, percentile(ready, 0.5), percentile(kept, 0.5));
     return 0;
 }

@@ -161,10 +161,9 @@ bool keepGeneration(const std::string& dataDir, const Bytes& att, const Bytes& k
     const char separator = separatorOf(dataDir);
     const std::string home = homeOf(dataDir);
     std::vector<std::string> names;
-    if (!ops.listDirectory(withoutSeparator(home), names)) {
-        if (!ops.makeDirectory(withoutSeparator(home))) {
-            return false;
-        }
+    const bool made = !ops.listDirectory(withoutSeparator(home), names);
+    if (made && !ops.makeDirectory(withoutSeparator(home))) {
+        return false;
     }
     // What a crash left half made or half removed is nobody's generation.
     for (const std::string& name : names) {
@@ -174,30 +173,33 @@ bool keepGeneration(const std::string& dataDir, const Bytes& att, const Bytes& k
         }
     }
 
-    const std::string made = within(home, kBeingMade, separator);
+    const std::string part = within(home, kBeingMade, separator);
     std::ostringstream info;
     info << kInfoMagic << '\n' << madeByText(madeBy) << '\n' << time << '\n';
     const std::string infoText = info.str();
     const bool written =
-        ops.makeDirectory(withoutSeparator(made)) && writeWhole(ops, made + "ATT.DB", att) &&
-        writeWhole(ops, made + "KEY.DB", key) &&
-        writeWhole(ops, made + std::string(kInfo), Bytes(infoText.begin(), infoText.end())) &&
-        ops.flushDirectory(made);
+        ops.makeDirectory(withoutSeparator(part)) && writeWhole(ops, part + "ATT.DB", att) &&
+        writeWhole(ops, part + "KEY.DB", key) &&
+        writeWhole(ops, part + std::string(kInfo), Bytes(infoText.begin(), infoText.end())) &&
+        ops.flushDirectory(part);
 
     // The first ever is the original; the others are numbered on from the newest.
     const std::vector<Generation> before = listGenerations(dataDir, ops);
     const bool first = before.empty();
     const int number = first ? 0 : std::max(before.front().number, 0) + 1;
     const std::string name = first ? std::string(kOriginal) : numberedName(kNumbered, number);
-    if (!written || !ops.renameDirectory(withoutSeparator(made), home + name) ||
-        !ops.flushDirectory(home) || !ops.flushDirectory(dataDir)) {
-        removeWhole(ops, made);
+    // The directory of generations, when it is new, is a name in the data
+    // directory that must last too.
+    if (!written || !ops.renameDirectory(withoutSeparator(part), home + name) ||
+        !ops.flushDirectory(home) || (made && !ops.flushDirectory(dataDir))) {
+        removeWhole(ops, part);
         return false;
     }
 
     // The oldest numbered ones past the limit, each first renamed out of the
     // way so that none is ever seen half removed.
     int numbered = 0;
+    bool removed = false;
     for (const Generation& g : listGenerations(dataDir, ops)) {
         if (g.number == 0 || ++numbered <= std::max(keep, 1)) {
             continue;
@@ -205,9 +207,12 @@ bool keepGeneration(const std::string& dataDir, const Bytes& att, const Bytes& k
         const std::string away = within(home, numberedName(kBeingRemoved, g.number), separator);
         if (ops.renameDirectory(withoutSeparator(g.directory), withoutSeparator(away))) {
             removeWhole(ops, away);
+            removed = true;
         }
     }
-    ops.flushDirectory(home);
+    if (removed) {
+        ops.flushDirectory(home);
+    }
     return true;
 }
 
