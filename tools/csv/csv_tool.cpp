@@ -347,6 +347,37 @@ std::string untypedNamesNote(const ImportPlan& plan) {
     return note + ".\n";
 }
 
+// What a write of the files cost when it failed, in one line; true when it
+// did not fail. The import names the options that would let it go on.
+bool wroteAll(SaveResult result, const std::string& dir, std::string_view nothing, bool options,
+              std::ostream& err) {
+    const std::string in = " in " + printable(dir);
+    switch (result) {
+        case SaveResult::saved:
+            return true;
+        case SaveResult::writeFailed:
+            err << kProgram << "Write error! ATT.DB and KEY.DB" << in
+                << " could not be written in full\n";
+            return false;
+        case SaveResult::changedOnDisk:
+            err << kProgram << "ATT.DB or KEY.DB" << in << " changed while it was read; " << nothing
+                << '\n';
+            return false;
+        case SaveResult::journalRefused:
+            err << kProgram << "RINKWRT.JNL cannot be made" << in << "; " << nothing
+                << (options ? " (--no-journal imports without it)" : "") << '\n';
+            return false;
+        case SaveResult::journalFailed:
+            err << kProgram << "RINKWRT.JNL could not be written" << in << "; " << nothing << '\n';
+            return false;
+        case SaveResult::backupFailed:
+            err << kProgram << "the files as they were could not be kept as a generation" << in
+                << "; " << nothing << (options ? " (--no-backup imports without one)" : "") << '\n';
+            return false;
+    }
+    return false;
+}
+
 constexpr std::string_view kNothingToChange =
     "Nothing to change: ATT.DB and KEY.DB are left as they were.\n";
 
@@ -436,29 +467,8 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return written(out, err, kCsvExitOk);
     }
     // The editor's own save: the generation, then both files in place.
-    switch (writeDatabase(*next, files, session, ops)) {
-        case SaveResult::saved:
-            break;
-        case SaveResult::writeFailed:
-            err << kProgram << "Write error! ATT.DB and KEY.DB in " << printable(dir)
-                << " could not be written in full\n";
-            return kCsvExitFailed;
-        case SaveResult::changedOnDisk:
-            err << kProgram << "ATT.DB or KEY.DB in " << printable(dir)
-                << " changed while it was read; nothing written\n";
-            return kCsvExitFailed;
-        case SaveResult::journalRefused:
-            err << kProgram << "RINKWRT.JNL cannot be made in " << printable(dir)
-                << "; nothing written (--no-journal imports without it)\n";
-            return kCsvExitFailed;
-        case SaveResult::journalFailed:
-            err << kProgram << "RINKWRT.JNL could not be written in " << printable(dir)
-                << "; nothing written\n";
-            return kCsvExitFailed;
-        case SaveResult::backupFailed:
-            err << kProgram << "the files as they were could not be kept as a generation in "
-                << printable(dir) << "; nothing written (--no-backup imports without one)\n";
-            return kCsvExitFailed;
+    if (!wroteAll(writeDatabase(*next, files, session, ops), dir, "nothing written", true, err)) {
+        return kCsvExitFailed;
     }
     out << listing << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
         << keptText(dir, session, ops) << '\n';
@@ -673,26 +683,8 @@ int runRestore(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     // The save's own write: the files as they are kept first, so that the
     // restore can be undone in its turn.
-    switch (writeDatabase(*then, files, session, ops)) {
-        case SaveResult::saved:
-            break;
-        case SaveResult::backupFailed:
-            err << kProgram << "the files as they are could not be kept as a generation in "
-                << printable(dir) << "; nothing restored\n";
-            return kCsvExitFailed;
-        case SaveResult::changedOnDisk:
-            err << kProgram << "ATT.DB or KEY.DB in " << printable(dir)
-                << " changed while it was read; nothing restored\n";
-            return kCsvExitFailed;
-        case SaveResult::journalRefused:
-        case SaveResult::journalFailed:
-            err << kProgram << "RINKWRT.JNL cannot be made in " << printable(dir)
-                << "; nothing restored\n";
-            return kCsvExitFailed;
-        case SaveResult::writeFailed:
-            err << kProgram << "Write error! ATT.DB and KEY.DB in " << printable(dir)
-                << " could not be written in full\n";
-            return kCsvExitFailed;
+    if (!wroteAll(writeDatabase(*then, files, session, ops), dir, "nothing restored", false, err)) {
+        return kCsvExitFailed;
     }
     out << "Restored " << name << " into " << printable(dir) << keptText(dir, session, ops) << '\n';
     return written(out, err, kCsvExitOk);
