@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "roster/load.h"
 #include "console/last_words.h"
+#include "roster/load.h"
 #include "roster/open_handle.h"
 #include "roster/recovery_file.h"
 #include "roster/save.h"
@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
         kept.push_back(std::chrono::duration<double, std::milli>(end - made).count());
     }
     rink::clearLastWords();
-    std::printf("recovery file (%d changes): made ready after a change, median %7.3f ms;"
-                " written to the disk, median %7.3f ms\n",
-                saves, percentile(ready, 0.5), percentile(kept, 0.5));
+    std::printf(
+        "recovery file (%d changes): made ready after a change, median %7.3f ms;"
+        " written to the disk, median %7.3f ms\n",
+        saves, percentile(ready, 0.5), percentile(kept, 0.5));
     return 0;
 }

@@ -1,12 +1,83 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a short
-# time, then the style and lint checks.
+# Sets up, builds and runs every test, in stages that fail fast: the style
+# and lint checks first (seconds), then the native build with its unit and
+# end-to-end suites, then the Windows build under wine, the static build,
+# the release files, the README's commands on a fresh copy, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers for
+# a short time.
+#
+#   scripts/test.sh          everything (the README's test command, and CI's)
+#   scripts/test.sh quick    the first two stages, for everyday work
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+mode=${1:-full}
+case $mode in
+full | quick) ;;
+*)
+    echo "usage: scripts/test.sh [quick]" >&2
+    exit 2
+    ;;
+esac
 
 scripts/deps.sh test
+
+# The project's own sources: git's list in a checkout, the source folders otherwise.
+list_sources() {
+    local dirs=$1
+    shift
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files "$@"
+    else
+        # shellcheck disable=SC2086
+        find $dirs \( -name '*.cpp' -o -name '*.h' \) | grep -E "$(printf '%s|' "$@" | sed 's/\*/.*/g; s/|$//')"
+    fi
+}
+
+echo "== style"
+sources=$(list_sources "app console terminal windows roster screen edit tools tests fuzz bench" '*.cpp' '*.h')
+# shellcheck disable=SC2086
+clang-format --dry-run -Werror $sources
+
+# Both builds are configured before anything is built: the lint reads their
+# compile commands.
+windows_build=()
+if [ "$mode" = full ]; then
+    windows_build=(-DRINKWRT_WINDOWS_BUILD="$PWD/build-windows-test")
+    cmake -S . -B build-windows-test --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DRINKWRT_TESTS=ON >/dev/null
+fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON "${windows_build[@]}" >/dev/null
+
+echo "== lint"
+lint_sources=$(list_sources "app console terminal roster screen edit tools" \
+    'app/*.cpp' 'console/*.cpp' 'terminal/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp' |
+    grep -v '/win32_[a-z_]*\.cpp$')
+# shellcheck disable=SC2086
+lint_out=$(printf '%s\n' $lint_sources | xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>&1 || true)
+if [ "$mode" = full ]; then
+    # The Windows sources, with the cross build's commands and the cross compiler's headers.
+    windows_sources=$(list_sources "windows roster" 'windows/*.cpp' 'roster/win32_*.cpp')
+    gcc_include=$(x86_64-w64-mingw32-g++-posix -print-file-name=include)
+    # shellcheck disable=SC2086
+    lint_out+=$(printf '%s\n' $windows_sources | xargs -P "$jobs" -n 4 clang-tidy -p build-windows-test \
+        --quiet --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \
+        --extra-arg=-isystem"$gcc_include/c++" --extra-arg=-isystem"$gcc_include/c++/x86_64-w64-mingw32" \
+        --extra-arg=-isystem/usr/x86_64-w64-mingw32/include 2>&1 || true)
+fi
+if grep -qE '(warning|error):' <<<"$lint_out"; then
+    grep -E -A4 '(warning|error):' <<<"$lint_out"
+    echo "lint: clang-tidy reported the findings above"
+    exit 1
+fi
+
+if [ "$mode" = quick ]; then
+    echo "== build and test"
+    cmake --build build -j"$jobs"
+    ctest --test-dir build --output-on-failure -j"$jobs"
+    echo "Quick checks passed (scripts/test.sh without quick runs everything)."
+    exit 0
+fi
 
 echo "== POSIX-only compile"
 # The sources that call the system, compiled with only the POSIX feature
@@ -19,16 +90,12 @@ printf '%s\n' "${posix_sources[@]}" | xargs -P "$jobs" -I{} g++ -std=c++20 -fsyn
     -include scripts/posix_only_prelude.h -I. $(pkg-config --cflags-only-I ncursesw) {}
 
 echo "== Windows: cross build, and the unit tests under wine"
-cmake -S . -B build-windows-test --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DRINKWRT_TESTS=ON >/dev/null
 cmake --build build-windows-test -j"$jobs"
 # The whole suite is one run under the emulator; a second run is allowed
 # because the emulator has once lost a child program's output.
 ctest --test-dir build-windows-test --output-on-failure --repeat until-pass:2
 
 echo "== build and test (the Windows programs under wine in a terminal too)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON \
-    -DRINKWRT_WINDOWS_BUILD="$PWD/build-windows-test" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -83,42 +150,5 @@ done
 [ "$fuzz_failed" -eq 0 ] || exit 1
 grep -h '^Done' "$fuzz_out"/*.log
 rm -rf "$fuzz_out"
-
-# The project's own sources: git's list in a checkout, the source folders otherwise.
-list_sources() {
-    local dirs=$1
-    shift
-    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        git ls-files "$@"
-    else
-        # shellcheck disable=SC2086
-        find $dirs \( -name '*.cpp' -o -name '*.h' \) | grep -E "$(printf '%s|' "$@" | sed 's/\*/.*/g; s/|$//')"
-    fi
-}
-
-echo "== style"
-sources=$(list_sources "app console terminal windows roster screen edit tools tests fuzz bench" '*.cpp' '*.h')
-# shellcheck disable=SC2086
-clang-format --dry-run -Werror $sources
-
-echo "== lint"
-lint_sources=$(list_sources "app console terminal roster screen edit tools" \
-    'app/*.cpp' 'console/*.cpp' 'terminal/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp' |
-    grep -v '/win32_[a-z_]*\.cpp$')
-# shellcheck disable=SC2086
-lint_out=$(printf '%s\n' $lint_sources | xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>&1 || true)
-# The Windows sources, with the cross build's commands and the cross compiler's headers.
-windows_sources=$(list_sources "windows roster" 'windows/*.cpp' 'roster/win32_*.cpp')
-gcc_include=$(x86_64-w64-mingw32-g++-posix -print-file-name=include)
-# shellcheck disable=SC2086
-lint_out+=$(printf '%s\n' $windows_sources | xargs -P "$jobs" -n 4 clang-tidy -p build-windows-test \
-    --quiet --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \
-    --extra-arg=-isystem"$gcc_include/c++" --extra-arg=-isystem"$gcc_include/c++/x86_64-w64-mingw32" \
-    --extra-arg=-isystem/usr/x86_64-w64-mingw32/include 2>&1 || true)
-if grep -qE '(warning|error):' <<<"$lint_out"; then
-    grep -E -A4 '(warning|error):' <<<"$lint_out"
-    echo "lint: clang-tidy reported the findings above"
-    exit 1
-fi
 
 echo "All tests and checks passed."
