@@ -57,7 +57,7 @@ public:
     }
     int createNew(const std::string& path) override {
         refused_ = refuseNewFiles;
-        if (refuseNewFiles || files.count(path) != 0 || links.count(path) != 0) {
+        if (refuseNewFiles || exists(path)) {
             return -1;
         }
         files[path];

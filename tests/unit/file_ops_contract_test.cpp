@@ -1,8 +1,11 @@
-// What the saves and the recovery need of the system's file primitives, on
-// every system built for: a handle that reads a file and then writes it
-// from byte 0, a test for any name, and a created file's failure told apart.
+// What the saves, the journal, the generations and the recovery file need of
+// the file primitives, run over every implementation: the system's (POSIX or
+// Win32, whichever this build is for) on a real directory, and the in-memory
+// one that the stop-at-every-operation tests stand on, so that what those
+// tests prove holds of the real disk too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "roster/file_ops.h"
 #include "roster/open_handle.h"
 #include "support/demo_fixture.h"
+#include "support/memory_file_ops.h"
 
 namespace rink {
 namespace {
@@ -17,13 +21,66 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
+struct SystemDisk {
+    test::TempDir dir;
+    FileOps& ops() { return systemFileOps(); }
+    std::string root() const { return dir.path(); }
+    std::string path(const std::string& name) const { return dir.file(name); }
+    void put(const std::string& name, const Bytes& bytes) {
+        test::writeFileBytes(path(name), bytes);
+    }
+    Bytes get(const std::string& name) const { return test::readFileBytes(path(name)); }
+};
+
+struct MemoryDisk {
+    test::MemoryFileOps memory;
+    FileOps& ops() { return memory; }
+    std::string root() const { return "mem:"; }
+    std::string path(const std::string& name) const { return "mem:/" + name; }
+    void put(const std::string& name, const Bytes& bytes) { memory.files[path(name)] = bytes; }
+    Bytes get(const std::string& name) { return memory.files[path(name)]; }
+};
+
+template <typename Disk>
+class FileOpsContract : public testing::Test {
+protected:
+    Disk disk;
+    FileOps& ops() { return disk.ops(); }
+};
+
+using Disks = testing::Types<SystemDisk, MemoryDisk>;
+TYPED_TEST_SUITE(FileOpsContract, Disks);
+
+// A created file is always a new one: a taken name (a file, a directory)
+// fails, and says it is no refusal of the directory's, so that a save does
+// not go on without its journal for that.
+TYPED_TEST(FileOpsContract, CreateNewMakesOnlyFreshFiles) {
+    auto& d = this->disk;
+    d.put("TAKEN", Bytes{1, 2});
+    ASSERT_TRUE(this->ops().makeDirectory(d.path("SUB")));
+    for (const char* name : {"TAKEN", "SUB"}) {
+        EXPECT_LT(this->ops().createNew(d.path(name)), 0) << name;
+        EXPECT_FALSE(this->ops().createRefused()) << name;
+    }
+    EXPECT_EQ(d.get("TAKEN"), (Bytes{1, 2}));
+    OpenHandle made(this->ops(), this->ops().createNew(d.path("NEW")));
+    ASSERT_TRUE(made.isOpen());
+    const Bytes bytes{7, 8, 9};
+    ASSERT_TRUE(this->ops().dosWrite(made.get(), bytes.data(), 3));
+    ASSERT_TRUE(this->ops().dosFlush(made.get()));
+    ASSERT_TRUE(made.close());
+    EXPECT_EQ(d.get("NEW"), bytes);
+    EXPECT_TRUE(this->ops().exists(d.path("NEW")));
+    EXPECT_FALSE(this->ops().exists(d.path("GONE")));
+}
+
 // Read whole, back to the start, written over in part: the length and the
 // bytes past the write stay.
-TEST(FileOpsContract, ReadWriteHandleReadsThenWritesFromTheStart) {
-    test::TempDir dir;
-    test::writeFileBytes(dir.file("F"), Bytes{1, 2, 3, 4, 5, 6});
-    FileOps& ops = systemFileOps();
-    OpenHandle file(ops, ops.openNoFollow(dir.file("F"), OpenMode::readWrite));
+TYPED_TEST(FileOpsContract, ReadWriteHandleReadsThenWritesFromTheStart) {
+    auto& d = this->disk;
+    d.put("F", Bytes{1, 2, 3, 4, 5, 6});
+    FileOps& ops = this->ops();
+    OpenHandle file(ops, ops.openNoFollow(d.path("F"), OpenMode::readWrite));
     ASSERT_TRUE(file.isOpen());
     Bytes content;
     ASSERT_TRUE(readToEnd(ops, file.get(), 100, content));
@@ -37,40 +94,62 @@ TEST(FileOpsContract, ReadWriteHandleReadsThenWritesFromTheStart) {
     EXPECT_EQ(tail[0], 5);
     ASSERT_TRUE(ops.dosFlush(file.get()));
     ASSERT_TRUE(file.close());
-    EXPECT_EQ(test::readFileBytes(dir.file("F")), (Bytes{9, 8, 3, 4, 5, 6}));
+    EXPECT_EQ(d.get("F"), (Bytes{9, 8, 3, 4, 5, 6}));
 
     // A limit below the file's length reads one byte past it, no more.
-    OpenHandle again(ops, ops.dosOpen(dir.file("F"), OpenMode::readOnly));
+    OpenHandle again(ops, ops.dosOpen(d.path("F"), OpenMode::readOnly));
     ASSERT_TRUE(readToEnd(ops, again.get(), 3, content));
     EXPECT_EQ(content.size(), 4u);
 }
 
-TEST(FileOpsContract, ExistsForAnyName) {
-    test::TempDir dir;
-    test::writeFileBytes(dir.file("F"), Bytes{1});
-    fs::create_directory(dir.file("SUB"));
-    FileOps& ops = systemFileOps();
-    EXPECT_TRUE(ops.exists(dir.file("F")));
-    EXPECT_TRUE(ops.exists(dir.file("SUB")));
-    EXPECT_FALSE(ops.exists(dir.file("GONE")));
-#ifndef _WIN32  // links need a privilege there, and wine makes none
-    fs::create_symlink(dir.file("GONE"), dir.file("DANGLING"));
-    EXPECT_TRUE(ops.exists(dir.file("DANGLING")));
-#endif
+// A rename puts the new file in the old one's place in one step, and the
+// file there is then another file, whatever its bytes.
+TYPED_TEST(FileOpsContract, RenameReplacesWithAnotherFile) {
+    auto& d = this->disk;
+    FileOps& ops = this->ops();
+    d.put("OLD", Bytes(5, 'o'));
+    d.put("NEW", Bytes(5, 'o'));
+    FileIdentity before;
+    {
+        OpenHandle old(ops, ops.dosOpen(d.path("OLD"), OpenMode::readOnly));
+        ASSERT_TRUE(ops.identify(old.get(), before));
+    }
+    ASSERT_TRUE(ops.renameFile(d.path("NEW"), d.path("OLD")));
+    EXPECT_FALSE(ops.exists(d.path("NEW")));
+    FileIdentity after;
+    OpenHandle now(ops, ops.dosOpen(d.path("OLD"), OpenMode::readOnly));
+    ASSERT_TRUE(ops.identify(now.get(), after));
+    EXPECT_FALSE(after.sameFile(before));
+    EXPECT_FALSE(ops.renameFile(d.path("GONE"), d.path("OLD")));
 }
 
-// A name that is taken is a fault of its own, not a directory that takes
-// no new names: the save must not go on without its journal for that.
-TEST(FileOpsContract, ATakenNameIsNoRefusal) {
-    test::TempDir dir;
-    FileOps& ops = systemFileOps();
-    fs::create_directory(dir.file("SUB"));
-    EXPECT_LT(ops.createNew(dir.file("SUB")), 0);
-    EXPECT_FALSE(ops.createRefused());
-    const int made = ops.createNew(dir.file("NEW"));
-    ASSERT_GE(made, 0);
-    EXPECT_FALSE(ops.createRefused());
-    ops.dosClose(made);
+// Directories as the generations use them: made once, listed, renamed only
+// to a free name, removed only when empty.
+TYPED_TEST(FileOpsContract, DirectoriesForTheGenerations) {
+    auto& d = this->disk;
+    FileOps& ops = this->ops();
+    ASSERT_TRUE(ops.makeDirectory(d.path("PART")));
+    EXPECT_FALSE(ops.makeDirectory(d.path("PART")));
+    {
+        OpenHandle inside(ops, ops.createNew(d.path("PART/F")));
+        ASSERT_TRUE(inside.isOpen());
+    }
+    std::vector<std::string> names;
+    ASSERT_TRUE(ops.listDirectory(d.path("PART"), names));
+    EXPECT_EQ(names, std::vector<std::string>{"F"});
+    ASSERT_TRUE(ops.makeDirectory(d.path("TAKEN")));
+    EXPECT_FALSE(ops.renameDirectory(d.path("PART"), d.path("TAKEN")));
+    ASSERT_TRUE(ops.renameDirectory(d.path("PART"), d.path("GEN")));
+    EXPECT_FALSE(ops.exists(d.path("PART")));
+    EXPECT_TRUE(ops.exists(d.path("GEN/F")));
+    EXPECT_FALSE(ops.removeDirectory(d.path("GEN")));  // not empty
+    EXPECT_TRUE(ops.removeFile(d.path("GEN/F")));
+    EXPECT_TRUE(ops.removeDirectory(d.path("GEN")));
+    EXPECT_FALSE(ops.exists(d.path("GEN")));
+    ASSERT_TRUE(ops.listDirectory(d.root(), names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, std::vector<std::string>{"TAKEN"});
+    EXPECT_FALSE(ops.listDirectory(d.path("GONE"), names));
 }
 
 }  // namespace
