@@ -8,6 +8,7 @@
 #include "console/last_words.h"
 #include "console/mouse.h"
 #include "console/popup.h"
+#include "edit/history.h"
 #include "roster/file_names.h"
 #include "roster/recovery_file.h"
 #include "roster/save.h"
@@ -85,9 +86,37 @@ bool askYesNo(EditorState& state, std::string_view first, std::string_view secon
     return yes;
 }
 
-// The recovery file's changes, put back as unsaved edits.
+// The recovery file's changes, put back as unsaved edits: each changed
+// record of a player as a change of its own, so that undo takes them back
+// one by one and `modified` follows them as it follows typed edits.
 void putBack(EditorState& state, const RecoveryFile& file) {
-    putWritten(state.db, file.att, file.key);
+    RosterDatabase recovered = state.db;
+    putWritten(recovered, file.att, file.key);
+    for (int t = 1; t <= kTeamCount; ++t) {
+        for (int p = 1; p <= playerCount(t); ++p) {
+            const int keySlot = keyBaseOf(t) + p;
+            const bool skater = p <= skaterCount(t);
+            const int ratingSlot =
+                skater ? skaterBaseOf(t) + p : goalieBaseOf(t) + p - skaterCount(t);
+            for (const RecordRef record :
+                 {RecordRef{RecordTable::key, keySlot},
+                  RecordRef{skater ? RecordTable::skater : RecordTable::goalie, ratingSlot}}) {
+                Change change = openChange(state.db, keySlot, {record});
+                switch (record.table) {
+                    case RecordTable::key:
+                        state.db.key(keySlot).bytes = recovered.key(keySlot).bytes;
+                        break;
+                    case RecordTable::skater:
+                        state.db.skater(ratingSlot) = recovered.skater(ratingSlot);
+                        break;
+                    case RecordTable::goalie:
+                        state.db.goalie(ratingSlot) = recovered.goalie(ratingSlot);
+                        break;
+                }
+                recordChange(state.history, state.db, std::move(change));
+            }
+        }
+    }
     state.flags.modified = differsFromSaved(state.history, state.db);
     drawTable(screenOf(state), state.view.keyBase + state.view.top);
     highlightSelected(screenOf(state));

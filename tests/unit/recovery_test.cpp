@@ -119,6 +119,27 @@ TEST(EditorRecovery, WrittenAMomentAfterTheLastChangeAndGoneOnceSaved) {
     }
 }
 
+// Changes put back are undone one by one, as typed ones are: the one
+// change of this file, undone, leaves nothing unsaved and nothing to keep.
+TEST(EditorRecovery, ChangesPutBackAreUndoneLikeTypedOnes) {
+    test::TempDir dir;
+    dir.writeDemo();
+    {
+        ScriptedBackend backend;
+        rename(backend);
+        backend.advance(kRecoveryDelayMs);
+        EditorRun run(dir);
+        EXPECT_EQ(run.start(backend), -1);
+    }
+    ScriptedBackend backend;
+    backend.key('y').key(26).extended(68);  // Y, Ctrl-Z, F10 with nothing unsaved
+    EditorRun run(dir);
+    EXPECT_EQ(run.start(backend), 0);
+    EXPECT_FALSE(run.state->flags.modified);
+    EXPECT_FALSE(fs::exists(dir.file("RINKWRT.REC")));
+    EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes());
+}
+
 // Undoing every change leaves nothing unsaved, and so nothing to keep.
 TEST(EditorRecovery, NothingUnsavedKeepsNothing) {
     test::TempDir dir;
