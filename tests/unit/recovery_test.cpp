@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "console/last_words.h"
 #include "console/scripted_backend.h"
+#include "roster/generations.h"
 #include "roster/recovery_file.h"
 #include "roster/save.h"
 #include "support/csv_fixture.h"
@@ -207,7 +208,7 @@ TEST(EditorRecovery, NeverOfferedBlindly) {
     }
 }
 
-TEST(EditorRecovery, TheImportRefusesBesideUnsavedChangesOfTheseFiles) {
+TEST(EditorRecovery, ImportAndRestoreRefuseBesideUnsavedChangesOfTheseFiles) {
     test::DemoDir d;
     RecoveryFile file = sampleFile();
     test::writeFileBytes(d.dir.file("RINKWRT.REC"), encodeRecovery(file));
@@ -217,6 +218,13 @@ TEST(EditorRecovery, TheImportRefusesBesideUnsavedChangesOfTheseFiles) {
     EXPECT_NE(refused.err.find("RINKWRT.REC holds an editor session's unsaved changes"),
               std::string::npos)
         << refused.err;
+    EXPECT_TRUE(d.untouched());
+    // Nor does a restore write over them.
+    ASSERT_TRUE(keepGeneration(d.dir.path() + "/", test::demoAttBytes(2), test::demoKeyBytes(2),
+                               MadeBy::editor, 1000, kDefaultKeep, systemFileOps()));
+    const test::CsvRun restore = test::csv({"restore", d.dir.path()});
+    EXPECT_EQ(restore.code, 1);
+    EXPECT_NE(restore.err.find("then restore."), std::string::npos) << restore.err;
     EXPECT_TRUE(d.untouched());
     // One of other files is no reason to refuse.
     file.baseAtt = test::demoAttBytes(3);

@@ -347,6 +347,24 @@ std::string untypedNamesNote(const ImportPlan& plan) {
     return note + ".\n";
 }
 
+// An editor session's unsaved changes to these very files (its recovery
+// file) would be lost to a write of them: they are put back or dropped
+// first, in the editor. True, and said, when there are such.
+bool unsavedChangesBeside(const std::string& dir, const DataFiles& files, FileOps& ops,
+                          std::string_view command, std::ostream& err) {
+    RecoveryFile unsaved;
+    if (readRecoveryFile(dataDirOf(dir), ops, unsaved) != RecoveryRead::valid ||
+        unsaved.baseAtt != files.att.onDisk || unsaved.baseKey != files.key.onDisk) {
+        return false;
+    }
+    err << kProgram << printable(dir)
+        << ": RINKWRT.REC holds an editor session's unsaved changes to these files; nothing "
+           "written. Start the editor on the directory to put them back (and save) or discard "
+           "them, then "
+        << command << ".\n";
+    return true;
+}
+
 // What a write of the files cost when it failed, in one line; true when it
 // did not fail. The import names the options that would let it go on.
 bool wroteAll(SaveResult result, const std::string& dir, std::string_view nothing, bool options,
@@ -426,15 +444,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (!load(*current, files, dir, err, ops, Access::write)) {
         return kCsvExitFailed;
     }
-    // An editor session's unsaved changes to these very files would be lost
-    // to the import: they are put back or dropped first, in the editor.
-    if (RecoveryFile unsaved;
-        readRecoveryFile(dataDirOf(dir), ops, unsaved) == RecoveryRead::valid &&
-        unsaved.baseAtt == files.att.onDisk && unsaved.baseKey == files.key.onDisk) {
-        err << kProgram << printable(dir)
-            << ": RINKWRT.REC holds an editor session's unsaved changes to these files; nothing "
-               "written. Start the editor on the directory to put them back (and save) or "
-               "discard them, then import.\n";
+    if (unsavedChangesBeside(dir, files, ops, "import", err)) {
         return kCsvExitFailed;
     }
     auto next = std::make_unique<RosterDatabase>(*current);
@@ -672,6 +682,9 @@ int runRestore(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!load(*now, files, dir, err, ops, Access::write) ||
         !findGeneration(dir, operands.size() == 2 ? &operands[1] : nullptr, ops, err, generation) ||
         !load(*then, generationFiles, generation.directory, err, ops, Access::read)) {
+        return kCsvExitFailed;
+    }
+    if (unsavedChangesBeside(dir, files, ops, "restore", err)) {
         return kCsvExitFailed;
     }
     const std::string name = generationName(generation) + " (" + timeText(generation.time) + ")";
