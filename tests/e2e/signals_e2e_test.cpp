@@ -105,6 +105,9 @@ const EndingSignal kSignalsDuringABackup[] = {
 class EditorBackupSignalEndToEnd : public testing::TestWithParam<EndingSignal> {};
 
 TEST_P(EditorBackupSignalEndToEnd, WaitsForTheSaveAndLeavesNoPartBehind) {
+    if (!test::kSlowIoReachesPrograms) {
+        GTEST_SKIP() << "the programs are static: the writes cannot be slowed";
+    }
     const int sig = GetParam().signal;
     std::vector<std::uint8_t> wantAtt;
     std::vector<std::uint8_t> wantKey;
