@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <string>
 #include <utility>
 
 #include "edit/line_editor.h"
@@ -253,10 +254,12 @@ void editName(EditSession& s) {
     const ViewState& v = s.view;
     const int row = screenRowOf(v, v.selected);
     {
+        // The whole field blank: typing replaces the name, so no letter of it
+        // may stay on screen beyond what is typed.
         const PointerHidden hidden(s.console);
         setCursor(s.console, kNameColumn, row);
         setTextColour(s.console, kWhite);
-        writeChar(s.console, ' ');
+        writeText(s.console, std::string(kNameWidth, ' '));
     }
     setCursor(s.console, kNameColumn, row);
 
