@@ -120,13 +120,15 @@ bool inClickRange(const RatingLoop& loop, int column) {
     return column >= kFirstRatingClickColumn && column <= loop.lastColumn;
 }
 
-void editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
+WalkEnd editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
     const AdvanceMode advance = s.flags.advanceMode;
     // Also the goalie rows' empty columns 63..74: nothing to edit there.
     bool finished = !inClickRange(loop, column);
     std::uint8_t firstKey = s.firstKey;
+    WalkEnd last{column, row};
     while (!finished) {
         finished = true;
+        last = {column, row};
         const int k = ratingColumnAt(column);
         const int cellColumn = ratingColumnStart(k);
 
@@ -163,6 +165,7 @@ void editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
     }
     hideCursor(s.console);
     s.sample.leftPressed = 0;
+    return last;
 }
 
 }  // namespace
@@ -205,12 +208,14 @@ void toggleHand(EditSession& s, int row) {
     hideCursor(s.console);
 }
 
-void editJerseyNumbers(EditSession& s, int row) {
+WalkEnd editJerseyNumbers(EditSession& s, int row) {
     bool finished = true;
     bool cancelled = false;
     std::uint8_t firstKey = s.firstKey;
+    int lastRow = row;
     do {
         finished = true;
+        lastRow = row;
         drawNumberCell(s, row, kWhite);
         setCursor(s.console, kNumberColumn, row);
         const FieldResult field = editField(s.console, kNumberWidth, true, firstKey);
@@ -240,14 +245,37 @@ void editJerseyNumbers(EditSession& s, int row) {
         }
     } while (!finished && row <= kLastTableRow && !cancelled);
     s.sample.leftPressed = 0;
+    return {kNumberColumn, lastRow};
 }
 
-void editSkaterRatings(EditSession& session, int column, int row) {
-    editRatings(session, kSkaterLoop, column, row);
+WalkEnd editSkaterRatings(EditSession& session, int column, int row) {
+    return editRatings(session, kSkaterLoop, column, row);
 }
 
-void editGoalieRatings(EditSession& session, int column, int row) {
-    editRatings(session, kGoalieLoop, column, row);
+WalkEnd editGoalieRatings(EditSession& session, int column, int row) {
+    return editRatings(session, kGoalieLoop, column, row);
+}
+
+void stepRating(EditSession& s, int column, int row, int steps) {
+    const int player = playerOnRow(s.view, row);
+    const RatingLoop& loop = isSkaterPlace(s.view, player) ? kSkaterLoop : kGoalieLoop;
+    if (!inClickRange(loop, column)) {
+        return;
+    }
+    constexpr int kTopRaw = 15;  // 100, the top of the scale
+    const int k = ratingColumnAt(column);
+    const RecordRef r = ratingRecordOf(s.view, player);
+    const std::size_t k0 = static_cast<std::size_t>(k);
+    const int raw = r.table == RecordTable::skater
+                        ? s.db.skater(r.slot).bytes[kSkaterColumns[k0].byte]
+                        : s.db.goalie(r.slot).bytes[kGoalieColumns[k0].byte];
+    const int next = raw + steps;
+    if (raw > kTopRaw || next < 0 || next > kTopRaw) {
+        return;
+    }
+    storeRating(s, loop, k, row, ratingFromRaw(next));
+    drawRatingCell(s, loop, k, ratingColumnStart(k), row, kLightGrey);
+    hideCursor(s.console);
 }
 
 void editName(EditSession& s) {
