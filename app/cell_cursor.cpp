@@ -152,6 +152,12 @@ bool editKey(EditorState& state, std::uint8_t key) {
         editCell(state, key == kEnterKey ? kNoKey : key);
         return true;
     }
+    if (key == kEnterKey && cell == kNameCell) {
+        state.commandKey = kNoKey;  // the field opens with no key typed
+        EditSession session = editSessionOf(state);
+        editNameInPlace(session);
+        return true;
+    }
     EditSession session = editSessionOf(state);
     if (key == ' ' && cell == kPositionCell) {
         cyclePosition(session, row, PressOrder::left);

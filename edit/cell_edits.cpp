@@ -278,7 +278,22 @@ void stepRating(EditSession& s, int column, int row, int steps) {
     hideCursor(s.console);
 }
 
-void editName(EditSession& s) {
+namespace {
+
+// The name as the table shows it: the first name, a space and the last name.
+std::string shownName(const KeyRecord& key) {
+    auto part = [&key](std::size_t at, std::size_t end) {
+        std::string text;
+        for (std::size_t b = at; b <= end && key.bytes[b] != 0; ++b) {
+            text.push_back(static_cast<char>(key.bytes[b]));
+        }
+        return text;
+    };
+    const std::string last = part(kLastNameByte, kLastNameEnd);
+    return part(kFirstNameByte, kFirstNameEnd) + (last.empty() ? "" : " " + last);
+}
+
+void runNameEdit(EditSession& s, bool keepName) {
     const ViewState& v = s.view;
     const int row = screenRowOf(v, v.selected);
     {
@@ -291,7 +306,8 @@ void editName(EditSession& s) {
     }
     setCursor(s.console, kNameColumn, row);
 
-    const FieldResult field = editField(s.console, kNameWidth, false, s.firstKey);
+    const std::string start = keepName ? shownName(s.db.key(keySlotOf(v, v.selected))) : "";
+    const FieldResult field = editField(s.console, kNameWidth, false, s.firstKey, start);
     if (field.end == FieldEnd::accepted) {
         Change change = openChange(s.db, keySlotOf(v, v.selected), {keyRecordOf(v, v.selected)});
         storeName(s.db.key(keySlotOf(v, v.selected)), field.text);
@@ -308,6 +324,16 @@ void editName(EditSession& s) {
 
     // The rest of the main loop's pass acts on where the edit's last poll found the pointer.
     s.sample = field.pointer;
+}
+
+}  // namespace
+
+void editName(EditSession& s) {
+    runNameEdit(s, false);
+}
+
+void editNameInPlace(EditSession& s) {
+    runNameEdit(s, true);
 }
 
 void storeName(KeyRecord& key, std::string_view text) {

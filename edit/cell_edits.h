@@ -23,6 +23,8 @@ WalkEnd editGoalieRatings(EditSession& session, int column, int row);
 // at `column`; a value at the end of the scale, or outside it, stays.
 void stepRating(EditSession& session, int column, int row, int steps);
 void editName(EditSession& session);
+// The name edit with the selected player's name in the field to be mended.
+void editNameInPlace(EditSession& session);
 void storeName(KeyRecord& key, std::string_view text);
 
 }  // namespace rink

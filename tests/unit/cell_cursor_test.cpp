@@ -189,3 +189,51 @@ TEST(CellCursor, UndoTakesTheCursorToTheChangedCell) {
 
 }  // namespace
 }  // namespace rink
+
+namespace rink {
+namespace {
+
+std::string shownName(const test::EditorFixture& f, int row) {
+    const std::string shown = f.text(row, kNameColumn, kNameEndColumn);
+    return shown.substr(0, shown.find_last_not_of(' ') + 1);
+}
+
+// Enter on the name opens it as it stands, the cursor at its end: one letter
+// is mended and the rest kept; Home and End go to the text's ends.
+TEST(CellCursor, EnterOnTheNameMendsItInPlace) {
+    const struct {
+        const char* keys;
+        std::string (*want)(const std::string&);
+    } cases[] = {
+        {"{E}|{B}x{E}|", [](const std::string& n) { return n.substr(0, n.size() - 1) + "x"; }},
+        {"{E}|{HOME}Q{END}{B}{E}|",
+         [](const std::string& n) { return "Q" + n.substr(1, n.size() - 2); }},
+        {"{E}|{X}|", [](const std::string& n) { return n; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        test::EditorFixture f;
+        const std::string old = shownName(f, 4);
+        ASSERT_NE(old.find(' '), std::string::npos);
+        test::playScript(f.backend, std::string("{TAB}{DN}{R}{R}|") + c.keys);
+        f.run();
+        const std::string want = c.want(old);
+        EXPECT_EQ(shownName(f, 4), want);
+        const KeyRecord& key = f.state->db.key(2);
+        const std::string first(reinterpret_cast<const char*>(&key.bytes[kFirstNameByte]));
+        const std::string last(reinterpret_cast<const char*>(&key.bytes[kLastNameByte]));
+        EXPECT_EQ(first + " " + last, want);
+        EXPECT_EQ(f.state->flags.modified, want != old);
+    }
+}
+
+// Home and End in a number field: a first digit typed again.
+TEST(CellCursor, HomeInANumberFieldGoesBackToItsFirstDigit) {
+    test::EditorFixture f;
+    test::playScript(f.backend, "{LP 1 3}|4{HOME}56|");
+    f.run();
+    EXPECT_EQ(f.state->db.key(1).bytes[kNumberByte], 56);
+}
+
+}  // namespace
+}  // namespace rink
