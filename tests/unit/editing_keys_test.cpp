@@ -51,8 +51,9 @@ TEST(StatusRow, TheUnsavedMarkAndSavedComeAndGo) {
 
     test::playScript(f.backend, "{F1}|");
     f.run();
-    EXPECT_EQ(f.text(kStatusRow, 56, 67), "Saved       ");
-    for (int column = 56; column <= 67; ++column) {
+    // The whole F10 legend item is covered, its "]" in column 68 too.
+    EXPECT_EQ(f.text(kStatusRow, 56, 69), "Saved         ");
+    for (int column = 56; column <= 68; ++column) {
         EXPECT_EQ(f.attr(column, kStatusRow), kMessageAttr) << column;
     }
     EXPECT_EQ(f.video().charAt(kUnsavedIndicatorColumn, kStatusRow), ' ');
@@ -62,7 +63,7 @@ TEST(StatusRow, TheUnsavedMarkAndSavedComeAndGo) {
     // A click leaves the message; the next key takes it away.
     test::playScript(f.backend, "{LP 10 5}|");
     f.run();
-    EXPECT_EQ(f.text(kStatusRow, 56, 67), "Saved       ");
+    EXPECT_EQ(f.text(kStatusRow, 56, 68), "Saved        ");
     test::playScript(f.backend, "{DN}|");
     f.run();
     EXPECT_EQ(statusText(f), legend);
