@@ -28,6 +28,8 @@ constexpr std::uint8_t kSaveKey = kF1Scan;
 constexpr std::uint8_t kSwapKey = kF2Scan;
 constexpr std::uint8_t kAdvanceKey = kF3Scan;
 constexpr std::uint8_t kHelpKey = kF4Scan;
+// F5, or "?", which has its scan code as F4 has ">"'s.
+constexpr std::uint8_t kKeysKey = kF5Scan;
 constexpr std::uint8_t kExitKey = kF10Scan;
 constexpr std::uint8_t kUpKey = kUpScan;
 constexpr std::uint8_t kPageUpKey = kPageUpScan;
@@ -292,6 +294,9 @@ bool runPass(EditorState& state) {
     }
     if (state.commandKey == kHelpKey) {
         helpDialog(state);
+    }
+    if (state.commandKey == kKeysKey) {
+        keysDialog(state);
     }
     if (state.commandKey == kExitKey && state.flags.modified) {
         quitDialog(state);

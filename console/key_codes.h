@@ -23,6 +23,7 @@ inline constexpr std::uint8_t kF1Scan = 59;
 inline constexpr std::uint8_t kF2Scan = 60;
 inline constexpr std::uint8_t kF3Scan = 61;
 inline constexpr std::uint8_t kF4Scan = 62;
+inline constexpr std::uint8_t kF5Scan = 63;
 inline constexpr std::uint8_t kF9Scan = 67;
 inline constexpr std::uint8_t kF10Scan = 68;
 inline constexpr std::uint8_t kHomeScan = 71;
