@@ -181,6 +181,10 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     state.saves.makeBackups = !line.noBackup;
     state.saves.keep = line.keep;
 
+    if (const std::string refusal = console.backend->displayRefusal(); !refusal.empty()) {
+        writeFailure(console, refusal);
+        return failStartup(console);
+    }
     if (mouseReset(console) == 0) {
         writeFailure(console, "Mouse driver not installed.");
         return failStartup(console);
