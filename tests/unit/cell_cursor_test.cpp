@@ -176,6 +176,38 @@ TEST(CellCursor, PlusAndMinusStepARatingWithinTheScale) {
     EXPECT_EQ(record.bytes[kSkaterColumns[2].byte], 1);
 }
 
+// The cursor stays on its cell through a window, a size notice and back,
+// and a find, which takes it to the player found, in the same column.
+TEST(CellCursor, ItSurvivesAWindowTheSizeNoticeAndAFind) {
+    test::EditorFixture f;
+    test::playScript(f.backend, "{TAB}{DN}{R}{R}{R}{R}|");
+    f.run();
+    const std::vector<std::string> at = {"33,4", "34,4"};
+    ASSERT_EQ(cursorCells(f), at);
+    test::playScript(f.backend, ">| |");
+    f.run();
+    EXPECT_EQ(cursorCells(f), at) << "after the HELP window";
+    f.backend.resize(70, 20);
+    test::playScript(f.backend, "|");
+    f.run();
+    f.backend.resize(80, 25);
+    test::playScript(f.backend, "|");
+    f.run();
+    EXPECT_EQ(cursorCells(f), at) << "after the size notice";
+    EXPECT_EQ(cursorCells(f).size(), 2u);
+
+    const KeyRecord& wanted = f.state->db.key(playerCount(1) + 4);  // team 2's fourth
+    const std::string first(reinterpret_cast<const char*>(&wanted.bytes[kFirstNameByte]));
+    test::playScript(f.backend, "{CF}|" + first + "{E}|");
+    f.run();
+    ASSERT_EQ(f.state->view.team, 2);
+    EXPECT_TRUE(f.state->cursor.on);
+    EXPECT_EQ(f.state->cursor.cell, 4);
+    const int row = screenRowOf(f.state->view, f.state->view.selected);
+    EXPECT_EQ(cursorCells(f),
+              (std::vector<std::string>{"33," + std::to_string(row), "34," + std::to_string(row)}));
+}
+
 // Undo and redo take the cursor to the player and cell that changed.
 TEST(CellCursor, UndoTakesTheCursorToTheChangedCell) {
     test::EditorFixture f;
@@ -220,9 +252,10 @@ TEST(CellCursor, EnterOnTheNameMendsItInPlace) {
         const std::string want = c.want(old);
         EXPECT_EQ(shownName(f, 4), want);
         const KeyRecord& key = f.state->db.key(2);
-        const std::string first(reinterpret_cast<const char*>(&key.bytes[kFirstNameByte]));
-        const std::string last(reinterpret_cast<const char*>(&key.bytes[kLastNameByte]));
-        EXPECT_EQ(first + " " + last, want);
+        std::string stored(reinterpret_cast<const char*>(&key.bytes[kFirstNameByte]));
+        stored += ' ';
+        stored += reinterpret_cast<const char*>(&key.bytes[kLastNameByte]);
+        EXPECT_EQ(stored, want);
         EXPECT_EQ(f.state->flags.modified, want != old);
     }
 }
