@@ -65,6 +65,10 @@ int selectedRow(const EditorState& state) {
 // The cursor follows the walk of an edit onto the cell it stopped in, or the
 // last one it could reach.
 void followWalk(EditorState& state, const WalkEnd& end) {
+    if (end.clicked) {
+        leaveCellCursor(state);  // a click gives the table back to the mouse
+        return;
+    }
     const int row = std::clamp(end.row, kFirstTableRow, kLastTableRow);
     if (row != selectedRow(state)) {
         showPlayer(state, state.view.keyBase + playerOnRow(state.view, row), false);
@@ -156,6 +160,10 @@ bool editKey(EditorState& state, std::uint8_t key) {
         state.commandKey = kNoKey;  // the field opens with no key typed
         EditSession session = editSessionOf(state);
         editNameInPlace(session);
+        // A click that ended it acts in the rest of the pass, as the mouse's.
+        if (state.sample.leftPressed == 1 || state.sample.rightPressed == 1) {
+            leaveCellCursor(state);
+        }
         return true;
     }
     EditSession session = editSessionOf(state);

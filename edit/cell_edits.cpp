@@ -126,9 +126,10 @@ WalkEnd editRatings(EditSession& s, const RatingLoop& loop, int column, int row)
     bool finished = !inClickRange(loop, column);
     std::uint8_t firstKey = s.firstKey;
     WalkEnd last{column, row};
+    bool clicked = false;
     while (!finished) {
         finished = true;
-        last = {column, row};
+        last = {column, row, false};
         const int k = ratingColumnAt(column);
         const int cellColumn = ratingColumnStart(k);
 
@@ -137,6 +138,7 @@ WalkEnd editRatings(EditSession& s, const RatingLoop& loop, int column, int row)
         const FieldResult field = editField(s.console, kNumberWidth, true, firstKey);
         firstKey = 0;  // the key of the pass is typed into the first cell only
         takePresses(s, field);
+        clicked = clicked || field.end == FieldEnd::clicked;
         bool cancelled = field.end != FieldEnd::accepted;
         if (!cancelled) {
             storeRating(s, loop, k, row, typedValue(field.text));
@@ -165,6 +167,7 @@ WalkEnd editRatings(EditSession& s, const RatingLoop& loop, int column, int row)
     }
     hideCursor(s.console);
     s.sample.leftPressed = 0;
+    last.clicked = clicked;
     return last;
 }
 
@@ -213,6 +216,7 @@ WalkEnd editJerseyNumbers(EditSession& s, int row) {
     bool cancelled = false;
     std::uint8_t firstKey = s.firstKey;
     int lastRow = row;
+    bool clicked = false;
     do {
         finished = true;
         lastRow = row;
@@ -221,6 +225,7 @@ WalkEnd editJerseyNumbers(EditSession& s, int row) {
         const FieldResult field = editField(s.console, kNumberWidth, true, firstKey);
         firstKey = 0;  // the key of the pass is typed into the first cell only
         takePresses(s, field);
+        clicked = clicked || field.end == FieldEnd::clicked;
         cancelled = field.end != FieldEnd::accepted;
         if (!cancelled) {
             const int player = playerOnRow(s.view, row);
@@ -245,7 +250,7 @@ WalkEnd editJerseyNumbers(EditSession& s, int row) {
         }
     } while (!finished && row <= kLastTableRow && !cancelled);
     s.sample.leftPressed = 0;
-    return {kNumberColumn, lastRow};
+    return {kNumberColumn, lastRow, clicked};
 }
 
 WalkEnd editSkaterRatings(EditSession& session, int column, int row) {

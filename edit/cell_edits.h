@@ -8,10 +8,12 @@ namespace rink {
 
 enum class PressOrder : std::uint8_t { left, right };
 
-// Where an edit's walk stopped: the last cell it opened.
+// Where an edit's walk stopped: the last cell it opened, and whether a click
+// ended a cell of it (one that moves the edit to another cell too).
 struct WalkEnd {
     int column;
     int row;
+    bool clicked = false;
 };
 
 void cyclePosition(EditSession& session, int row, PressOrder order);

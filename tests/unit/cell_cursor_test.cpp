@@ -208,6 +208,20 @@ TEST(CellCursor, ItSurvivesAWindowTheSizeNoticeAndAFind) {
               (std::vector<std::string>{"33," + std::to_string(row), "34," + std::to_string(row)}));
 }
 
+// A click that ends an edit the keyboard started takes the cursor off too.
+TEST(CellCursor, AClickThatEndsAKeyboardEditTakesTheCursorOff) {
+    for (const char* script : {"{TAB}|4|{LP 40 6}|", "{TAB}{R}{R}{R}{R}|4|{LP 40 6}|{X}|",
+                               "{TAB}{R}{R}|{E}|{LP 10 6}|"}) {
+        SCOPED_TRACE(script);
+        test::EditorFixture f;
+        test::playScript(f.backend, script);
+        f.run();
+        EXPECT_FALSE(f.state->cursor.on);
+        EXPECT_EQ(cursorCells(f), std::vector<std::string>{});
+        EXPECT_FALSE(f.state->flags.modified);
+    }
+}
+
 // Undo and redo take the cursor to the player and cell that changed.
 TEST(CellCursor, UndoTakesTheCursorToTheChangedCell) {
     test::EditorFixture f;
