@@ -1,9 +1,13 @@
 #include "app/dialogs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/key_table.h"
 #include "app/save_command.h"
 #include "console/key_codes.h"
 #include "console/mouse.h"
@@ -19,6 +23,10 @@ constexpr std::uint8_t kCancelledExit = 1;  // a CommandKey that no command uses
 
 constexpr PopupLook kQuitWindow{25, 10, 50, 13, 15, 4, "QUIT"};  // white on red
 constexpr PopupLook kHelpWindow{10, 5, 58, 20, 15, 5, "HELP"};   // white on magenta
+// Nearly the whole screen: inside columns 3..77, rows 2..22.
+constexpr PopupLook kKeysWindow{2, 1, 79, 24, 15, 1, "KEYS"};  // white on blue
+constexpr std::size_t kKeysWidth = 73;      // a blank, then the line, short of the edge
+constexpr std::size_t kKeysPageLines = 20;  // and a last row that says what a key does
 
 constexpr std::string_view kQuitPrompt = " Save changes? (Y/N/C)";
 // The keys that answer it behind the size notice, where nothing else gets through.
@@ -107,6 +115,37 @@ void showHelp(Console& console) {
     }
 }
 
+// The key table a page at a time: any key shows the next page, and after the
+// last closes the window; Esc closes it at once.
+void showKeys(Console& console) {
+    discardWaitingKeys(console);
+    std::vector<std::string> lines = keyListLines(kKeysWidth);
+    lines.erase(lines.begin());  // the empty line before the first title
+    const OpenPopup popup(console, kKeysWindow);
+    for (std::size_t first = 0; first < lines.size(); first += kKeysPageLines) {
+        clearWindow(console);
+        const std::size_t end = std::min(lines.size(), first + kKeysPageLines);
+        for (std::size_t i = first; i < end; ++i) {
+            writeText(console, " " + lines[i]);
+            lineEnd(console);
+        }
+        setCursor(console, kKeysWindow.x1 + 1, kKeysWindow.y2 - 2);
+        writeText(console, end < lines.size() ? " Any key: more; Esc: close" : " Any key: close");
+        hideCursor(console);
+        while (!keyAvailable(console)) {
+            waitForInput(console, -1);
+        }
+        if (sizeNoticeShown(console)) {
+            return;  // F10 or Ctrl-Q, for the main loop to leave with
+        }
+        const std::uint8_t code = readKey(console);
+        discardWaitingKeys(console);
+        if (code == kEscKey) {
+            return;
+        }
+    }
+}
+
 // A dialog with the pointer hidden while its window is open; afterwards the
 // presses made over the window are swallowed, so that none acts on the table.
 template <typename Dialog>
@@ -127,6 +166,10 @@ void quitDialog(EditorState& state) {
 
 void helpDialog(EditorState& state) {
     runDialog(state, [&] { showHelp(state.console); });
+}
+
+void keysDialog(EditorState& state) {
+    runDialog(state, [&] { showKeys(state.console); });
 }
 
 }  // namespace rink

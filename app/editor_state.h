@@ -37,6 +37,19 @@ struct UnsavedKeeper {
     bool keepNone = false;
 };
 
+// The keyboard's cell cursor. Its player is always the selected one; `cell`
+// counts the row's cells from the left: 0 number, 1 position, 2 name, then
+// rating column k (1 the hand) as k + 2.
+struct CellCursor {
+    bool on = false;
+    int cell = 0;
+    // Where it was last drawn, so that the row can be given back.
+    bool painted = false;
+    int paintedTeam = 0;
+    int paintedPlayer = 0;
+    int paintedCell = 0;
+};
+
 struct EditorState {
     EditorState(Backend& backend, FileOps& ops) : console(backend), fileOps(&ops) {}
 
@@ -46,9 +59,11 @@ struct EditorState {
     EditorFlags flags;
     PendingSwap swap;
     std::uint8_t commandKey = 0;
+    bool commandExtended = false;  // the CommandKey is an extended key's scan code
     MouseSample sample;
     ArrowRepeat repeat;
     History history;
+    CellCursor cursor;
     std::string lastSearch;  // what the last find looked for, for Ctrl-G
     int messageColumn = 0;   // where the last status-row message began; 0: none yet
     std::string dataDir;

@@ -1,7 +1,9 @@
 #include "app/main_loop.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "app/cell_cursor.h"
 #include "app/dialogs.h"
 #include "app/find.h"
 #include "app/recovery.h"
@@ -27,6 +29,8 @@ constexpr std::uint8_t kSaveKey = kF1Scan;
 constexpr std::uint8_t kSwapKey = kF2Scan;
 constexpr std::uint8_t kAdvanceKey = kF3Scan;
 constexpr std::uint8_t kHelpKey = kF4Scan;
+// F5, or "?", which has its scan code as F4 has ">"'s.
+constexpr std::uint8_t kKeysKey = kF5Scan;
 constexpr std::uint8_t kExitKey = kF10Scan;
 constexpr std::uint8_t kUpKey = kUpScan;
 constexpr std::uint8_t kPageUpKey = kPageUpScan;
@@ -131,26 +135,6 @@ void nextAdvanceMode(EditorState& state) {
     hideCursor(state.console);
 }
 
-void scrollBack(EditorState& state) {
-    ViewState& view = state.view;
-    --view.top;
-    if (view.top + kTableRows - 1 < view.selected) {
-        view.selected = view.top + kTableRows - 1;
-    }
-    scrollViewBack(screenOf(state));
-    highlightSelected(screenOf(state));
-}
-
-void scrollForward(EditorState& state) {
-    ViewState& view = state.view;
-    ++view.top;
-    if (view.selected < view.top) {
-        view.selected = view.top;
-    }
-    scrollViewForward(screenOf(state));
-    highlightSelected(screenOf(state));
-}
-
 void previousTeam(EditorState& state) {
     ViewState& view = state.view;
     --view.team;
@@ -181,12 +165,17 @@ void undoOrRedo(EditorState& state, int (*step)(History&, RosterDatabase&)) {
     if (swapPending(state.swap)) {
         cancelSwap(state);
     }
+    // The cursor goes to the cell that changed; only then is a copy needed.
+    const auto before = state.cursor.on ? std::make_unique<RosterDatabase>(state.db) : nullptr;
     const int keySlot = step(state.history, state.db);
     if (keySlot == 0) {
         return;
     }
     state.flags.modified = differsFromSaved(state.history, state.db);
     showPlayer(state, keySlot, true);
+    if (before) {
+        moveCellCursorToChange(state, *before, keySlot);
+    }
 }
 
 // Each loop parks the cursor and takes the press when it ends, and a goalie
@@ -225,6 +214,10 @@ bool runPass(EditorState& state) {
         state.commandKey = kNoKey;
     }
     const bool pressed = sample.leftPressed == 1 || sample.rightPressed == 1;
+    // Any click gives the table back to the mouse.
+    if (pressed && state.cursor.on) {
+        leaveCellCursor(state);
+    }
 
     if (state.commandKey == kAdvanceKey) {
         nextAdvanceMode(state);
@@ -248,6 +241,7 @@ bool runPass(EditorState& state) {
         EditSession session = editSessionOf(state);
         toggleHand(session, sample.row);
     }
+    runCellCursorKey(state);
     if (commanded(state, kUpKey, kScrollBackRow) && state.view.top > 1) {
         scrollBack(state);
     }
@@ -302,8 +296,14 @@ bool runPass(EditorState& state) {
     if (state.commandKey == kHelpKey) {
         helpDialog(state);
     }
+    if (state.commandKey == kKeysKey) {
+        keysDialog(state);
+    }
     if (state.commandKey == kExitKey && state.flags.modified) {
         quitDialog(state);
+    }
+    if (state.cursor.on || state.cursor.painted) {
+        paintCellCursor(state);
     }
     // The status row says whether anything is unsaved.
     if (state.flags.modified != modifiedBefore) {
@@ -319,6 +319,7 @@ bool runPass(EditorState& state) {
 std::uint8_t readCommandKey(EditorState& state) {
     Console& console = state.console;
     const std::uint8_t code = readKey(console);
+    state.commandExtended = code == 0;
     if (code == 0) {
         return readKey(console);
     }
@@ -330,11 +331,34 @@ std::uint8_t readCommandKey(EditorState& state) {
     }
     // The line editor takes the typed character as its first key.
     state.commandKey = code;
+    if (state.cursor.on) {
+        state.cursor.cell = kCellCursorNameCell;
+    }
     // The edit leaves the pointer cell of its last poll in the loop's sample,
     // so that a click which ended it acts in the rest of this pass.
     EditSession session = editSessionOf(state);
     editName(session);
     return kNoKey;
+}
+
+void scrollBack(EditorState& state) {
+    ViewState& view = state.view;
+    --view.top;
+    if (view.top + kTableRows - 1 < view.selected) {
+        view.selected = view.top + kTableRows - 1;
+    }
+    scrollViewBack(screenOf(state));
+    highlightSelected(screenOf(state));
+}
+
+void scrollForward(EditorState& state) {
+    ViewState& view = state.view;
+    ++view.top;
+    if (view.selected < view.top) {
+        view.selected = view.top;
+    }
+    scrollViewForward(screenOf(state));
+    highlightSelected(screenOf(state));
 }
 
 void showPlayer(EditorState& state, int keySlot, bool redraw) {

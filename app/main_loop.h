@@ -8,6 +8,9 @@ namespace rink {
 void mainLoop(EditorState& state);
 std::uint8_t readCommandKey(EditorState& state);
 void cancelSwap(EditorState& state);
+// One line of the table back or forward; the selection stays in view.
+void scrollBack(EditorState& state);
+void scrollForward(EditorState& state);
 // Changes to the team of the player in `keySlot`, scrolls him into view and
 // selects him; the whole table is drawn again when the view moves or when
 // `redraw` asks for it.

@@ -15,11 +15,13 @@ namespace rink {
 namespace {
 
 constexpr int kMessageColumn = 56;  // "Write error!" covers columns 56..67
-// Shorter messages are padded to this width so that no part of the key
-// legend they cover is left beside them. Every message ends before the
-// advance-mode indicator; one longer than the space from column 56 covers
-// the legend to its left, which the next key draws again.
+// Shorter messages, "Saved", are padded to the "]" of the F10 legend in
+// column 68, so that no part of the legend item they cover is left beside
+// them. Every message ends before the advance-mode indicator; one longer than
+// the space from column 56 covers the legend to its left, which the next key
+// draws again.
 constexpr std::size_t kMessageWidth = 12;
+constexpr std::size_t kPaddedWidth = 13;
 constexpr std::size_t kLongestMessage = kModeIndicatorColumn - 1;
 
 std::string changedText(const ChangedFiles& changed) {
@@ -69,7 +71,7 @@ void showStatusMessage(EditorState& state, std::string_view text) {
     Console& console = state.console;
     std::string shown(text.substr(0, kLongestMessage));
     if (shown.size() < kMessageWidth) {
-        shown.resize(kMessageWidth, ' ');
+        shown.resize(kPaddedWidth, ' ');
     }
     const int column =
         std::min(kMessageColumn, kModeIndicatorColumn - static_cast<int>(shown.size()));

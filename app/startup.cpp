@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/key_table.h"
 #include "app/main_loop.h"
 #include "app/recovery.h"
 #include "app/save_command.h"
@@ -48,39 +49,10 @@ void writeUsage(Console& console, std::string_view program) {
     writeLine(console, "Examples: RINKWRT D:\\HOCKEY, RINKWRT D:\\HOCKEY\\DREAM.LP");
 }
 
-// The keys and the mouse actions, as the README's tables give them.
-constexpr std::string_view kKeysAndMouse[] = {
-    "",
-    "Keys:",
-    "  F1 or ;          save both files",
-    "  F2 or <          mark the selected player for a swap; on another player of",
-    "                   the same kind, exchange the two",
-    "  Esc              cancel a pending swap",
-    "  F3 or =          advance mode: none, horizontal (H), vertical (V)",
-    "  F4 or >          help: the rating codes",
-    "  F10 or Ctrl-Q    leave (asks \"Save changes? (Y/N/C)\" when there are",
-    "                   unsaved changes)",
-    "  Ctrl-Z, Ctrl-Y   undo, redo the last change",
-    "  Ctrl-F           find a player by a part of his name; Ctrl-G finds the next",
-    "  Up, Down         scroll the table by one row",
-    "  PgUp, PgDn       previous, next team",
-    "  a letter         type a new name for the selected player (first name, one",
-    "                   space, last name; Enter stores it)",
-    "",
-    "Mouse:",
-    "  name (columns 6..28), left          select the player",
-    "  number (columns 1..2), left         type a jersey number (two digits: 07)",
-    "  position (column 4), left / right   step D, C, R, L, G forward / back",
-    "  hand (SH, GH), left                 switch between L and R",
-    "  a rating, left                      type the rating (two digits, 00 is 100);",
-    "                                      with an advance mode the edit goes on",
-    "  triangles (column 75), left, held   previous, next team",
-    "  arrows (column 75), left, held      scroll the table",
-    "  wheel                               scroll the table by one row a notch",
-};
-
+// The keys, the mouse actions and the marks, as the keys window lists them.
 void writeKeysAndMouse(Console& console) {
-    for (const std::string_view line : kKeysAndMouse) {
+    constexpr std::size_t kHelpWidth = 79;
+    for (const std::string& line : keyListLines(kHelpWidth)) {
         writeLine(console, line);
     }
 }
@@ -210,6 +182,10 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     state.saves.makeBackups = !line.noBackup;
     state.saves.keep = line.keep;
 
+    if (const std::string refusal = console.backend->displayRefusal(); !refusal.empty()) {
+        writeFailure(console, refusal);
+        return failStartup(console);
+    }
     if (mouseReset(console) == 0) {
         writeFailure(console, "Mouse driver not installed.");
         return failStartup(console);

@@ -45,6 +45,9 @@ public:
 
     // True when a pointing device can report presses, releases and drags.
     virtual bool mousePresent() = 0;
+    // Why this display cannot show the editor at all, for the start-up
+    // message; empty when it can, or when the backend cannot tell.
+    virtual std::string displayRefusal() { return {}; }
 
     // Full-screen session: entered before the first screen, left before the
     // exit lines are printed.

@@ -18,10 +18,12 @@ inline constexpr std::uint8_t kCtrlY = 0x19;
 inline constexpr std::uint8_t kCtrlZ = 0x1A;
 
 // Scan codes, the second code of an extended key.
+inline constexpr std::uint8_t kShiftTabScan = 15;
 inline constexpr std::uint8_t kF1Scan = 59;
 inline constexpr std::uint8_t kF2Scan = 60;
 inline constexpr std::uint8_t kF3Scan = 61;
 inline constexpr std::uint8_t kF4Scan = 62;
+inline constexpr std::uint8_t kF5Scan = 63;
 inline constexpr std::uint8_t kF9Scan = 67;
 inline constexpr std::uint8_t kF10Scan = 68;
 inline constexpr std::uint8_t kHomeScan = 71;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <string>
 #include <utility>
 
 #include "edit/line_editor.h"
@@ -119,13 +120,16 @@ bool inClickRange(const RatingLoop& loop, int column) {
     return column >= kFirstRatingClickColumn && column <= loop.lastColumn;
 }
 
-void editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
+WalkEnd editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
     const AdvanceMode advance = s.flags.advanceMode;
     // Also the goalie rows' empty columns 63..74: nothing to edit there.
     bool finished = !inClickRange(loop, column);
     std::uint8_t firstKey = s.firstKey;
+    WalkEnd last{column, row};
+    bool clicked = false;
     while (!finished) {
         finished = true;
+        last = {column, row, false};
         const int k = ratingColumnAt(column);
         const int cellColumn = ratingColumnStart(k);
 
@@ -134,6 +138,7 @@ void editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
         const FieldResult field = editField(s.console, kNumberWidth, true, firstKey);
         firstKey = 0;  // the key of the pass is typed into the first cell only
         takePresses(s, field);
+        clicked = clicked || field.end == FieldEnd::clicked;
         bool cancelled = field.end != FieldEnd::accepted;
         if (!cancelled) {
             storeRating(s, loop, k, row, typedValue(field.text));
@@ -162,6 +167,8 @@ void editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
     }
     hideCursor(s.console);
     s.sample.leftPressed = 0;
+    last.clicked = clicked;
+    return last;
 }
 
 }  // namespace
@@ -204,17 +211,21 @@ void toggleHand(EditSession& s, int row) {
     hideCursor(s.console);
 }
 
-void editJerseyNumbers(EditSession& s, int row) {
+WalkEnd editJerseyNumbers(EditSession& s, int row) {
     bool finished = true;
     bool cancelled = false;
     std::uint8_t firstKey = s.firstKey;
+    int lastRow = row;
+    bool clicked = false;
     do {
         finished = true;
+        lastRow = row;
         drawNumberCell(s, row, kWhite);
         setCursor(s.console, kNumberColumn, row);
         const FieldResult field = editField(s.console, kNumberWidth, true, firstKey);
         firstKey = 0;  // the key of the pass is typed into the first cell only
         takePresses(s, field);
+        clicked = clicked || field.end == FieldEnd::clicked;
         cancelled = field.end != FieldEnd::accepted;
         if (!cancelled) {
             const int player = playerOnRow(s.view, row);
@@ -239,28 +250,69 @@ void editJerseyNumbers(EditSession& s, int row) {
         }
     } while (!finished && row <= kLastTableRow && !cancelled);
     s.sample.leftPressed = 0;
+    return {kNumberColumn, lastRow, clicked};
 }
 
-void editSkaterRatings(EditSession& session, int column, int row) {
-    editRatings(session, kSkaterLoop, column, row);
+WalkEnd editSkaterRatings(EditSession& session, int column, int row) {
+    return editRatings(session, kSkaterLoop, column, row);
 }
 
-void editGoalieRatings(EditSession& session, int column, int row) {
-    editRatings(session, kGoalieLoop, column, row);
+WalkEnd editGoalieRatings(EditSession& session, int column, int row) {
+    return editRatings(session, kGoalieLoop, column, row);
 }
 
-void editName(EditSession& s) {
+void stepRating(EditSession& s, int column, int row, int steps) {
+    const int player = playerOnRow(s.view, row);
+    const RatingLoop& loop = isSkaterPlace(s.view, player) ? kSkaterLoop : kGoalieLoop;
+    if (!inClickRange(loop, column)) {
+        return;
+    }
+    constexpr int kTopRaw = 15;  // 100, the top of the scale
+    const int k = ratingColumnAt(column);
+    const RecordRef r = ratingRecordOf(s.view, player);
+    const std::size_t k0 = static_cast<std::size_t>(k);
+    const int raw = r.table == RecordTable::skater
+                        ? s.db.skater(r.slot).bytes[kSkaterColumns[k0].byte]
+                        : s.db.goalie(r.slot).bytes[kGoalieColumns[k0].byte];
+    const int next = raw + steps;
+    if (raw > kTopRaw || next < 0 || next > kTopRaw) {
+        return;
+    }
+    storeRating(s, loop, k, row, ratingFromRaw(next));
+    drawRatingCell(s, loop, k, ratingColumnStart(k), row, kLightGrey);
+    hideCursor(s.console);
+}
+
+namespace {
+
+// The name as the table shows it: the first name, a space and the last name.
+std::string shownName(const KeyRecord& key) {
+    auto part = [&key](std::size_t at, std::size_t end) {
+        std::string text;
+        for (std::size_t b = at; b <= end && key.bytes[b] != 0; ++b) {
+            text.push_back(static_cast<char>(key.bytes[b]));
+        }
+        return text;
+    };
+    const std::string last = part(kLastNameByte, kLastNameEnd);
+    return part(kFirstNameByte, kFirstNameEnd) + (last.empty() ? "" : " " + last);
+}
+
+void runNameEdit(EditSession& s, bool keepName) {
     const ViewState& v = s.view;
     const int row = screenRowOf(v, v.selected);
     {
+        // The whole field blank: typing replaces the name, so no letter of it
+        // may stay on screen beyond what is typed.
         const PointerHidden hidden(s.console);
         setCursor(s.console, kNameColumn, row);
         setTextColour(s.console, kWhite);
-        writeChar(s.console, ' ');
+        writeText(s.console, std::string(kNameWidth, ' '));
     }
     setCursor(s.console, kNameColumn, row);
 
-    const FieldResult field = editField(s.console, kNameWidth, false, s.firstKey);
+    const std::string start = keepName ? shownName(s.db.key(keySlotOf(v, v.selected))) : "";
+    const FieldResult field = editField(s.console, kNameWidth, false, s.firstKey, start);
     if (field.end == FieldEnd::accepted) {
         Change change = openChange(s.db, keySlotOf(v, v.selected), {keyRecordOf(v, v.selected)});
         storeName(s.db.key(keySlotOf(v, v.selected)), field.text);
@@ -277,6 +329,16 @@ void editName(EditSession& s) {
 
     // The rest of the main loop's pass acts on where the edit's last poll found the pointer.
     s.sample = field.pointer;
+}
+
+}  // namespace
+
+void editName(EditSession& s) {
+    runNameEdit(s, false);
+}
+
+void editNameInPlace(EditSession& s) {
+    runNameEdit(s, true);
 }
 
 void storeName(KeyRecord& key, std::string_view text) {

@@ -22,6 +22,8 @@ constexpr int kExtended = kExtendedKey;
 constexpr int kLeft = kLeftScan;
 constexpr int kRight = kRightScan;
 constexpr int kIns = kInsScan;
+constexpr int kHome = kHomeScan;
+constexpr int kEnd = kEndScan;
 constexpr int kDel = kDelScan;
 
 // Until a space is typed a first name keeps to this many characters.
@@ -136,6 +138,12 @@ void extendedKey(Field& f, int second) {
                 setCursor(f.console, column + 1, f.row);
             }
             break;
+        case kHome:
+            setCursor(f.console, f.startColumn, f.row);
+            break;
+        case kEnd:
+            setCursor(f.console, f.startColumn + static_cast<int>(f.text.size()), f.row);
+            break;
         case kIns:
             f.insertMode = !f.insertMode;
             break;
@@ -184,13 +192,23 @@ bool inputWaiting(Console& console) {
 }  // namespace
 
 FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_t firstKey) {
+    return editField(console, maxLength, numeric, firstKey, {});
+}
+
+FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_t firstKey,
+                      std::string_view text) {
     Field f{console,
             maxLength,
             numeric,
             console.cursor.column,
             console.cursor.column + maxLength,
             console.cursor.row,
-            {}};
+            std::string(text.substr(0, static_cast<std::size_t>(maxLength)))};
+    if (!f.text.empty()) {
+        f.spaceTyped = f.text.find(' ') != std::string::npos;
+        const PointerHidden hidden(console);
+        f.rewrite(false);  // leaves the cursor at the text's end
+    }
     FieldResult result;
     bool cancelled = false;
     int pendingKey = firstKey == 0 ? kNoKey : firstKey;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/mouse.h"
@@ -25,5 +26,9 @@ struct FieldResult {
 // the field may take of it (letters and one space in a name, digits in a
 // number) and nothing else; what is left of it when the field ends is dropped.
 FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_t firstKey);
+// The same with `text` already in the field (cut to maxLength), drawn from
+// the cursor, and the cursor at its end, so that it can be mended.
+FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_t firstKey,
+                      std::string_view text);
 
 }  // namespace rink

@@ -72,11 +72,34 @@ TerminalBackend::~TerminalBackend() {
     endScreen();
 }
 
+// A terminal that can place the cursor counts as one with a mouse even when
+// its description names none: most report one all the same (tmux does for
+// any TERM), and the keyboard alone can do everything.
 bool TerminalBackend::mousePresent() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         return false;
     }
-    return inScreen() ? caps_.mouse : terminalDescriptionHasMouse();
+    if (inScreen()) {
+        return caps_.mouse || !caps_.cup.empty();
+    }
+    const DescriptionFacts facts = lookUpTerminalDescription();
+    return facts.mouse || facts.addressesCursor;
+}
+
+std::string TerminalBackend::displayRefusal() {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+        return {};
+    }
+    const DescriptionFacts facts = lookUpTerminalDescription();
+    if (!facts.found || facts.addressesCursor) {
+        return {};
+    }
+    // The name as typed, less anything that could act on the terminal.
+    std::string name;
+    for (const char* c = std::getenv("TERM"); c != nullptr && *c != '\0'; ++c) {
+        name.push_back(*c > ' ' && *c < 0x7F ? *c : '?');
+    }
+    return "TERM=" + name + " cannot place the cursor; the editor needs one that can, as xterm";
 }
 
 void TerminalBackend::beginScreen() {
@@ -163,6 +186,13 @@ void TerminalBackend::setUpColours() {
 void TerminalBackend::switchOnMouse() {
     xtermMouse_ = false;
     mouseinterval(0);
+    // A description without a mouse gets xterm's reports asked for: a
+    // terminal that has them (tmux, whatever TERM says) reports, one without
+    // them ignores the request.
+    if (!caps_.mouse) {
+        xtermMouse_ = true;
+        return;
+    }
     if (mousemask(kMouseEvents, nullptr) == 0) {
         return;
     }

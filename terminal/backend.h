@@ -31,6 +31,7 @@ public:
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
     bool mousePresent() override;
+    std::string displayRefusal() override;
     void beginScreen() override;
     void endScreen() override;
     bool inScreen() const override { return screen_ != nullptr; }

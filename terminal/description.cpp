@@ -77,18 +77,23 @@ TermCaps readTermCaps() {
 }
 
 bool terminalDescriptionHasMouse() {
+    return lookUpTerminalDescription().mouse;
+}
+
+DescriptionFacts lookUpTerminalDescription() {
     TERMINAL* const previous = cur_term;
     int error = 0;
     // With an error pointer setupterm reports a missing or unknown $TERM
     // instead of ending the process.
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
         set_curterm(previous);
-        return false;
+        return {};
     }
-    const bool hasMouse = describesMouse();
+    const char* const cup = stringCapability("cup");
+    const DescriptionFacts facts{true, describesMouse(), cup != nullptr && *cup != '\0'};
     TERMINAL* const looked = set_curterm(previous);
     del_curterm(looked);
-    return hasMouse;
+    return facts;
 }
 
 }  // namespace rink

@@ -25,4 +25,12 @@ TermCaps readTermCaps();
 // a screen and without writing anything to the terminal.
 bool terminalDescriptionHasMouse();
 
+// What the description that $TERM names says, looked up the same way.
+struct DescriptionFacts {
+    bool found = false;            // $TERM names a description
+    bool mouse = false;            // it has a mouse-report key
+    bool addressesCursor = false;  // it can place the cursor ("cup")
+};
+DescriptionFacts lookUpTerminalDescription();
+
 }  // namespace rink

@@ -288,9 +288,16 @@ TEST(ConsoleEndToEnd, RectangleScrollLeavesTheCellsBesideItInPlace) {
     expectTable(2);
 }
 
-TEST(ConsoleEndToEnd, TerminalWithoutMouseReportsHasNoMouse) {
+// A description without a mouse that can place the cursor counts as one
+// with a mouse: most such terminals report it all the same, and the reports
+// are asked for.
+TEST(ConsoleEndToEnd, TerminalWithoutMouseInItsDescriptionStillGetsTheReports) {
     auto s = startProbe({}, 25, 80, "vt100");
-    EXPECT_TRUE(s->waitForText(24, "NO MOUSE")) << s->screenText();
+    ASSERT_TRUE(s->waitUntil([&] { return glyphScreenShown(*s); })) << s->screenText();
+    s->waitForQuiet();
+    EXPECT_EQ(s->rowText(24).find("NO MOUSE"), std::string::npos) << s->screenText();
+    EXPECT_EQ(s->privateMode(1002), std::optional<bool>(true));
+    EXPECT_EQ(s->privateMode(1006), std::optional<bool>(true));
 }
 
 // An 8-colour terminal shows the bright colours as bold.

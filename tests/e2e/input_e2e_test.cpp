@@ -192,7 +192,7 @@ TEST_F(InputEndToEnd, KeysWithoutACommandSplitAnywhereDoNothing) {
         {"CtrlF12", "\x1b[24;5~", ""},
         {"ShiftF1", "\x1b[1;2P", ""},
         {"AltF10", "\x1b[21;3~", ""},
-        {"LinuxF5", "\x1b[[E", ""},
+        {"F6", "\x1b[17~", ""},
         {"AltLetter",
          "\x1b"
          "a",

@@ -1,11 +1,12 @@
 #pragma once
 // A compact way to write what the user does in a test: plain characters are
 // ordinary keys; {L} {R} {I} {D} are Left, Right, Ins and Del; {B} {E} {X}
-// are Backspace, Enter and Esc; {F1} {F2} {F3} {F10}, {UP} {DN} {PU} {PD}
+// are Backspace, Enter and Esc; {F1} {F2} {F3} {F5} {F10}, {UP} {DN} {PU} {PD}
 // are the function, arrow and page keys; {LP} and {RP} are a left and a
 // right click at the cell given to playScript, {LP c r} and {RP c r} at
 // column c, row r; {WU} and {WD} a wheel notch up and down, {WU c r} at a
-// cell; {CF} {CG} {CQ} {CY} {CZ} are Ctrl-F, G, Q, Y and Z; "|" lets 10 ms pass, so that what
+// cell; {CF} {CG} {CQ} {CY} {CZ} are Ctrl-F, G, Q, Y and Z; {TAB} {STAB}
+// {HOME} {END} are Tab, Shift-Tab, Home and End; "|" lets 10 ms pass, so that what
 // follows arrives in a later pass of whatever loop reads it.
 #include <cstdint>
 #include <cstdio>
@@ -64,8 +65,18 @@ inline void playScript(ScriptedBackend& backend, std::string_view script, int co
             backend.extended(60);
         } else if (token == "F3") {
             backend.extended(61);
+        } else if (token == "F5") {
+            backend.extended(63);
         } else if (token == "F10") {
             backend.extended(68);
+        } else if (token == "TAB") {
+            backend.key(9);
+        } else if (token == "STAB") {
+            backend.extended(15);
+        } else if (token == "HOME") {
+            backend.extended(71);
+        } else if (token == "END") {
+            backend.extended(79);
         } else if (token == "UP") {
             backend.extended(72);
         } else if (token == "DN") {

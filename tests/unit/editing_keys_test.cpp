@@ -2,7 +2,10 @@
 // table's redraws leaving no stale cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "edit/cell_edits.h"
 #include "roster/load.h"
@@ -48,8 +51,9 @@ TEST(StatusRow, TheUnsavedMarkAndSavedComeAndGo) {
 
     test::playScript(f.backend, "{F1}|");
     f.run();
-    EXPECT_EQ(f.text(kStatusRow, 56, 67), "Saved       ");
-    for (int column = 56; column <= 67; ++column) {
+    // The whole F10 legend item is covered, its "]" in column 68 too.
+    EXPECT_EQ(f.text(kStatusRow, 56, 69), "Saved         ");
+    for (int column = 56; column <= 68; ++column) {
         EXPECT_EQ(f.attr(column, kStatusRow), kMessageAttr) << column;
     }
     EXPECT_EQ(f.video().charAt(kUnsavedIndicatorColumn, kStatusRow), ' ');
@@ -59,7 +63,7 @@ TEST(StatusRow, TheUnsavedMarkAndSavedComeAndGo) {
     // A click leaves the message; the next key takes it away.
     test::playScript(f.backend, "{LP 10 5}|");
     f.run();
-    EXPECT_EQ(f.text(kStatusRow, 56, 67), "Saved       ");
+    EXPECT_EQ(f.text(kStatusRow, 56, 68), "Saved        ");
     test::playScript(f.backend, "{DN}|");
     f.run();
     EXPECT_EQ(statusText(f), legend);
@@ -207,6 +211,37 @@ TEST(FirstKey, TheKeyOfTheClicksPassGoesIntoTheFirstCellOnly) {
         f.run();
         EXPECT_EQ(f.text(3, c.column, c.column + 1), "75");
         EXPECT_EQ(f.text(c.secondRow, c.secondColumn, c.secondColumn + 1), "35");
+        EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
+    }
+}
+
+// Typing over a name replaces it: while it is typed the field shows nothing
+// of the old name, and once stored the screen shows what was stored. The
+// longest names of the first screen, where a tail would show most.
+TEST(NameEdit, TypingOverALongNameLeavesNoOldLetterOnScreen) {
+    test::EditorFixture probe;
+    std::vector<std::pair<std::size_t, int>> lengths;  // shown name length, row
+    for (int row = kFirstTableRow; row <= kLastTableRow; ++row) {
+        const std::string shown = probe.text(row, kNameColumn, kNameEndColumn);
+        lengths.emplace_back(shown.find_last_not_of(' ') + 1, row);
+    }
+    std::sort(lengths.rbegin(), lengths.rend());
+    ASSERT_GT(lengths.front().first, 15u);
+    for (int i = 0; i < 3; ++i) {
+        const int row = lengths[static_cast<std::size_t>(i)].second;
+        SCOPED_TRACE("row " + std::to_string(row));
+        const std::string typing = "{LP 10 " + std::to_string(row) + "}|FxxQ";
+        test::EditorFixture open;
+        test::playScript(open.backend, typing);
+        open.run();  // the script ends while the field is open
+        EXPECT_EQ(open.text(row, kNameColumn, kNameEndColumn), "FxxQ" + std::string(19, ' '));
+        test::EditorFixture f;
+        test::playScript(f.backend, typing + "{E}|");
+        f.run();
+        const KeyRecord& key = f.state->db.key(playerOnRow(f.state->view, row));
+        EXPECT_STREQ(reinterpret_cast<const char*>(&key.bytes[kFirstNameByte]), "FxxQ");
+        EXPECT_EQ(key.bytes[kLastNameByte], 0);
+        EXPECT_EQ(f.text(row, kNameColumn, kNameEndColumn), "FxxQ" + std::string(19, ' '));
         EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
     }
 }

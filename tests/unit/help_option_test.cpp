@@ -60,7 +60,7 @@ std::vector<std::string> readmeTableEntries() {
         }
         const bool table = section == "Keys" || section == "Mouse";
         if (!table || !line.starts_with("| ") || line.starts_with("| Key ") ||
-            line.starts_with("| Where ")) {
+            line.starts_with("| Where ") || line.starts_with("| Mark ")) {
             continue;
         }
         std::string cell;

@@ -130,14 +130,15 @@ TEST_F(NameEditTest, TypedNamesAreStoredAndShownAsStored) {
     }
 }
 
-TEST_F(NameEditTest, TheOldNameStaysVisibleRightOfWhatIsTyped) {
+// Typing replaces the name, so the field shows nothing of the old one.
+TEST_F(NameEditTest, TheFieldIsBlankRightOfWhatIsTyped) {
     test::playScript(f.backend, "Zy");
     f.run();  // the script ends while the field is open
     EXPECT_EQ(f.text(3, 6, 7), "Zy");
     EXPECT_EQ(f.attr(6, 3), kWhite);
     EXPECT_EQ(f.attr(7, 3), kWhite);
-    EXPECT_EQ(f.text(3, 8, 28), oldRow3.substr(7, 21));
-    EXPECT_EQ(f.attr(8, 3), kYellow);
+    EXPECT_EQ(f.text(3, 8, 28), std::string(21, ' '));
+    EXPECT_EQ(f.attr(28, 3), kWhite);
     EXPECT_EQ(f.state->console.cursor.column, 8);
 }
 
@@ -147,7 +148,7 @@ TEST_F(NameEditTest, AnEditThatBeginsWithANonLetterStartsEmpty) {
     EXPECT_EQ(f.text(3, 6, 6), " ");
     EXPECT_EQ(f.attr(6, 3), kWhite);
     EXPECT_EQ(f.state->console.cursor.column, 6);
-    EXPECT_EQ(f.text(3, 7, 28), oldRow3.substr(6, 22));
+    EXPECT_EQ(f.text(3, 7, 28), std::string(22, ' '));
 }
 
 TEST_F(NameEditTest, CancelledEditsLeaveTheNameAndRedrawItHighlighted) {
