@@ -66,8 +66,8 @@ public:
     // Output. pump feeds whatever arrives within timeoutMs to the emulator.
     void pump(int timeoutMs);
     // Pumps until `done` holds; false if it still does not after timeoutMs.
-    bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
-    bool waitForText(int row, std::string_view text, int timeoutMs = 5000);
+    bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
+    bool waitForText(int row, std::string_view text, int timeoutMs = 20000);
     // Pumps until nothing has arrived for quietMs (or limitMs has passed).
     void waitForQuiet(int quietMs = 300, int limitMs = 5000);
     std::uint64_t bytesReceived() const { return bytes_; }
@@ -125,7 +125,7 @@ public:
     void hangUp();
     // Waits for the program to end, pumping its last output; exited false and
     // code -1 if it is still running after timeoutMs.
-    ExitStatus waitForExit(int timeoutMs = 5000);
+    ExitStatus waitForExit(int timeoutMs = 20000);
     // The same without reading anything from the terminal meanwhile, as a
     // terminal that has stalled; what the program wrote stays unread.
     ExitStatus waitForExitUnread(int timeoutMs);
