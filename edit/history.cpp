@@ -9,7 +9,8 @@ namespace rink {
 
 namespace {
 
-constexpr std::size_t kRunHead = 5;  // table, slot low and high, offset, length
+constexpr std::size_t kRunHead = 5;   // table, slot low and high, offset, length
+constexpr std::size_t kNoteHead = 4;  // table, slot low and high, size
 
 // The bytes of one record, writable or not as the database is.
 template <typename Db>
@@ -100,27 +101,35 @@ Change openChange(const RosterDatabase& db, int keySlot, std::initializer_list<R
     Change change;
     change.keySlot = keySlot;
     for (const RecordRef& r : records) {
-        RecordChange c{r, {}};
         const std::span<const std::uint8_t> bytes = bytesOf(db, r);
-        std::copy(bytes.begin(), bytes.end(), c.before.begin());
-        change.records.push_back(c);
+        const auto slot = static_cast<unsigned>(r.slot);
+        change.runs.insert(
+            change.runs.end(),
+            {static_cast<std::uint8_t>(r.table), static_cast<std::uint8_t>(slot & 0xFF),
+             static_cast<std::uint8_t>(slot >> 8), static_cast<std::uint8_t>(bytes.size())});
+        change.runs.insert(change.runs.end(), bytes.begin(), bytes.end());
     }
     return change;
 }
 
 bool recordChange(History& history, const RosterDatabase& db, Change change) {
     std::vector<std::uint8_t> runs;
-    for (auto c = change.records.begin(); c != change.records.end(); ++c) {
+    std::vector<RecordRef> seen;
+    for (std::size_t at = 0; at + kNoteHead <= change.runs.size();) {
+        const RecordRef r{static_cast<RecordTable>(change.runs[at]),
+                          change.runs[at + 1] | (change.runs[at + 2] << 8)};
+        const std::size_t size = change.runs[at + 3];
+        const std::span<const std::uint8_t> before(&change.runs[at + kNoteHead], size);
+        at += kNoteHead + size;
         // A record named twice was noted twice as it was: it is kept once.
-        const auto same = [&c](const RecordChange& earlier) {
-            return earlier.record.table == c->record.table && earlier.record.slot == c->record.slot;
+        const auto same = [&r](const RecordRef& e) {
+            return e.table == r.table && e.slot == r.slot;
         };
-        if (std::any_of(change.records.begin(), c, same)) {
+        if (std::any_of(seen.begin(), seen.end(), same)) {
             continue;
         }
-        const std::span<const std::uint8_t> after = bytesOf(db, c->record);
-        appendRuns(runs, c->record, std::span<const std::uint8_t>(c->before.data(), after.size()),
-                   after);
+        seen.push_back(r);
+        appendRuns(runs, r, before, bytesOf(db, r));
     }
     if (runs.empty()) {
         return false;
@@ -133,7 +142,6 @@ bool recordChange(History& history, const RosterDatabase& db, Change change) {
             }
         }
     }
-    change.records = {};
     change.runs = std::move(runs);
     change.runs.shrink_to_fit();
     history.done.push_back(std::move(change));
@@ -145,7 +153,7 @@ namespace {
 
 // Takes the last change of `from`, puts its bytes back (undo) or forward
 // (redo), and keeps it on `to` for the other direction.
-int moveChange(History& history, std::vector<Change>& from, std::vector<Change>& to,
+int moveChange(History& history, std::deque<Change>& from, std::deque<Change>& to,
                RosterDatabase& db, bool back) {
     if (from.empty()) {
         return 0;

@@ -4,9 +4,9 @@
 // database as last loaded or saved, with a count of the bytes that differ
 // from it, so that `modified` can say that something differs without a
 // comparison of the whole database.
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <vector>
 
@@ -21,26 +21,20 @@ struct RecordRef {
     int slot;
 };
 
-// A record's bytes as they were when a command began (the rest zero); kept
-// only while the command runs.
-struct RecordChange {
-    RecordRef record;
-    std::array<std::uint8_t, KeyRecord::size> before{};
-};
-
 struct Change {
-    std::vector<RecordChange> records;  // while open; empty once kept
-    // Once kept, only the bytes that changed, in runs: the table, the slot
-    // (two bytes, low first), the offset in the record and the length, then
-    // the bytes before and the bytes after.
+    // While the command runs, the records it named as they were: the table,
+    // the slot (two bytes, low first), the record's size and its bytes. Once
+    // kept, only the bytes that changed, in runs: the table, the slot, the
+    // offset in the record and the length, then the bytes before and the
+    // bytes after.
     std::vector<std::uint8_t> runs;
     int keySlot = 0;  // the player shown and selected when the change is undone or redone
 };
 
 struct History {
-    std::vector<Change> done;    // oldest first; undo takes the last
-    std::vector<Change> undone;  // redo takes the last
-    RosterDatabase saved;        // as last loaded or saved
+    std::deque<Change> done;    // oldest first; undo takes the last
+    std::deque<Change> undone;  // redo takes the last
+    RosterDatabase saved;       // as last loaded or saved
     // The database the count follows (the one last marked saved), and how
     // many of its bytes differ from `saved`, kept by every change, undo and
     // redo made to it here.

@@ -191,7 +191,6 @@ TEST(UndoHistory, AChangeKeepsOnlyItsBytesAndTheCountFollows) {
     db.skater(1).bytes[3] ^= 0x01;
     ASSERT_TRUE(recordChange(history, db, std::move(change)));
     EXPECT_EQ(history.done.back().runs.size(), (5U + 2 * 2) + (5U + 2 * 1));
-    EXPECT_TRUE(history.done.back().records.empty());
     EXPECT_EQ(history.differing, 3U);
     EXPECT_TRUE(differsFromSaved(history, db));
     undoChange(history, db);
