@@ -12,6 +12,7 @@
 // vim runs as `vim -u NONE -N` on a file of 200 lines of 69 characters; its
 // one-line scroll is Ctrl-E, its page Ctrl-F, its typed characters two in
 // insert mode, its save :w of a file as large as both database files.
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 
 #include "console/screen_mirror.h"
 #include "e2e/pty_session.h"
+#include "edit/history.h"
 #include "roster/load.h"
 #include "roster/save.h"
 #include "support/demo_fixture.h"
@@ -522,6 +524,32 @@ Calls windowsCallsPerScroll() {
     return sum;
 }
 
+// Heap the history takes per kept change, over 10,000 changes of one rating
+// byte (or of a name's first 12 bytes), in this process.
+double historyBytesPerChange(bool name) {
+    constexpr int kChanges = 10000;
+    rink::RosterDatabase db;
+    rink::test::loadDemoInto(db);
+    rink::History history;
+    rink::markSaved(history, db);
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < kChanges; ++i) {
+        const int slot = 1 + i % 500;
+        const rink::RecordRef record{name ? rink::RecordTable::key : rink::RecordTable::skater,
+                                     slot};
+        rink::Change change = rink::openChange(db, slot, {record});
+        if (name) {
+            for (std::size_t b = 2; b < 14; ++b) {
+                db.key(slot).bytes[b] ^= 0x20;
+            }
+        } else {
+            db.skater(slot).bytes[1] ^= 1;
+        }
+        rink::recordChange(history, db, std::move(change));
+    }
+    return static_cast<double>(mallinfo2().uordblks - before) / kChanges;
+}
+
 struct SaveCalls {
     int writes = 0;
     int fsyncs = 0;
@@ -588,6 +616,9 @@ void printTable(const Figures& editor, const std::optional<Figures>& vim) {
                  return "-, " + number(static_cast<double>(f.editFirst)) + ", " +
                         number(static_cast<double>(f.editSecond));
              }));
+    printRow("undo: heap per kept change, 1 byte (B)", number(historyBytesPerChange(false), 1),
+             "n/a");
+    printRow("  a name's 12 bytes (B)", number(historyBytesPerChange(true), 1), "n/a");
     printRow("save, F1 (vim: :w), median of 20 (ms)", number(editor.saveMs, 2),
              v([](const Figures& f) { return number(f.saveMs, 2); }));
     const SaveCalls save = saveCalls();
