@@ -1,10 +1,12 @@
 #pragma once
-// Undo and redo: every command that changes the database keeps the bytes of
-// the records it touched, before and after, so that both can be put back
-// exactly; and the database as last loaded or saved, so that `modified` can
-// say whether anything differs from it.
-#include <array>
+// Undo and redo: every command that changes the database keeps the bytes it
+// changed, before and after, so that both can be put back exactly; and the
+// database as last loaded or saved, with a count of the bytes that differ
+// from it, so that `modified` can say that something differs without a
+// comparison of the whole database.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <vector>
 
@@ -19,21 +21,25 @@ struct RecordRef {
     int slot;
 };
 
-struct RecordChange {
-    RecordRef record;
-    std::array<std::uint8_t, KeyRecord::size> before{};  // the record's bytes, the rest zero
-    std::array<std::uint8_t, KeyRecord::size> after{};
-};
-
 struct Change {
-    std::vector<RecordChange> records;
+    // While the command runs, the records it named as they were: the table,
+    // the slot (two bytes, low first), the record's size and its bytes. Once
+    // kept, only the bytes that changed, in runs: the table, the slot, the
+    // offset in the record and the length, then the bytes before and the
+    // bytes after.
+    std::vector<std::uint8_t> runs;
     int keySlot = 0;  // the player shown and selected when the change is undone or redone
 };
 
 struct History {
-    std::vector<Change> done;    // oldest first; undo takes the last
-    std::vector<Change> undone;  // redo takes the last
-    RosterDatabase saved;        // as last loaded or saved
+    std::deque<Change> done;    // oldest first; undo takes the last
+    std::deque<Change> undone;  // redo takes the last
+    RosterDatabase saved;       // as last loaded or saved
+    // The database the count follows (the one last marked saved), and how
+    // many of its bytes differ from `saved`, kept by every change, undo and
+    // redo made to it here.
+    const RosterDatabase* counted = nullptr;
+    std::size_t differing = 0;
 };
 
 // Notes the bytes of `records` before a command changes them.
@@ -47,6 +53,8 @@ int undoChange(History& history, RosterDatabase& db);
 int redoChange(History& history, RosterDatabase& db);
 
 void markSaved(History& history, const RosterDatabase& db);
+// Whether `db` differs from the database as last loaded or saved: at once
+// while the count says bytes differ, by comparison otherwise.
 bool differsFromSaved(const History& history, const RosterDatabase& db);
 
 }  // namespace rink

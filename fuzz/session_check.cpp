@@ -607,6 +607,9 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
     if (state->flags.modified != differsFromSaved(state->history, state->db)) {
         return "modified does not say whether the database differs from the saved one";
     }
+    if ((state->history.differing != 0) == sameDatabase(state->history.saved, state->db)) {
+        return "the count of changed bytes does not say whether the database differs";
+    }
 
     saveDatabase(*state);
     if (state->flags.modified || state->flags.writeErrorShown) {

@@ -36,7 +36,8 @@ void readOutputCapabilities(TermCaps& caps) {
         {"setab", &TermCaps::setab}, {"civis", &TermCaps::civis}, {"cnorm", &TermCaps::cnorm},
         {"bel", &TermCaps::bel},     {"smcup", &TermCaps::smcup}, {"rmcup", &TermCaps::rmcup},
         {"smkx", &TermCaps::smkx},   {"rmkx", &TermCaps::rmkx},   {"smacs", &TermCaps::smacs},
-        {"rmacs", &TermCaps::rmacs}, {"enacs", &TermCaps::enacs},
+        {"rmacs", &TermCaps::rmacs}, {"enacs", &TermCaps::enacs}, {"smglr", &TermCaps::smglr},
+        {"mgc", &TermCaps::mgc},
     };
     for (const Named& named : kStrings) {
         caps.*named.field = capability(named.name);

@@ -33,6 +33,7 @@ struct TermCaps {
     // where the description lacks one.
     std::string cup, hpa, vpa, cuf, cub1, cud1;  // cursor moves
     std::string csr, ind, indn, ri, rin;         // scroll region and scrolls
+    std::string smglr, mgc;                      // left and right margins, and all margins off
     std::string el, clear;                       // erases
     std::string sgr0, bold, blink, rev, setaf, setab;
     std::string civis, cnorm, bel;

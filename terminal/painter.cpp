@@ -46,6 +46,7 @@ void TerminalPainter::begin(const TermCaps& caps, bool newlineKeepsColumn) {
     depth_ = depth;
     newlineKeepsColumn_ = newlineKeepsColumn;
     backgroundErase_ = caps.backColourErase;
+    margins_ = !filled(caps.smglr, 0, 0).empty() && !filled(caps.mgc).empty();
     // Without UTF-8 the lines come from the alternate set, which some
     // terminals must be told of first.
     lineDrawing_ = !caps.utf8 && !caps.smacs.empty() && !caps.rmacs.empty();
@@ -65,6 +66,7 @@ void TerminalPainter::forget() {
     out_ += regionReset();
     regionTop_ = 1;
     regionBottom_ = lines_;
+    marginRight_ = kScreenColumns;
     alternateSet_ = kUnknown;
     penAttribute_ = kUnknown;
     column_ = kUnknown;
@@ -165,6 +167,12 @@ void TerminalPainter::moveTo(int column, int row) {
     if (column == column_ && row == row_) {
         return;
     }
+    out_ += moveBytes(column, row);
+    column_ = column;
+    row_ = row;
+}
+
+std::string TerminalPainter::moveBytes(int column, int row) const {
     std::string best = filled(caps_.cup, row - 1, column - 1);
     const auto consider = [&best](const std::string& candidate, bool usable) {
         if (usable && !candidate.empty() && candidate.size() < best.size()) {
@@ -172,6 +180,8 @@ void TerminalPainter::moveTo(int column, int row) {
         }
     };
     const bool known = column_ != kUnknown && row_ != kUnknown;
+    // A line down from the region's last row would scroll it (or not move).
+    const bool down = known && row == row_ + 1 && newlineKeepsColumn_ && row_ != regionBottom_;
     if (known && row == row_) {
         consider(filled(caps_.hpa, column - 1), true);
         consider(filled(caps_.cuf, column - column_), column > column_);
@@ -180,19 +190,41 @@ void TerminalPainter::moveTo(int column, int row) {
     }
     if (known && column == column_) {
         consider(filled(caps_.vpa, row - 1), true);
-        consider(filled(caps_.cud1), row == row_ + 1 && newlineKeepsColumn_);
+        consider(filled(caps_.cud1), down);
     }
-    if (known && row == row_ + 1 && newlineKeepsColumn_) {
-        const std::string down = filled(caps_.cud1);
-        consider(filled(caps_.cub1) + down, column == column_ - 1 && down == "\n");
-        consider("\r" + down, column == 1 && down == "\n");
+    if (down) {
+        const std::string line = filled(caps_.cud1);
+        consider(filled(caps_.cub1) + line, column == column_ - 1 && line == "\n");
+        consider("\r" + line, column == 1 && line == "\n");
     }
     if (known) {
         consider(filled(caps_.vpa, row - 1) + filled(caps_.hpa, column - 1), row != row_);
     }
-    out_ += best;
-    column_ = column;
-    row_ = row;
+    return best;
+}
+
+// Left and right margins of columns 1..right, for a scroll that moves only
+// those columns; setting them homes the cursor.
+void TerminalPainter::narrowMargins(int right) {
+    if (marginRight_ == right) {
+        return;
+    }
+    out_ += filled(caps_.smglr, 0, right - 1);
+    marginRight_ = right;
+    column_ = kUnknown;
+    row_ = kUnknown;
+}
+
+// Full width again, before anything is written or erased beyond the right
+// margin (a write there would wrap at the margin).
+void TerminalPainter::widenMargins() {
+    if (marginRight_ == kScreenColumns) {
+        return;
+    }
+    out_ += filled(caps_.mgc);
+    marginRight_ = kScreenColumns;
+    column_ = kUnknown;
+    row_ = kUnknown;
 }
 
 // Every code, controls included, goes out as its glyph; without UTF-8 as a
@@ -218,14 +250,18 @@ TerminalPainter::Glyph TerminalPainter::glyphOf(const VideoBuffer& target, int c
 }
 
 void TerminalPainter::putCell(int column, int row, const VideoBuffer& target) {
+    if (column > marginRight_) {
+        widenMargins();
+    }
     moveTo(column, row);
     usePen(target.attrAt(column, row));
     const Glyph glyph = glyphOf(target, column, row);
     useAlternateSet(glyph.alternate);
     out_ += glyph.text;
     shown_[cellIndex(column, row)] = cellValue(target, column, row);
-    // After the last column the cursor waits to wrap; only an absolute move is sure.
-    column_ = column < kScreenColumns ? column + 1 : kUnknown;
+    // After the last column (or the right margin) the cursor waits to wrap;
+    // only an absolute move is sure.
+    column_ = column < marginRight_ ? column + 1 : kUnknown;
     if (column_ == kUnknown) {
         row_ = kUnknown;
     }
@@ -249,6 +285,7 @@ bool TerminalPainter::eraseRestOfRow(int column, int row, const VideoBuffer& tar
     if (erase.empty() || style.reverse || style.blink || style.bold) {
         return false;
     }
+    widenMargins();
     moveTo(column, row);
     usePen(attribute);
     out_ += erase;
@@ -258,22 +295,25 @@ bool TerminalPainter::eraseRestOfRow(int column, int row, const VideoBuffer& tar
     return true;
 }
 
-// A short run of unchanged cells in the pen's colours is cheaper to write
-// again than to move over.
+// A run of unchanged cells in the pen's colours is written again where that
+// costs fewer bytes than the move over it (a glyph may take up to three).
 void TerminalPainter::rewriteShortGap(int column, int row, const VideoBuffer& target) {
-    constexpr int kLongestGap = 2;
-    if (row != row_ || column_ == kUnknown || column <= column_ || column - column_ > kLongestGap) {
+    if (row != row_ || column_ == kUnknown || column <= column_) {
         return;
     }
+    const std::size_t move = moveBytes(column, row).size();
     std::string gap;
     for (int c = column_; c < column; ++c) {
         const Glyph glyph = glyphOf(target, c, row);
         if (shown_[cellIndex(c, row)] != cellValue(target, c, row) ||
-            target.attrAt(c, row) != penAttribute_ || glyph.text.size() != 1 ||
-            (glyph.alternate ? 1 : 0) != alternateSet_) {
+            target.attrAt(c, row) != penAttribute_ ||
+            (lineDrawing_ && (glyph.alternate ? 1 : 0) != alternateSet_)) {
             return;
         }
         gap += glyph.text;
+        if (gap.size() >= move) {
+            return;
+        }
     }
     out_ += gap;
     column_ = column;
@@ -284,6 +324,9 @@ void TerminalPainter::draw(const VideoBuffer& target) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             if (shown_[cellIndex(column, row)] == cellValue(target, column, row)) {
                 continue;
+            }
+            if (column > marginRight_) {
+                widenMargins();
             }
             if (eraseRestOfRow(column, row, target)) {
                 break;
@@ -306,9 +349,11 @@ void TerminalPainter::setRegion(int top, int bottom) {
     row_ = kUnknown;
 }
 
-// The terminal scrolls whole lines of a region, so the rows move at full
-// width; the cells beside the rectangle that moved with them differ from the
-// target afterwards and the cell comparison puts them back. The region stays
+// The terminal scrolls whole lines of a region. Where it has left and right
+// margins and the rectangle starts at column 1, the margins keep the scroll
+// to the rectangle's columns; otherwise the rows move at full width, and the
+// cells beside the rectangle that moved with them differ from the target
+// afterwards and the cell comparison puts them back. Region and margins stay
 // set until another is needed: every write moves the cursor itself and no
 // write ever wraps, so nothing else scrolls.
 void TerminalPainter::scroll(const ScrollHint& hint, const VideoBuffer& target) {
@@ -327,11 +372,18 @@ void TerminalPainter::scroll(const ScrollHint& hint, const VideoBuffer& target) 
         }
         return;
     }
+    const bool narrow = margins_ && hint.x1 == 1 && hint.x2 >= 1 && hint.x2 < kScreenColumns;
+    const int width = narrow ? hint.x2 : kScreenColumns;
     const int opened = up ? bottom : top;  // a row the scroll fills with blanks
     if (backgroundErase_) {
-        usePen(target.attrAt(kScreenColumns, opened));
+        usePen(target.attrAt(width, opened));
     }
     setRegion(top, bottom);
+    if (narrow) {
+        narrowMargins(width);
+    } else {
+        widenMargins();
+    }
     if (!many.empty()) {
         out_ += many;
     } else {
@@ -340,22 +392,32 @@ void TerminalPainter::scroll(const ScrollHint& hint, const VideoBuffer& target) 
             out_ += one;
         }
     }
-    const auto rowStart = [this](int row) {
+    const auto cells = [this](int row) {
         return shown_.begin() + static_cast<std::ptrdiff_t>(cellIndex(1, row));
     };
-    const int firstOpened = up ? bottom + 1 - count : top;
+    const auto moveRow = [&](int from, int to) { std::copy_n(cells(from), width, cells(to)); };
     if (up) {
-        std::copy(rowStart(top + count), rowStart(bottom + 1), rowStart(top));
+        for (int row = top; row + count <= bottom; ++row) {
+            moveRow(row + count, row);
+        }
     } else {
-        std::copy_backward(rowStart(top), rowStart(bottom + 1 - count), rowStart(bottom + 1));
+        for (int row = bottom; row - count >= top; --row) {
+            moveRow(row - count, row);
+        }
     }
     const std::uint16_t blank = backgroundErase_ && penAttribute_ != kUnknown
                                     ? static_cast<std::uint16_t>(kBlank | (penAttribute_ << 8))
                                     : kUnknownCell;
-    std::fill(rowStart(firstOpened), rowStart(firstOpened + count), blank);
+    const int firstOpened = up ? bottom + 1 - count : top;
+    for (int row = firstOpened; row < firstOpened + count; ++row) {
+        std::fill_n(cells(row), width, blank);
+    }
 }
 
 void TerminalPainter::placeCursor(int column, int row) {
+    if (column > marginRight_) {
+        widenMargins();
+    }
     moveTo(column, row);
 }
 
@@ -381,7 +443,7 @@ void TerminalPainter::bell() {
 }
 
 std::string TerminalPainter::regionReset() const {
-    return filled(caps_.csr, 0, lines_ - 1);
+    return filled(caps_.csr, 0, lines_ - 1) + (margins_ ? filled(caps_.mgc) : std::string());
 }
 
 void TerminalPainter::leave() {

@@ -2,7 +2,9 @@
 // The 80 x 25 screen onto the terminal through its terminfo description: only
 // the cells that differ from what the terminal shows, one combined colour
 // change where the terminal speaks ANSI colours, the cheapest cursor move
-// that the description offers, and line moves as region scrolls.
+// that the description offers (or the unchanged cells rewritten where that is
+// cheaper), and line moves as region scrolls, kept to the moved rectangle's
+// columns where the terminal has left and right margins.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -53,6 +55,9 @@ private:
     };
 
     void moveTo(int column, int row);
+    std::string moveBytes(int column, int row) const;
+    void narrowMargins(int right);
+    void widenMargins();
     void useAlternateSet(bool on);
     void usePen(std::uint8_t attribute);
     void putCell(int column, int row, const VideoBuffer& target);
@@ -74,6 +79,8 @@ private:
     int row_ = kUnknown;
     int regionTop_ = kUnknown;
     int regionBottom_ = kUnknown;
+    bool margins_ = false;              // the terminal can keep a scroll to columns
+    int marginRight_ = kScreenColumns;  // the right margin set; the left is column 1
     int cursorVisible_ = kUnknown;
     bool lineDrawing_ = false;  // box drawing through the alternate set
     int alternateSet_ = kUnknown;

@@ -36,6 +36,37 @@ CHAR_INFO cellInfo(std::uint8_t ch, std::uint8_t attribute) {
     return cell;
 }
 
+// The session's screen buffer as the mirror writes it: a moved rectangle
+// with one ScrollConsoleScreenBuffer, a row's cells with one WriteConsoleOutputW.
+class BufferCalls : public ConsoleCalls {
+public:
+    explicit BufferCalls(HANDLE buffer) : buffer_(buffer) {}
+
+    bool scroll(const ScrollHint& h, MirrorCell fill) override {
+        const SMALL_RECT rect{static_cast<SHORT>(h.x1 - 1), static_cast<SHORT>(h.y1 - 1),
+                              static_cast<SHORT>(h.x2 - 1), static_cast<SHORT>(h.y2 - 1)};
+        const COORD to{rect.Left, static_cast<SHORT>(rect.Top - h.lines)};
+        const CHAR_INFO blank = cellInfo(fill.code, fill.attribute);
+        return ScrollConsoleScreenBufferW(buffer_, &rect, &rect, to, &blank) != 0;
+    }
+
+    bool writeRow(int column, int row, std::span<const MirrorCell> cells) override {
+        std::array<CHAR_INFO, kScreenColumns> out{};
+        const std::size_t n = std::min(cells.size(), out.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = cellInfo(cells[i].code, cells[i].attribute);
+        }
+        SMALL_RECT region{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1),
+                          static_cast<SHORT>(column - 2 + static_cast<int>(n)),
+                          static_cast<SHORT>(row - 1)};
+        return WriteConsoleOutputW(buffer_, out.data(), {static_cast<SHORT>(n), 1}, {0, 0},
+                                   &region) != 0;
+    }
+
+private:
+    HANDLE buffer_;
+};
+
 std::wstring wideFromUtf8(const std::string& text) {
     if (text.empty() || text.size() > INT_MAX) {
         return {};
@@ -134,7 +165,7 @@ void WindowsBackend::endScreen() {
     CloseHandle(previous_);
     buffer_ = previous_ = INVALID_HANDLE_VALUE;
     queue_.clear();
-    shownValid_ = false;
+    mirror_.forget();
 }
 
 // The window's size now, in cells.
@@ -151,7 +182,7 @@ DisplaySize WindowsBackend::measure() const {
 // cleared, with the window over its top left corner, where the screen and the
 // size notice are drawn; the next present or notice draws everything.
 void WindowsBackend::startOver() {
-    shownValid_ = false;
+    mirror_.forget();
     noticeDrawn_ = false;
     cursorAt_ = {0, 0};
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -194,25 +225,24 @@ void WindowsBackend::showNotice(std::span<const std::string> lines) {
     }
     notice_.assign(lines.begin(), lines.end());
     noticeDrawn_ = true;
-    shownValid_ = false;
+    mirror_.forget();
 }
 
 void WindowsBackend::present(const VideoBuffer& video, CursorState cursor,
-                             std::span<const ScrollHint> /*scrolls*/) {
-    // Only changed cells go out, so moved rows need no scroll of their own.
+                             std::span<const ScrollHint> scrolls) {
     target_ = video;
     cursor_ = cursor;
     if (inScreen()) {
         if (noticeDrawn_) {
             startOver();  // the notice's cells go
         }
-        drawScreen();
+        drawScreen(scrolls);
     }
 }
 
 // A cursor to hide goes before the cells are drawn, a cursor to show comes
 // once it stands at its place.
-void WindowsBackend::drawScreen() {
+void WindowsBackend::drawScreen(std::span<const ScrollHint> scrolls) {
     const bool visible = cursor_.column >= 1 && cursor_.column <= kScreenColumns &&
                          cursor_.row >= 1 && cursor_.row <= kScreenRows;
     const CONSOLE_CURSOR_INFO hidden{kCursorSize, FALSE};
@@ -220,7 +250,8 @@ void WindowsBackend::drawScreen() {
         SetConsoleCursorInfo(buffer_, &hidden);
         cursorShown_ = false;
     }
-    drawCells();
+    BufferCalls calls(buffer_);
+    mirror_.present(target_, scrolls, calls);
     if (visible) {
         if (cursorAt_.column != cursor_.column || cursorAt_.row != cursor_.row) {
             SetConsoleCursorPosition(buffer_, {static_cast<SHORT>(cursor_.column - 1),
@@ -233,42 +264,6 @@ void WindowsBackend::drawScreen() {
             cursorShown_ = true;
         }
     }
-}
-
-// Each row's changed cells, from the first to the last that differs.
-void WindowsBackend::drawCells() {
-    std::array<CHAR_INFO, kScreenColumns> cells{};
-    for (int row = 1; row <= kScreenRows; ++row) {
-        int first = 0;
-        int last = 0;
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const std::size_t at = VideoBuffer::offsetOf(column, row);
-            const bool same = shownValid_ && target_.bytes[at] == shown_.bytes[at] &&
-                              target_.bytes[at + 1] == shown_.bytes[at + 1];
-            if (!same) {
-                first = first == 0 ? column : first;
-                last = column;
-            }
-        }
-        if (first == 0) {
-            continue;
-        }
-        for (int column = first; column <= last; ++column) {
-            cells[static_cast<std::size_t>(column - first)] =
-                cellInfo(target_.charAt(column, row), target_.attrAt(column, row));
-        }
-        SMALL_RECT region{static_cast<SHORT>(first - 1), static_cast<SHORT>(row - 1),
-                          static_cast<SHORT>(last - 1), static_cast<SHORT>(row - 1)};
-        if (WriteConsoleOutputW(buffer_, cells.data(), {static_cast<SHORT>(last - first + 1), 1},
-                                {0, 0}, &region) == 0) {
-            // What the buffer holds is not known: draw all of it next time.
-            shownValid_ = false;
-            shown_ = target_;
-            return;
-        }
-    }
-    shown_ = target_;
-    shownValid_ = true;
 }
 
 void WindowsBackend::drainInput() {

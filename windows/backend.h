@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/screen_mirror.h"
 #include "console/video_buffer.h"
 #include "windows/input.h"
 
@@ -49,8 +50,7 @@ private:
     void sizeBuffer();
     DisplaySize measure() const;
     void startOver();
-    void drawScreen();
-    void drawCells();
+    void drawScreen(std::span<const ScrollHint> scrolls);
     void drainInput();
     void writeUtf8(const std::string& text);
 
@@ -63,9 +63,8 @@ private:
     bool resized_ = false;             // since the wait began
     bool noticeDrawn_ = false;         // the buffer shows notice_
     std::vector<std::string> notice_;  // the size notice's lines, as last drawn
-    bool shownValid_ = false;          // shown_ is what the buffer holds
     VideoBuffer target_{};             // the screen the console last handed over
-    VideoBuffer shown_{};
+    ScreenMirror mirror_;              // what the buffer holds
     CursorState cursor_{kScreenColumns + 1, kScreenRows};
     bool cursorShown_ = true;
     CursorState cursorAt_{0, 0};

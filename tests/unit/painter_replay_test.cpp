@@ -199,6 +199,54 @@ TEST_P(PainterReplay, FirstScreenScrollsAndPopUpsShowTheVideoBuffer) {
     }
 }
 
+// The table's own scroll: columns 1..73 move, the arrows of column 75 stay.
+// Where the terminal has left and right margins nothing beside the rectangle
+// is sent again; writes at and past the margin afterwards land where they
+// belong; and a gap of unchanged three-byte glyphs is rewritten rather than
+// moved over.
+TEST_P(PainterReplay, TheTableScrollKeepsTheArrowColumnAndGapsStayCheap) {
+    ASSERT_TRUE(xterm.loaded());
+    paint();
+    for (int i = 0; i < 3; ++i) {
+        scrollRectUp(console(), 1, 3, 73, 23);
+        gotoCell(console(), 6, 23);
+        writeText(console(), "Newcomer Row");
+        paint();
+        expectShown("table scrolled up");
+    }
+    // Nothing new in the opened row: the pen of its blanks (black, 00h) and
+    // the scroll alone, no cell of column 75.
+    scrollRectUp(console(), 1, 3, 73, 23);
+    const std::string bare = paint();
+    expectShown("bare scroll");
+    if (GetParam().utf8) {
+        EXPECT_EQ(bare, "\033[30m\033[1S");
+    }
+    scrollRectDown(console(), 1, 3, 73, 23);
+    paint();
+    expectShown("table scrolled down");
+
+    // Past the margin: the last grid column, the blank beside it and an arrow.
+    gotoCell(console(), 72, 20);
+    writeText(console(), "9XY");
+    gotoCell(console(), 75, 12);
+    writeText(console(), "*");
+    paint();
+    expectShown("written past the margin");
+
+    // Two cells apart with an unchanged divider between them, as a team
+    // change leaves them: written through, no cursor move.
+    gotoCell(console(), 30, 5);
+    writeText(console(), "QQ");
+    gotoCell(console(), 33, 5);
+    writeText(console(), "ZZ");
+    const std::string cells = paint();
+    expectShown("cells either side of a divider");
+    if (GetParam().utf8) {
+        EXPECT_NE(cells.find("QQ\u2502ZZ"), std::string::npos) << testing::PrintToString(cells);
+    }
+}
+
 // A signal can land while a write is half done: whatever byte the screen's
 // output was cut at, the restore leaves the terminal's main screen with the
 // normal character set and pen and a visible cursor.

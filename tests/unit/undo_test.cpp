@@ -177,6 +177,37 @@ TEST(UndoRedoQuit, UndoneBackToTheLoadedStateF10LeavesWithoutAsking) {
     EXPECT_EQ(f.backend.bells(), 0) << "no QUIT window";
 }
 
+// A kept change holds only the bytes it changed (with a head of five bytes
+// a run), and the count of bytes that differ from the saved database follows
+// every change, undo and redo.
+TEST(UndoHistory, AChangeKeepsOnlyItsBytesAndTheCountFollows) {
+    RosterDatabase db;
+    test::loadDemoInto(db);
+    History history;
+    markSaved(history, db);
+    Change change = openChange(db, 1, {{RecordTable::key, 1}, {RecordTable::skater, 1}});
+    db.key(1).bytes[kNumberByte] ^= 0x01;
+    db.key(1).bytes[kNumberByte + 1] ^= 0x01;
+    db.skater(1).bytes[3] ^= 0x01;
+    ASSERT_TRUE(recordChange(history, db, std::move(change)));
+    EXPECT_EQ(history.done.back().runs.size(), (5U + 2 * 2) + (5U + 2 * 1));
+    EXPECT_EQ(history.differing, 3U);
+    EXPECT_TRUE(differsFromSaved(history, db));
+    undoChange(history, db);
+    EXPECT_EQ(history.differing, 0U);
+    EXPECT_FALSE(differsFromSaved(history, db));
+    redoChange(history, db);
+    EXPECT_EQ(history.differing, 3U);
+    markSaved(history, db);
+    undoChange(history, db);
+    EXPECT_EQ(history.differing, 3U) << "undone past the save";
+    // A change behind the history's back is still seen when the count is zero.
+    redoChange(history, db);
+    ASSERT_EQ(history.differing, 0U);
+    db.goalie(1).bytes[0] ^= 0x01;
+    EXPECT_TRUE(differsFromSaved(history, db));
+}
+
 TEST(UndoHistory, DepthHasNoLimit) {
     RosterDatabase db;
     test::loadDemoInto(db);

@@ -1,0 +1,46 @@
+#pragma once
+// What a backend that writes cells into a console of its own (rather than
+// bytes into a terminal) shares: the cells it has put there, the moves of
+// rectangles done as the console's own scroll, and each row's changed cells
+// in one call. The calls go through an interface, so that a test can count
+// them on any system.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "console/video_buffer.h"
+
+namespace rink {
+
+struct MirrorCell {
+    std::uint8_t code = ' ';  // code page 437
+    std::uint8_t attribute = 0;
+};
+
+class ConsoleCalls {
+public:
+    virtual ~ConsoleCalls() = default;
+    // Moves the rectangle by hint.lines rows (up when positive), the rows
+    // it opens filled with `fill`; one call. False when it failed.
+    virtual bool scroll(const ScrollHint& hint, MirrorCell fill) = 0;
+    // Writes these cells into a row from `column` on; one call.
+    virtual bool writeRow(int column, int row, std::span<const MirrorCell> cells) = 0;
+};
+
+class ScreenMirror {
+public:
+    // Nothing on the console is known: the next present writes every row.
+    void forget() { known_ = false; }
+    // Brings the console from what it shows to `target`: the scrolls first,
+    // then each row's cells from its first to its last that differ.
+    void present(const VideoBuffer& target, std::span<const ScrollHint> scrolls,
+                 ConsoleCalls& calls);
+
+private:
+    void moveShown(const ScrollHint& hint, MirrorCell fill);
+
+    VideoBuffer shown_{};
+    bool known_ = false;
+};
+
+}  // namespace rink
