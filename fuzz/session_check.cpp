@@ -580,6 +580,15 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
     auto state = std::make_unique<EditorState>(backend, ops);
     state->db = o.db;
     state->files = o.files;
+    // This disk numbers its files itself, as they are first used: the
+    // identities are taken here, before the session makes files of its own
+    // (the recovery file of unsaved changes) that would take the numbers.
+    for (const auto& [path, file] : {std::pair{&state->files.attPath, &state->files.att},
+                                     {&state->files.keyPath, &state->files.key}}) {
+        const int handle = ops.dosOpen(*path, OpenMode::readOnly);
+        ops.identify(handle, file->identity);
+        ops.dosClose(handle);
+    }
     state->dataDir = kDataDir;
     mouseReset(state->console);
     mouseSetRange(state->console, kPointerXMin, kPointerXMax, kPointerYMin, kPointerYMax);
