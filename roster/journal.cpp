@@ -4,7 +4,7 @@
 #include <array>
 #include <tuple>
 
-#include "roster/crc32.h"
+#include "roster/byte_layout.h"
 #include "roster/file_names.h"
 #include "roster/open_handle.h"
 
@@ -19,26 +19,12 @@ constexpr std::size_t kChecksumBytes = 4;
 // Far above any journal of these files (about 95 KB); a longer file is not ours.
 constexpr std::size_t kLongestJournal = 1 << 20;
 
-void put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
-
-std::uint64_t get(const std::vector<std::uint8_t>& in, std::size_t& at, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) {
-        value |= static_cast<std::uint64_t>(in[at++]) << (8 * i);
-    }
-    return value;
-}
-
 void putFileHeader(std::vector<std::uint8_t>& out, const JournalFile& f) {
-    put(out, f.before.device, 8);
-    put(out, f.before.inode, 8);
-    put(out, f.oldBytes.size(), 8);
-    put(out, f.sizeAfter, 8);
-    put(out, f.bytes.size(), 8);
+    putNumber(out, f.before.device, 8);
+    putNumber(out, f.before.inode, 8);
+    putNumber(out, f.oldBytes.size(), 8);
+    putNumber(out, f.sizeAfter, 8);
+    putNumber(out, f.bytes.size(), 8);
 }
 
 struct PartLengths {
@@ -47,11 +33,11 @@ struct PartLengths {
 };
 
 PartLengths getFileHeader(const std::vector<std::uint8_t>& in, std::size_t& at, JournalFile& f) {
-    f.before.device = get(in, at, 8);
-    f.before.inode = get(in, at, 8);
-    f.before.size = get(in, at, 8);
-    f.sizeAfter = get(in, at, 8);
-    return {f.before.size, get(in, at, 8)};
+    f.before.device = getNumber(in, at, 8);
+    f.before.inode = getNumber(in, at, 8);
+    f.before.size = getNumber(in, at, 8);
+    f.sizeAfter = getNumber(in, at, 8);
+    return {f.before.size, getNumber(in, at, 8)};
 }
 
 void append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& bytes) {
@@ -225,14 +211,14 @@ std::vector<std::uint8_t> encodeJournal(const Journal& journal) {
     std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
     out.reserve(kHeaderBytes + journal.att.oldBytes.size() + journal.att.bytes.size() +
                 journal.key.oldBytes.size() + journal.key.bytes.size() + kChecksumBytes);
-    put(out, kVersion, 4);
+    putNumber(out, kVersion, 4);
     putFileHeader(out, journal.att);
     putFileHeader(out, journal.key);
     append(out, journal.att.oldBytes);
     append(out, journal.att.bytes);
     append(out, journal.key.oldBytes);
     append(out, journal.key.bytes);
-    put(out, crc32(out.data(), out.size()), 4);
+    putNumber(out, crc32(out.data(), out.size()), 4);
     return out;
 }
 
@@ -248,7 +234,7 @@ JournalCheck decodeJournal(const std::vector<std::uint8_t>& in, Journal& journal
         return JournalCheck::torn;
     }
     std::size_t at = kMagic.size();
-    if (get(in, at, 4) != kVersion) {
+    if (getNumber(in, at, 4) != kVersion) {
         return JournalCheck::foreign;
     }
     if (in.size() < kHeaderBytes + kChecksumBytes || in.size() > kLongestJournal) {
@@ -268,7 +254,7 @@ JournalCheck decodeJournal(const std::vector<std::uint8_t>& in, Journal& journal
         return JournalCheck::torn;
     }
     std::size_t end = in.size() - kChecksumBytes;
-    if (get(in, end, 4) != crc32(in.data(), in.size() - kChecksumBytes)) {
+    if (getNumber(in, end, 4) != crc32(in.data(), in.size() - kChecksumBytes)) {
         return JournalCheck::torn;
     }
     at = kHeaderBytes;

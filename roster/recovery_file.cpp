@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "roster/crc32.h"
+#include "roster/byte_layout.h"
 #include "roster/file_names.h"
 #include "roster/open_handle.h"
+#include "roster/replace_file.h"
 
 namespace rink {
 namespace {
@@ -19,35 +20,21 @@ constexpr std::size_t kChecksumBytes = 4;
 // Far above any recovery file of these files (about 95 KB).
 constexpr std::size_t kLongest = 1 << 20;
 
-void put(Bytes& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
-
-std::uint64_t get(const Bytes& in, std::size_t& at, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) {
-        value |= static_cast<std::uint64_t>(in[at++]) << (8 * i);
-    }
-    return value;
-}
-
 }  // namespace
 
 Bytes encodeRecovery(const RecoveryFile& file) {
     Bytes out(kMagic.begin(), kMagic.end());
-    put(out, kVersion, 4);
-    put(out, file.processId, 4);
-    put(out, static_cast<std::uint64_t>(file.time), 8);
-    put(out, file.playersChanged, 4);
+    putNumber(out, kVersion, 4);
+    putNumber(out, file.processId, 4);
+    putNumber(out, static_cast<std::uint64_t>(file.time), 8);
+    putNumber(out, file.playersChanged, 4);
     for (const Bytes* part : {&file.baseAtt, &file.baseKey, &file.att, &file.key}) {
-        put(out, part->size(), 8);
+        putNumber(out, part->size(), 8);
     }
     for (const Bytes* part : {&file.baseAtt, &file.baseKey, &file.att, &file.key}) {
         out.insert(out.end(), part->begin(), part->end());
     }
-    put(out, crc32(out.data(), out.size()), 4);
+    putNumber(out, crc32(out.data(), out.size()), 4);
     return out;
 }
 
@@ -57,20 +44,20 @@ RecoveryRead decodeRecovery(const Bytes& in, RecoveryFile& file) {
         return RecoveryRead::damaged;
     }
     std::size_t end = in.size() - kChecksumBytes;
-    if (get(in, end, 4) != crc32(in.data(), in.size() - kChecksumBytes)) {
+    if (getNumber(in, end, 4) != crc32(in.data(), in.size() - kChecksumBytes)) {
         return RecoveryRead::damaged;
     }
     std::size_t at = kMagic.size();
-    if (get(in, at, 4) != kVersion) {
+    if (getNumber(in, at, 4) != kVersion) {
         return RecoveryRead::damaged;
     }
-    file.processId = static_cast<std::uint32_t>(get(in, at, 4));
-    file.time = static_cast<std::int64_t>(get(in, at, 8));
-    file.playersChanged = static_cast<std::uint32_t>(get(in, at, 4));
+    file.processId = static_cast<std::uint32_t>(getNumber(in, at, 4));
+    file.time = static_cast<std::int64_t>(getNumber(in, at, 8));
+    file.playersChanged = static_cast<std::uint32_t>(getNumber(in, at, 4));
     std::array<std::uint64_t, 4> lengths{};
     std::uint64_t total = 0;
     for (std::uint64_t& length : lengths) {
-        length = get(in, at, 8);
+        length = getNumber(in, at, 8);
         if (length > kLongest) {
             return RecoveryRead::damaged;
         }
@@ -110,21 +97,8 @@ RecoveryRead readRecoveryFile(const std::string& dataDir, FileOps& ops, Recovery
 }
 
 bool writeRecoveryFile(const std::string& dataDir, const Bytes& bytes, FileOps& ops) {
-    const std::string part = recoveryPartPath(dataDir);
-    if (!ops.removeFile(part)) {
-        return false;
-    }
-    OpenHandle handle(ops, ops.createNew(part));
-    if (!handle.isOpen()) {
-        return false;
-    }
-    const bool written = ops.dosWrite(handle.get(), bytes.data(), static_cast<int>(bytes.size())) &&
-                         ops.dosFlush(handle.get());
-    if (!handle.close() || !written || !ops.renameFile(part, recoveryPath(dataDir))) {
-        ops.removeFile(part);
-        return false;
-    }
-    return ops.flushDirectory(dataDir);
+    // The part keeps an 8.3 name too: a crash may leave it in the game directory.
+    return replaceFile(ops, recoveryPath(dataDir), bytes, recoveryPartPath(dataDir));
 }
 
 bool removeRecoveryFile(const std::string& dataDir, FileOps& ops) {

@@ -40,6 +40,10 @@ bool writePart(FileOps& ops, const std::string& part, std::span<const std::uint8
     return true;
 }
 
+std::string partOf(const Replacement& file) {
+    return file.part.empty() ? partPathOf(file.path) : file.part;
+}
+
 }  // namespace
 
 std::string partPathOf(const std::string& path) {
@@ -60,19 +64,18 @@ bool replaceFiles(FileOps& ops, std::span<const Replacement> files) {
         return true;
     }
     std::size_t written = 0;
-    while (written < files.size() &&
-           writePart(ops, partPathOf(files[written].path), files[written].bytes)) {
+    while (written < files.size() && writePart(ops, partOf(files[written]), files[written].bytes)) {
         ++written;
     }
     std::size_t renamed = 0;
     if (written == files.size()) {
         while (renamed < files.size() &&
-               ops.renameFile(partPathOf(files[renamed].path), files[renamed].path)) {
+               ops.renameFile(partOf(files[renamed]), files[renamed].path)) {
             ++renamed;
         }
     }
     for (std::size_t i = renamed; i < written; ++i) {
-        ops.removeFile(partPathOf(files[i].path));
+        ops.removeFile(partOf(files[i]));
     }
     return renamed == files.size() && ops.flushDirectory(directoryOf(files.front().path));
 }

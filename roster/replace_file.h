@@ -24,6 +24,7 @@ std::string directoryOf(const std::string& path);
 struct Replacement {
     std::string path;
     std::span<const std::uint8_t> bytes;
+    std::string part = {};  // the part name; partPathOf(path) when empty
 };
 
 // Writes every file whole under its part name first, and only then renames
@@ -33,9 +34,9 @@ struct Replacement {
 // was not yet renamed keeps its old contents.
 bool replaceFiles(FileOps& ops, std::span<const Replacement> files);
 
-inline bool replaceFile(FileOps& ops, const std::string& path,
-                        std::span<const std::uint8_t> bytes) {
-    const Replacement one{path, bytes};
+inline bool replaceFile(FileOps& ops, const std::string& path, std::span<const std::uint8_t> bytes,
+                        const std::string& part = {}) {
+    const Replacement one{path, bytes, part};
     return replaceFiles(ops, {&one, 1});
 }
 
