@@ -48,6 +48,9 @@ constexpr const char* kXtermMouseReportsOn = "\033[?1000h\033[?1002h\033[?1006h"
 // Bracketed paste, asked for on every terminal (one without it ignores the
 // request): a paste then comes marked, and is never taken for typing.
 constexpr const char* kPasteOn = "\033[?2004h";
+// Whether the terminal knows left and right margins (a mode request); the
+// answer comes back as input.
+constexpr const char* kAskLeftRightMargins = "\033[?69$p";
 constexpr const char* kPasteOff = "\033[?2004l";
 
 constexpr int kPlainWaitMs = 1000;
@@ -171,6 +174,9 @@ void TerminalBackend::beginScreen() {
         sendRaw(kDragReportsOn);
     }
     sendRaw(kPasteOn);
+    if (painter_.marginsNamed()) {
+        sendRaw(kAskLeftRightMargins);
+    }
 }
 
 void TerminalBackend::setUpColours() {
@@ -335,6 +341,11 @@ void TerminalBackend::drainInput() {
         }
     }
     parser_.tick(now, parsed_);
+    for (const ModeReport& answer : parser_.takeModeReports()) {
+        if (answer.mode == kLeftRightMarginMode) {
+            painter_.confirmMargins(modeCanBeSet(answer.state));
+        }
+    }
     queue_.insert(queue_.end(), parsed_.begin(), parsed_.end());
 }
 

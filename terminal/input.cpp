@@ -321,6 +321,15 @@ std::optional<InputEvent> keyOfSequence(const ControlSequence& s) {
     return std::nullopt;
 }
 
+std::optional<ModeReport> modeReportOf(const ControlSequence& s) {
+    if (s.kind != ControlSequence::Kind::csi || s.malformed || s.marker != '?' ||
+        s.intermediates != 1 || s.intermediate != '$' || s.final != 'y' || s.paramCount != 2 ||
+        s.params[0] < 0 || s.params[1] < 0) {
+        return std::nullopt;
+    }
+    return ModeReport{s.params[0], s.params[1]};
+}
+
 bool mouseReportOf(const ControlSequence& s, MouseReport& report) {
     if (s.kind != ControlSequence::Kind::csi || s.malformed || s.intermediates != 0 ||
         s.paramCount != 3) {

@@ -28,6 +28,7 @@ struct ControlSequence {
     std::uint8_t marker = 0;  // a private marker '<' '=' '>' '?' before the parameters
     std::uint8_t final = 0;
     std::uint8_t intermediates = 0;  // how many
+    std::uint8_t intermediate = 0;   // the last of them
     bool malformed = false;          // bytes out of order, sub-parameters, too many parameters
     std::uint8_t paramCount = 0;
     std::array<int, kMaxParams> params{};  // -1 where a parameter was left empty
@@ -62,6 +63,20 @@ std::optional<InputEvent> keyOfCharacter(char32_t ch);
 // The key a sequence encodes, with its modifiers, or nothing: Alt with a
 // key, replies and everything else without a meaning here are dropped.
 std::optional<InputEvent> keyOfSequence(const ControlSequence& sequence);
+
+// A terminal's answer to a mode request (CSI ? mode $ p): CSI ? mode ;
+// state $ y, state 0 when the terminal does not know the mode, 1 or 2 when
+// it is set or reset, 3 or 4 when it is set or reset for good.
+struct ModeReport {
+    int mode = 0;
+    int state = 0;
+};
+inline constexpr int kLeftRightMarginMode = 69;
+std::optional<ModeReport> modeReportOf(const ControlSequence& sequence);
+// The terminal knows the mode and it is, or can be, set.
+constexpr bool modeCanBeSet(int state) {
+    return state >= 1 && state <= 3;
+}
 
 // True when a CSI sequence is a mouse report; fills `report`.
 bool mouseReportOf(const ControlSequence& sequence, MouseReport& report);

@@ -412,6 +412,7 @@ void InputParser::inSequence(char32_t c, std::vector<InputEvent>& out) {
     if (isIntermediate(c)) {
         note(c);
         s.intermediates = static_cast<std::uint8_t>(std::min(s.intermediates + 1, 255));
+        s.intermediate = static_cast<std::uint8_t>(c);
         return;
     }
     if (isFinal(c)) {
@@ -557,7 +558,9 @@ void InputParser::complete(std::uint8_t final, std::vector<InputEvent>& out) {
     }
     toGround();
     MouseReport report;
-    if (mouseReportOf(s, report)) {
+    if (const auto answer = modeReportOf(s)) {
+        modeReports_.push_back(*answer);
+    } else if (mouseReportOf(s, report)) {
         eventsOfMouseReport(report, held_, out);
     } else if (const auto key = keyOfSequence(s)) {
         out.push_back(*key);

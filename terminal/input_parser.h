@@ -33,6 +33,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/backend.h"
@@ -70,6 +71,9 @@ public:
     bool idle() const { return state_ == State::ground && !inPaste_; }
     // When the control string now open was opened; nothing when none is.
     std::optional<std::int64_t> stringOpenedAt() const;
+    // The terminal's answers to mode requests read since the last call;
+    // never keys.
+    std::vector<ModeReport> takeModeReports() { return std::exchange(modeReports_, {}); }
 
 private:
     enum class State : std::uint8_t {
@@ -131,6 +135,7 @@ private:
     bool inPaste_ = false;
     bool pasteFresh_ = false;
     std::int64_t pasteLastAt_ = 0;
+    std::vector<ModeReport> modeReports_;
 };
 
 }  // namespace rink

@@ -46,7 +46,11 @@ void TerminalPainter::begin(const TermCaps& caps, bool newlineKeepsColumn) {
     depth_ = depth;
     newlineKeepsColumn_ = newlineKeepsColumn;
     backgroundErase_ = caps.backColourErase;
-    margins_ = !filled(caps.smglr, 0, 0).empty() && !filled(caps.mgc).empty();
+    // Named margins are used only once the terminal has said that it knows
+    // the mode: many terminals that take a description naming them do not,
+    // and would scroll the arrow column with the table.
+    marginsNamed_ = !filled(caps.smglr, 0, 0).empty() && !filled(caps.mgc).empty();
+    margins_ = false;
     // Without UTF-8 the lines come from the alternate set, which some
     // terminals must be told of first.
     lineDrawing_ = !caps.utf8 && !caps.smacs.empty() && !caps.rmacs.empty();
@@ -442,8 +446,15 @@ void TerminalPainter::bell() {
     flush();
 }
 
+void TerminalPainter::confirmMargins(bool known) {
+    if (!known) {
+        widenMargins();
+    }
+    margins_ = known && marginsNamed_;
+}
+
 std::string TerminalPainter::regionReset() const {
-    return filled(caps_.csr, 0, lines_ - 1) + (margins_ ? filled(caps_.mgc) : std::string());
+    return filled(caps_.csr, 0, lines_ - 1) + (marginsNamed_ ? filled(caps_.mgc) : std::string());
 }
 
 void TerminalPainter::leave() {

@@ -44,6 +44,11 @@ public:
     std::string takeOutput();
     // What puts the scroll region back, for the restore after a crash.
     std::string regionReset() const;
+    // The description names left and right margins: ask the terminal whether
+    // it knows them (the mode's number is kLeftRightMarginMode).
+    bool marginsNamed() const { return marginsNamed_; }
+    // The terminal's answer: a scroll keeps to columns only once it is yes.
+    void confirmMargins(bool known);
 
 private:
     static constexpr std::uint16_t kUnknownCell = 0xFFFF;
@@ -79,7 +84,8 @@ private:
     int row_ = kUnknown;
     int regionTop_ = kUnknown;
     int regionBottom_ = kUnknown;
-    bool margins_ = false;              // the terminal can keep a scroll to columns
+    bool marginsNamed_ = false;         // the description names left and right margins
+    bool margins_ = false;              // ... and the terminal has said it knows them
     int marginRight_ = kScreenColumns;  // the right margin set; the left is column 1
     int cursorVisible_ = kUnknown;
     bool lineDrawing_ = false;  // box drawing through the alternate set

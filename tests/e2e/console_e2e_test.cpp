@@ -25,8 +25,10 @@ constexpr int kKeyRow = 20;
 constexpr int kMouseRow = 21;
 
 std::unique_ptr<PtySession> startProbe(std::vector<std::string> args = {}, int rows = 25,
-                                       int columns = 80, const char* term = nullptr) {
+                                       int columns = 80, const char* term = nullptr,
+                                       bool answersRequests = true) {
     SessionOptions options;
+    options.answersRequests = answersRequests;
     options.program = RINKWRT_CONSOLE_PROBE;
     options.args = std::move(args);
     options.rows = rows;
@@ -255,8 +257,13 @@ TEST(ConsoleEndToEnd, LargerTerminalShowsTheScreenAtItsTopLeftAfterAResize) {
 
 // The table scroll moves rows 3..23 of columns 1..73; the arrows in column 75
 // stay where they are, whichever way the terminal moves the lines.
-TEST(ConsoleEndToEnd, RectangleScrollLeavesTheCellsBesideItInPlace) {
-    auto s = startProbe({"--scroll-arrows"});
+// The left and right margins that keep the arrows out of the scroll are set
+// only on a terminal that has said it knows them.
+class RectangleScroll : public testing::TestWithParam<bool> {};
+
+TEST_P(RectangleScroll, LeavesTheCellsBesideItInPlace) {
+    const bool answers = GetParam();
+    auto s = startProbe({"--scroll-arrows"}, 25, 80, nullptr, answers);
     ASSERT_TRUE(s->waitForText(23, "Line 021 "));
     const auto expectTable = [&](int top) {
         for (int row = 3; row <= 23; ++row) {
@@ -286,7 +293,15 @@ TEST(ConsoleEndToEnd, RectangleScrollLeavesTheCellsBesideItInPlace) {
     ASSERT_TRUE(s->waitForText(3, "Line 002 "));
     s->waitForQuiet();
     expectTable(2);
+    EXPECT_NE(s->transcript().find("\033[?69$p"), std::string::npos);  // asked
+    EXPECT_EQ(s->transcript().find("\033[?69h") != std::string::npos, answers);
 }
+
+INSTANTIATE_TEST_SUITE_P(ConsoleEndToEnd, RectangleScroll, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? "OnATerminalThatKnowsMargins"
+                                            : "OnATerminalThatAnswersNothing";
+                         });
 
 // A description without a mouse that can place the cursor counts as one
 // with a mouse: most such terminals report it all the same, and the reports

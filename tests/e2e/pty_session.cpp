@@ -82,7 +82,7 @@ void writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 PtySession::PtySession(const SessionOptions& options)
-    : rows_(options.rows), columns_(options.columns) {
+    : answersRequests_(options.answersRequests), rows_(options.rows), columns_(options.columns) {
     vt_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
@@ -179,6 +179,13 @@ bool PtySession::readAvailable() {
             bytes_ += static_cast<std::uint64_t>(n);
             transcript_.append(buffer.data(), static_cast<std::size_t>(n));
             vterm_input_write(vt_, buffer.data(), static_cast<std::size_t>(n));
+            // The emulator's answers to the program's requests go back at
+            // once, as a terminal's do.
+            if (answersRequests_) {
+                sendEmulatorOutput();
+            } else {
+                takeEmulatorOutput();
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) {

@@ -28,6 +28,9 @@ struct SessionOptions {
     std::string workingDirectory;  // empty: the test's own
     // Set in the program's environment on top of TERM=xterm-256color and LANG=C.UTF-8.
     std::vector<std::pair<std::string, std::string>> environment;
+    // The emulator answers the program's requests (mode requests and the
+    // like), as a terminal does; false for a terminal that answers none.
+    bool answersRequests = true;
 };
 
 // One cell of the emulator's screen, colours as text-screen palette numbers.
@@ -148,6 +151,7 @@ private:
     bool reaped_ = false;
     ExitStatus exit_;
     bool eof_ = false;
+    bool answersRequests_ = true;
     std::uint64_t bytes_ = 0;
     std::string transcript_;
     int rows_;

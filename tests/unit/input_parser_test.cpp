@@ -387,5 +387,40 @@ TEST(Paste, ALongTextIsEveryCharacter) {
     EXPECT_EQ(out.back().code, 13);
 }
 
+// A terminal's answer to a mode request is no key, however its bytes come;
+// only the exact form is an answer, and one inside a paste is the paste's.
+TEST(ModeReport, AnAnswerIsTakenAsAnAnswerAndNeverAsKeys) {
+    const std::string answer = "\x1b[?69;2$y";
+    for (std::size_t at = 0; at <= answer.size(); ++at) {
+        InputParser parser({}, 100);
+        std::vector<InputEvent> out;
+        parser.feed(answer.substr(0, at), kStart, out);
+        parser.feed(answer.substr(at) + "a", kStart + 1, out);
+        parser.tick(kLater, out);
+        EXPECT_EQ(describeEvents(out), "key 97") << at;
+        const std::vector<ModeReport> reports = parser.takeModeReports();
+        ASSERT_EQ(reports.size(), 1U) << at;
+        EXPECT_EQ(reports[0].mode, kLeftRightMarginMode);
+        EXPECT_EQ(reports[0].state, 2);
+        EXPECT_TRUE(parser.takeModeReports().empty());
+    }
+    struct NotAnAnswer {
+        const char* name;
+        const char* bytes;
+    };
+    for (const NotAnAnswer& c :
+         {NotAnAnswer{"no marker", "\x1b[69;2$y"},
+          NotAnAnswer{"other intermediate", "\x1b[?69;2#y"},
+          NotAnAnswer{"one parameter", "\x1b[?69$y"}, NotAnAnswer{"empty state", "\x1b[?69;$y"},
+          NotAnAnswer{"in a paste", "\x1b[200~\x1b[?69;1$y\x1b[201~"}}) {
+        InputParser parser({}, 100);
+        std::vector<InputEvent> out;
+        parser.feed(c.bytes, kStart, out);
+        parser.tick(kLater, out);
+        EXPECT_TRUE(parser.takeModeReports().empty()) << c.name;
+        EXPECT_EQ(describeEvents(out), "") << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace rink

@@ -206,6 +206,8 @@ TEST_P(PainterReplay, FirstScreenScrollsAndPopUpsShowTheVideoBuffer) {
 // moved over.
 TEST_P(PainterReplay, TheTableScrollKeepsTheArrowColumnAndGapsStayCheap) {
     ASSERT_TRUE(xterm.loaded());
+    ASSERT_TRUE(painter.marginsNamed());
+    painter.confirmMargins(true);  // the emulator answers that it knows them
     paint();
     for (int i = 0; i < 3; ++i) {
         scrollRectUp(console(), 1, 3, 73, 23);
@@ -244,6 +246,25 @@ TEST_P(PainterReplay, TheTableScrollKeepsTheArrowColumnAndGapsStayCheap) {
     expectShown("cells either side of a divider");
     if (GetParam().utf8) {
         EXPECT_NE(cells.find("QQ\u2502ZZ"), std::string::npos) << testing::PrintToString(cells);
+    }
+}
+
+// A terminal whose description names margins but which has not said it
+// knows them (no answer yet, or "unknown") scrolls the whole width: the
+// margins are never set, and the arrows the scroll moved are put back.
+TEST_P(PainterReplay, MarginsWaitForTheTerminalToSayItKnowsThem) {
+    ASSERT_TRUE(xterm.loaded());
+    for (const bool answered : {false, true}) {
+        if (answered) {
+            painter.confirmMargins(false);
+        }
+        paint();
+        scrollRectUp(console(), 1, 3, 73, 23);
+        gotoCell(console(), 6, 23);
+        writeText(console(), "Newcomer Row");
+        const std::string sent = paint();
+        expectShown(answered ? "scrolled after the answer no" : "scrolled before an answer");
+        EXPECT_EQ(sent.find("\033[?69h"), std::string::npos) << testing::PrintToString(sent);
     }
 }
 
