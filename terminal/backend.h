@@ -16,7 +16,7 @@
 #include "console/video_buffer.h"
 #include "terminal/caps.h"
 #include "terminal/colours.h"
-#include "terminal/input_parser.h"
+#include "terminal/sequence_grammar.h"
 #include "terminal/painter.h"
 
 struct screen;  // the terminal library's SCREEN

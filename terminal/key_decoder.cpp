@@ -1,4 +1,4 @@
-#include "terminal/input.h"
+#include "terminal/key_decoder.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // What the terminal's input means: typed characters, the key sequences of
 // xterm-like terminals and mouse reports, turned into the keyboard and mouse
 // events of the text screen (DOS key codes, cells counted from 1). The
-// grammar that cuts the bytes into these pieces is the parser's.
+// grammar that cuts the bytes into these pieces is sequence_grammar.h's.
 #include <array>
 #include <cstdint>
 #include <optional>
