@@ -29,6 +29,7 @@
 #include "terminal/fallback_glyphs.h"
 #include "terminal/last_words.h"
 #include "terminal/restore.h"
+#include "terminal/signals.h"
 
 namespace rink {
 
