@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/input_port.h"
 
 namespace rink {
 
@@ -50,9 +51,6 @@ struct HeldButtons {
     bool left = false;
     bool right = false;
 };
-
-// A key event: an ordinary key's code, or 0 and an extended key's scan code.
-InputEvent keyEvent(std::uint8_t code, std::uint8_t scan = 0);
 
 // A character typed on its own: control codes are their own key codes
 // (CR and LF are Enter, DEL and BS Backspace); others their code-page-437
