@@ -8,6 +8,7 @@
 #include "console/cp437.h"
 #include "console/plain_text.h"
 #include "console/size_notice.h"
+#include "windows/native_records.h"
 #include "windows/restore.h"
 
 namespace rink {
@@ -282,12 +283,13 @@ void WindowsBackend::drainInput() {
             return;
         }
         for (DWORD i = 0; i < read; ++i) {
-            if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+            const ConsoleRecord record = consoleRecordOf(records[i]);
+            if (record.kind == ConsoleRecord::Kind::size) {
                 startOver();
                 resized_ = true;
                 continue;
             }
-            for (const InputEvent& e : translator_.translate(records[i])) {
+            for (const InputEvent& e : translator_.translate(record)) {
                 queue_.push_back(e);
             }
         }

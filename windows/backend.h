@@ -14,7 +14,7 @@
 #include "console/backend.h"
 #include "console/screen_mirror.h"
 #include "console/video_buffer.h"
-#include "windows/input.h"
+#include "windows/console_records.h"
 
 namespace rink {
 
