@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz/csv_check.h"
-#include "fuzz/sequence_check.h"
 #include "fuzz/journal_check.h"
 #include "fuzz/load_check.h"
+#include "fuzz/sequence_check.h"
 #include "fuzz/session_check.h"
 #include "support/demo_fixture.h"
 
