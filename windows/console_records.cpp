@@ -85,7 +85,14 @@ std::optional<InputEvent> keyFrom(const ConsoleRecord& k) {
         // a terminal sequence it does not know; Ctrl and Alt together (AltGr)
         // type characters.
         const bool altOnly = (held & kAlt) != 0 && (held & kCtrl) == 0;
-        return altOnly ? std::nullopt : characterKey(ch);
+        if (altOnly) {
+            return std::nullopt;
+        }
+        // Shift-Tab types the tab that Tab types, but is a key of its own.
+        if (ch == kTabKey && (held & kModifiers) == kConsoleShiftPressed) {
+            return keyEvent(dosKeyOf(NamedKey::tabKey, KeyModifier::shift));
+        }
+        return characterKey(ch);
     }
     // Only the plain keys, as on a terminal: Shift-F1 is no F1.
     if ((held & kModifiers) != 0) {

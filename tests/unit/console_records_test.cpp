@@ -13,6 +13,7 @@ using Kind = InputEvent::Kind;
 
 // Virtual keys that mean nothing of their own to the translation.
 constexpr std::uint16_t kVirtualKeyBack = 0x08;
+constexpr std::uint16_t kVirtualKeyTab = 0x09;
 constexpr std::uint16_t kVirtualKeyReturn = 0x0D;
 constexpr std::uint16_t kVirtualKeyShift = 0x10;
 constexpr std::uint16_t kVirtualKeyEscape = 0x1B;
@@ -63,6 +64,11 @@ TEST(WindowsInput, KeysBecomeDosCodes) {
          keyRecord(true, kVirtualKeyBack, 14, 0x7F, kConsoleLeftCtrlPressed),
          {{8, 0}}},
         {"Esc", keyRecord(true, kVirtualKeyEscape, 1, 27), {{27, 0}}},
+        {"Tab", keyRecord(true, kVirtualKeyTab, 15, u'\t'), {{9, 0}}},
+        {"Shift-Tab", keyRecord(true, kVirtualKeyTab, 15, u'\t', kConsoleShiftPressed), {{0, 15}}},
+        {"Ctrl-I",
+         keyRecord(true, 'I', 23, u'\t', kConsoleLeftCtrlPressed | kConsoleShiftPressed),
+         {{9, 0}}},
         {"Ctrl-C", keyRecord(true, 'C', 46, 3, kConsoleLeftCtrlPressed), {{3, 0}}},
         {"code page 437 letter", keyRecord(true, 0, 0, u'\u00e9'), {{0x82, 0}}},
         {"AltGr character",
