@@ -38,7 +38,7 @@
 #include "support/demo_fixture.h"
 #include "support/editor_fixture.h"
 #include "support/faulty_file_ops.h"
-#include "terminal/input_parser.h"
+#include "terminal/sequence_grammar.h"
 
 namespace {
 

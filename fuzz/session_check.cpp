@@ -20,7 +20,7 @@
 #include "fuzz/fuzz_reader.h"
 #include "roster/load.h"
 #include "screen/layout.h"
-#include "terminal/input_parser.h"
+#include "terminal/sequence_grammar.h"
 #include "tests/support/input_cases.h"
 #include "tests/support/memory_file_ops.h"
 #include "tools/demo/demo_database.h"

@@ -29,6 +29,7 @@
 #include "terminal/fallback_glyphs.h"
 #include "terminal/last_words.h"
 #include "terminal/restore.h"
+#include "terminal/signals.h"
 
 namespace rink {
 
@@ -52,8 +53,6 @@ constexpr const char* kPasteOn = "\033[?2004h";
 // answer comes back as input.
 constexpr const char* kAskLeftRightMargins = "\033[?69$p";
 constexpr const char* kPasteOff = "\033[?2004l";
-
-constexpr int kPlainWaitMs = 1000;
 
 // One read of up to 4 KiB a millisecond at most (4 MB/s, more than any
 // paste brings): what a paste has sent beyond it waits in the terminal, so
@@ -241,7 +240,7 @@ void TerminalBackend::endScreen() {
     painter_.flush();
     delscreen(screen_);
     screen_ = nullptr;
-    queue_.clear();
+    input_.clear();
     parser_ = InputParser();
     sigprocmask(SIG_SETMASK, &outsideMask_, nullptr);
     disarmTerminalRestore();
@@ -319,7 +318,7 @@ void TerminalBackend::showNotice(std::span<const std::string> lines) {
 
 // What the terminal has sent, a chunk at a time, through the parser; then
 // the parser learns that nothing more has come by now.
-void TerminalBackend::drainInput() {
+void TerminalBackend::drainInput(InputQueue& queue) {
     if (!inScreen()) {
         return;
     }
@@ -346,7 +345,7 @@ void TerminalBackend::drainInput() {
             painter_.confirmMargins(modeCanBeSet(answer.state));
         }
     }
-    queue_.insert(queue_.end(), parsed_.begin(), parsed_.end());
+    queue.insert(queue.end(), parsed_.begin(), parsed_.end());
 }
 
 // The library hears of a new size only in its own reads, which it no longer
@@ -362,31 +361,11 @@ void TerminalBackend::followResize() {
     startOver();
 }
 
-bool TerminalBackend::readInput(InputEvent& event) {
-    if (queue_.empty()) {
-        drainInput();
-    }
-    if (queue_.empty()) {
-        return false;
-    }
-    event = queue_.front();
-    queue_.pop_front();
-    return true;
-}
-
-void TerminalBackend::waitForInput(int timeoutMs) {
-    if (!inScreen()) {
-        // No input can arrive without the screen; a wait without limit must
-        // still not spin.
-        const int sleepMs = timeoutMs < 0 ? kPlainWaitMs : timeoutMs;
-        const timespec pause{sleepMs / 1000, (sleepMs % 1000) * 1000000L};
-        nanosleep(&pause, nullptr);
-        return;
-    }
+void TerminalBackend::waitForDevice(InputQueue& queue, int timeoutMs) {
     resumeIfContinued();
     lastDrainMs_ = kNever;  // a wait looks at the terminal in any case
-    drainInput();
-    if (!queue_.empty()) {
+    drainInput(queue);
+    if (!queue.empty()) {
         return;
     }
     // An open sequence has a time limit (a lone ESC a short one): the wait

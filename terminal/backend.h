@@ -6,24 +6,24 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/backend.h"
+#include "console/input_port.h"
 #include "console/video_buffer.h"
 #include "terminal/caps.h"
 #include "terminal/colours.h"
-#include "terminal/input_parser.h"
 #include "terminal/painter.h"
+#include "terminal/sequence_grammar.h"
 
 struct screen;  // the terminal library's SCREEN
 
 namespace rink {
 
-class TerminalBackend : public Backend {
+class TerminalBackend : public Backend, private InputDevice {
 public:
     TerminalBackend() = default;
     ~TerminalBackend() override;
@@ -44,8 +44,8 @@ public:
     void writePlainBytes(std::string_view bytes) override;
     bool plainTextLost() const override { return plainTextLost_; }
     void bell() override;
-    bool readInput(InputEvent& event) override;
-    void waitForInput(int timeoutMs) override;
+    bool readInput(InputEvent& event) override { return input_.read(event); }
+    void waitForInput(int timeoutMs) override { input_.wait(timeoutMs); }
     std::int64_t monotonicMs() override;
     void holdEndingSignals() override;
     void releaseEndingSignals() override;
@@ -53,10 +53,12 @@ public:
     bool processRunning(std::uint32_t id) override;
 
 private:
+    bool inputOpen() const override { return inScreen(); }
+    void drainInput(InputQueue& queue) override;
+    void waitForDevice(InputQueue& queue, int timeoutMs) override;
     void setUpColours();
     void switchOnMouse();
     void sendRaw(const char* bytes);
-    void drainInput();
     void followResize();
     void startOver();
     void drawScreen();
@@ -74,7 +76,7 @@ private:
     CursorState cursor_{kScreenColumns + 1, kScreenRows};
     std::string enterBytes_;  // the full-screen modes, sent again after a stop
     TerminalPainter painter_;
-    std::deque<InputEvent> queue_;
+    InputPort input_{*this};
     InputParser parser_;
     std::vector<InputEvent> parsed_;  // reused by every read
     static constexpr std::int64_t kNever = -1;

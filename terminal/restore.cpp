@@ -12,67 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <iterator>
 #include <string>
 
 #include "terminal/description.h"
-#include "terminal/last_words.h"
 
 namespace rink {
 
 namespace {
-
-// The signals whose default action does not end the process: it ignores
-// them, stops or continues. They are left to the system (the stop and the
-// continue get handlers of their own below).
-constexpr int kNotEnding[] = {
-    SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU,
-#if defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || \
-    defined(__DragonFly__)
-    SIGIO,  // ignored by default there, where SIGINFO also is
-#endif
-#ifdef SIGINFO
-    SIGINFO,
-#endif
-#ifdef SIGTHR
-    SIGTHR,
-#endif
-};
-
-// No handler can catch these two; a file-size limit is ignored instead (the
-// write fails and the save says so).
-constexpr int kUncatchable[] = {SIGKILL, SIGSTOP};
-constexpr int kIgnoredByUs = SIGXFSZ;
-
-// The ones a fault raises in the process itself: they cannot wait for a save.
-constexpr int kRaisedByFaults[] = {
-    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGPIPE,
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-};
-
-// The three a user sends to end a program end it with 128 + the signal, as a
-// shell reports them; every other one goes on to its own default action.
-bool endsWithExitCode(int sig) {
-    return sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
-}
-
-template <std::size_t N>
-bool listed(const int (&table)[N], int sig) {
-    return std::find(std::begin(table), std::end(table), sig) != std::end(table);
-}
-
-// The highest signal number there is, the real-time ones included.
-int lastSignal() {
-#ifdef SIGRTMAX
-    return SIGRTMAX;
-#else
-    return SIGSYS > SIGUSR2 ? SIGSYS : SIGUSR2;
-#endif
-}
-
-constexpr int kMaxSignals = 128;
 
 // How long a restore may wait for the terminal to take its bytes.
 constexpr std::int64_t kRestoreWriteMs = 200;
@@ -90,46 +36,10 @@ struct RestoreData {
     termios modes{};
     volatile std::sig_atomic_t haveModes = 0;
     int ttyFd = -1;
-    // Every signal whose default action ends the process (from 1 to the last
-    // real-time one, less the tables above, less those the system keeps to
-    // itself), and those of them that a save holds.
-    sigset_t caught{};
-    sigset_t held{};
-    bool setsKnown = false;
-    std::array<struct sigaction, kMaxSignals> previous{};
-    std::array<bool, kMaxSignals> replaced{};
-    struct sigaction previousFileSize {};
-    bool armed = false;
     termios programModes{};
-    struct sigaction previousStop {};
-    struct sigaction previousContinue {};
-    volatile std::sig_atomic_t continued = 0;
-    int holds = 0;
-    sigset_t beforeHold{};
 };
 
 RestoreData gRestore;
-
-void knowEndingSignals() {
-    if (gRestore.setsKnown) {
-        return;
-    }
-    sigemptyset(&gRestore.caught);
-    sigemptyset(&gRestore.held);
-    for (int sig = 1; sig <= lastSignal() && sig < kMaxSignals; ++sig) {
-        if (listed(kNotEnding, sig) || listed(kUncatchable, sig) || sig == kIgnoredByUs) {
-            continue;
-        }
-        // Numbers the system keeps for itself (the threads library's) are refused.
-        if (sigaddset(&gRestore.caught, sig) != 0) {
-            continue;
-        }
-        if (!listed(kRaisedByFaults, sig)) {
-            sigaddset(&gRestore.held, sig);
-        }
-    }
-    gRestore.setsKnown = true;
-}
 
 std::int64_t monotonicMs() {
     timespec now{};
@@ -168,105 +78,7 @@ void writeBounded(int fd, const char* data, std::size_t size) {
     }
 }
 
-void writeRestoreBytes() {
-    writeBounded(STDOUT_FILENO, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.size));
-}
-
-extern "C" void restoreTerminalAndEnd(int sig) {
-    const int savedErrno = errno;
-    // The unsaved changes first: they are the user's, the terminal's modes
-    // are only the terminal's.
-    writeLastWordsNow();
-    writeRestoreBytes();
-    // Right away: waiting for the output to drain could wait for ever.
-    if (gRestore.haveModes != 0) {
-        ::tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.modes);
-    }
-    if (endsWithExitCode(sig)) {
-        ::_exit(128 + sig);
-    }
-    // The signal keeps its default action (the core dump, the exit status):
-    // the handler is reset to it and the signal, blocked while we run, fires
-    // again as soon as we return.
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-    errno = savedErrno;
-}
-
-extern "C" void markContinued(int /*sig*/) {
-    gRestore.continued = 1;
-}
-
-// A stop leaves the terminal as the shell had it, and a continue takes the
-// program's modes back; the full-screen modes and the screen itself come
-// back from the main program, which finds the mark at its next wait.
-extern "C" void suspendTerminal(int sig) {
-    const int savedErrno = errno;
-    const bool haveProgramModes = ::tcgetattr(gRestore.ttyFd, &gRestore.programModes) == 0;
-    writeRestoreBytes();
-    if (gRestore.haveModes != 0) {
-        ::tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.modes);
-    }
-    struct sigaction ours {};
-    ::sigaction(sig, nullptr, &ours);
-    ::signal(sig, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, sig);
-    // Stops here; a process group without a shell to continue it is not
-    // stopped (the system drops the signal) and carries straight on.
-    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(sig);
-    ::sigprocmask(SIG_BLOCK, &stop, nullptr);
-    ::sigaction(sig, &ours, nullptr);
-    if (haveProgramModes) {
-        ::tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.programModes);
-    }
-    gRestore.continued = 1;
-    errno = savedErrno;
-}
-
 }  // namespace
-
-void armTerminalRestore(int ttyFd) {
-    if (gRestore.armed) {
-        return;
-    }
-    knowEndingSignals();
-    gRestore.bytes[0] = kCancel;
-    gRestore.size = 1;
-    gRestore.ttyFd = ttyFd;
-    gRestore.haveModes = ::tcgetattr(ttyFd, &gRestore.modes) == 0 ? 1 : 0;
-    struct sigaction action {};
-    action.sa_handler = restoreTerminalAndEnd;
-    action.sa_mask = gRestore.caught;
-    for (int sig = 1; sig <= lastSignal() && sig < kMaxSignals; ++sig) {
-        const auto i = static_cast<std::size_t>(sig);
-        gRestore.replaced[i] = sigismember(&gRestore.caught, sig) == 1 &&
-                               ::sigaction(sig, &action, &gRestore.previous[i]) == 0;
-        // A signal the user's shell had ignored (nohup) stays ignored.
-        if (gRestore.replaced[i] && gRestore.previous[i].sa_handler == SIG_IGN) {
-            ::sigaction(sig, &gRestore.previous[i], nullptr);
-            gRestore.replaced[i] = false;
-        }
-    }
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(kIgnoredByUs, &ignore, &gRestore.previousFileSize);
-    struct sigaction stop = action;
-    stop.sa_handler = suspendTerminal;
-    ::sigaction(SIGTSTP, &stop, &gRestore.previousStop);
-    if (gRestore.previousStop.sa_handler == SIG_IGN) {
-        ::sigaction(SIGTSTP, &gRestore.previousStop, nullptr);
-    }
-    struct sigaction resume {};
-    resume.sa_handler = markContinued;
-    sigemptyset(&resume.sa_mask);
-    ::sigaction(SIGCONT, &resume, &gRestore.previousContinue);
-    gRestore.continued = 0;
-    gRestore.armed = true;
-}
 
 std::string restoreBytesFor(const TermCaps& caps, std::string_view regionReset, bool xtermMouse) {
     std::string bytes(1, kCancel);
@@ -288,46 +100,32 @@ void setTerminalRestoreBytes(std::string_view bytes) {
     gRestore.size = static_cast<std::sig_atomic_t>(n);
 }
 
-void disarmTerminalRestore() {
-    if (!gRestore.armed) {
-        return;
-    }
-    for (std::size_t i = 0; i < gRestore.replaced.size(); ++i) {
-        if (gRestore.replaced[i]) {
-            ::sigaction(static_cast<int>(i), &gRestore.previous[i], nullptr);
-            gRestore.replaced[i] = false;
-        }
-    }
-    ::sigaction(kIgnoredByUs, &gRestore.previousFileSize, nullptr);
-    ::sigaction(SIGTSTP, &gRestore.previousStop, nullptr);
-    ::sigaction(SIGCONT, &gRestore.previousContinue, nullptr);
+void keepTerminalModes(int ttyFd) {
+    gRestore.bytes[0] = kCancel;
+    gRestore.size = 1;
+    gRestore.ttyFd = ttyFd;
+    gRestore.haveModes = ::tcgetattr(ttyFd, &gRestore.modes) == 0 ? 1 : 0;
+}
+
+void forgetTerminalRestore() {
     gRestore.size = 0;
     gRestore.haveModes = 0;
-    gRestore.armed = false;
 }
 
-bool takeContinued() {
-    if (gRestore.continued == 0) {
-        return false;
+void restoreTerminalNow() {
+    writeBounded(STDOUT_FILENO, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.size));
+    // Right away: waiting for the output to drain could wait for ever.
+    if (gRestore.haveModes != 0) {
+        ::tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.modes);
     }
-    gRestore.continued = 0;
-    return true;
 }
 
-void holdEndingSignals() {
-    if (gRestore.holds++ > 0) {
-        return;
-    }
-    knowEndingSignals();
-    ::sigprocmask(SIG_BLOCK, &gRestore.held, &gRestore.beforeHold);
+bool keepProgramModes() {
+    return ::tcgetattr(gRestore.ttyFd, &gRestore.programModes) == 0;
 }
 
-void releaseEndingSignals() {
-    if (gRestore.holds == 0 || --gRestore.holds > 0) {
-        return;
-    }
-    // A signal that came meanwhile acts here, before this returns.
-    ::sigprocmask(SIG_SETMASK, &gRestore.beforeHold, nullptr);
+void putBackProgramModes() {
+    ::tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.programModes);
 }
 
 }  // namespace rink

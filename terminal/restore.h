@@ -1,25 +1,14 @@
 #pragma once
-// Puts the user's terminal back when a signal ends the process in the middle
+// Puts the user's terminal back when the process ends or stops in the middle
 // of the full-screen session: main screen, cursor, mouse and keyboard modes,
-// and the terminal's line settings.
+// and the terminal's line settings. The signals that call for it are
+// signals.h's.
 #include <string>
 #include <string_view>
 
 #include "terminal/caps.h"
 
 namespace rink {
-
-// Saves the line settings of `ttyFd` and catches every signal whose default
-// ends the process, SIGIO and the real-time ones included: SIGINT, SIGTERM
-// and SIGHUP end it with exit code 128 + the signal; the others (SIGQUIT,
-// SIGUSR1, SIGRTMIN, the crashes, ...) go on to their default action
-// afterwards, so that a core dump or the signal's exit status is kept. The
-// restore writes what the terminal takes within a fraction of a second, so
-// that a terminal that reads nothing cannot keep the program alive. SIGXFSZ
-// is ignored, so that a file-size limit fails the write instead of ending
-// the program. Called before the terminal library sets up, so that it leaves
-// those signals alone.
-void armTerminalRestore(int ttyFd);
 
 // What gives the terminal back after a session on it: a cancel of any
 // sequence a signal cut short, the full scroll region, mouse reports and
@@ -28,22 +17,26 @@ void armTerminalRestore(int ttyFd);
 std::string restoreBytesFor(const TermCaps& caps, std::string_view regionReset, bool xtermMouse);
 
 // The bytes that switch the full-screen modes off again, once they are known.
-// Longer strings than the handler's fixed buffer are cut.
+// Longer strings than the restore's fixed buffer are cut.
 void setTerminalRestoreBytes(std::string_view bytes);
 
-// SIGTSTP gives the terminal back as the restore does and stops the
-// process; SIGCONT (after a stop of any kind) marks that the full-screen
-// modes and the whole screen must be sent again. True once after each
-// continue, for the main program to do that.
-bool takeContinued();
+// Keeps the line settings of `ttyFd` as they are now, before the session
+// changes them; until the session's bytes are known, the restore sends the
+// cancel alone.
+void keepTerminalModes(int ttyFd);
 
-// Puts the previous signal actions back once the session has ended normally.
-void disarmTerminalRestore();
+// The session has ended normally: nothing is left to restore.
+void forgetTerminalRestore();
 
-// Signals sent to end the process wait from holdEndingSignals until the
-// matching releaseEndingSignals and act then. Holds nest; the crash signals,
-// which the process raises itself, are never held.
-void holdEndingSignals();
-void releaseEndingSignals();
+// The restore itself, with async-signal-safe calls only: it writes what the
+// terminal takes within a fraction of a second, so that a terminal that
+// reads nothing cannot keep the program alive, and puts the kept line
+// settings back at once.
+void restoreTerminalNow();
+
+// Around a stop, async-signal-safe: the line settings the program runs with
+// are taken before the restore and put back after the continue.
+bool keepProgramModes();
+void putBackProgramModes();
 
 }  // namespace rink

@@ -8,6 +8,7 @@
 #include "console/cp437.h"
 #include "console/plain_text.h"
 #include "console/size_notice.h"
+#include "windows/native_records.h"
 #include "windows/restore.h"
 
 namespace rink {
@@ -15,7 +16,6 @@ namespace rink {
 namespace {
 
 constexpr DWORD kCursorSize = 20;  // percent of the cell: the underline of a text screen
-constexpr int kPlainWaitMs = 1000;
 constexpr DWORD kRecordsAtOnce = 64;
 constexpr DWORD kSizeCheckMs = 250;  // how often a waiting editor measures the window
 
@@ -164,7 +164,7 @@ void WindowsBackend::endScreen() {
     CloseHandle(buffer_);
     CloseHandle(previous_);
     buffer_ = previous_ = INVALID_HANDLE_VALUE;
-    queue_.clear();
+    input_.clear();
     mirror_.forget();
 }
 
@@ -266,7 +266,7 @@ void WindowsBackend::drawScreen(std::span<const ScrollHint> scrolls) {
     }
 }
 
-void WindowsBackend::drainInput() {
+void WindowsBackend::drainInput(InputQueue& queue) {
     if (!inScreen()) {
         return;
     }
@@ -282,43 +282,26 @@ void WindowsBackend::drainInput() {
             return;
         }
         for (DWORD i = 0; i < read; ++i) {
-            if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+            const ConsoleRecord record = consoleRecordOf(records[i]);
+            if (record.kind == ConsoleRecord::Kind::size) {
                 startOver();
                 resized_ = true;
                 continue;
             }
-            for (const InputEvent& e : translator_.translate(records[i])) {
-                queue_.push_back(e);
+            for (const InputEvent& e : translator_.translate(record)) {
+                queue.push_back(e);
             }
         }
     }
 }
 
-bool WindowsBackend::readInput(InputEvent& event) {
-    if (queue_.empty()) {
-        drainInput();
-    }
-    if (queue_.empty()) {
-        return false;
-    }
-    event = queue_.front();
-    queue_.pop_front();
-    return true;
-}
-
-void WindowsBackend::waitForInput(int timeoutMs) {
-    if (!inScreen()) {
-        // No input can arrive without the screen; a wait without limit must
-        // still not spin.
-        Sleep(static_cast<DWORD>(timeoutMs < 0 ? kPlainWaitMs : timeoutMs));
-        return;
-    }
+void WindowsBackend::waitForDevice(InputQueue& queue, int timeoutMs) {
     const std::int64_t until = timeoutMs < 0 ? -1 : monotonicMs() + timeoutMs;
     // Records that mean nothing (key releases, focus) wake the wait too:
     // they are read and the wait goes on for what is left of the time.
     resized_ = false;
     for (;;) {
-        drainInput();
+        drainInput(queue);
         // A window made smaller or larger sends no record while the buffer
         // keeps its size: the window is measured again now and then.
         const DisplaySize now = measure();
@@ -327,7 +310,7 @@ void WindowsBackend::waitForInput(int timeoutMs) {
             resized_ = true;
         }
         // A new size ends the wait, so that the console shows what fits.
-        if (!queue_.empty() || resized_) {
+        if (!queue.empty() || resized_) {
             return;
         }
         DWORD wait = INFINITE;

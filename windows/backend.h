@@ -5,20 +5,20 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/backend.h"
+#include "console/input_port.h"
 #include "console/screen_mirror.h"
 #include "console/video_buffer.h"
-#include "windows/input.h"
+#include "windows/console_records.h"
 
 namespace rink {
 
-class WindowsBackend : public Backend {
+class WindowsBackend : public Backend, private InputDevice {
 public:
     WindowsBackend();
     ~WindowsBackend() override;
@@ -37,8 +37,8 @@ public:
     void writePlain(std::string_view cp437Text) override;
     void writePlainBytes(std::string_view bytes) override;
     void bell() override;
-    bool readInput(InputEvent& event) override;
-    void waitForInput(int timeoutMs) override;
+    bool readInput(InputEvent& event) override { return input_.read(event); }
+    void waitForInput(int timeoutMs) override { input_.wait(timeoutMs); }
     std::int64_t monotonicMs() override;
     void holdEndingSignals() override;
     void releaseEndingSignals() override;
@@ -46,12 +46,14 @@ public:
     bool processRunning(std::uint32_t id) override;
 
 private:
+    bool inputOpen() const override { return inScreen(); }
+    void drainInput(InputQueue& queue) override;
+    void waitForDevice(InputQueue& queue, int timeoutMs) override;
     bool consoles() const;
     void sizeBuffer();
     DisplaySize measure() const;
     void startOver();
     void drawScreen(std::span<const ScrollHint> scrolls);
-    void drainInput();
     void writeUtf8(const std::string& text);
 
     HANDLE in_ = INVALID_HANDLE_VALUE;
@@ -69,7 +71,7 @@ private:
     bool cursorShown_ = true;
     CursorState cursorAt_{0, 0};
     ConsoleInputTranslator translator_;
-    std::deque<InputEvent> queue_;
+    InputPort input_{*this};
 };
 
 }  // namespace rink

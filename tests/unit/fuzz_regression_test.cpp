@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz/csv_check.h"
-#include "fuzz/input_check.h"
 #include "fuzz/journal_check.h"
 #include "fuzz/load_check.h"
+#include "fuzz/sequence_check.h"
 #include "fuzz/session_check.h"
 #include "support/demo_fixture.h"
 
@@ -48,7 +48,7 @@ TEST_P(FuzzInputs, PassTheirCheck) {
 
 INSTANTIATE_TEST_SUITE_P(Fuzzers, FuzzInputs,
                          testing::Values(Fuzzer{"load_fuzzer", fuzz::checkLoad},
-                                         Fuzzer{"input_fuzzer", fuzz::checkInput},
+                                         Fuzzer{"sequence_fuzzer", fuzz::checkSequences},
                                          Fuzzer{"session_fuzzer", fuzz::checkSession},
                                          Fuzzer{"journal_fuzzer", fuzz::checkJournal},
                                          Fuzzer{"csv_fuzzer", fuzz::checkCsv}),

@@ -1,6 +1,6 @@
 // The parts of the terminal backend that need no terminal: the terminal
 // descriptions' capabilities, the colour mapping, and the text printed
-// outside the screen. Keys and mouse reports: input_parser_test.cpp.
+// outside the screen. Keys and mouse reports: sequence_grammar_test.cpp.
 #include <gtest/gtest.h>
 
 #define NCURSES_NOMACROS

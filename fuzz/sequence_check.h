@@ -18,6 +18,6 @@
 namespace rink::fuzz {
 
 // Empty when every property holds, else what broke.
-std::string checkInput(const std::uint8_t* data, std::size_t size);
+std::string checkSequences(const std::uint8_t* data, std::size_t size);
 
 }  // namespace rink::fuzz

@@ -3,7 +3,7 @@
 // every point with pauses, the lone ESC and its delay, sequences, strings
 // and pastes left unfinished, single-byte locales, and the description's
 // own key strings.
-#include "terminal/input_parser.h"
+#include "terminal/sequence_grammar.h"
 
 #include <gtest/gtest.h>
 

@@ -38,7 +38,7 @@
 
 #include "console/backend.h"
 #include "terminal/caps.h"
-#include "terminal/input.h"
+#include "terminal/key_decoder.h"
 
 namespace rink {
 

@@ -1,4 +1,4 @@
-#include "terminal/input_parser.h"
+#include "terminal/sequence_grammar.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "fuzz/input_check.h"
+#include "fuzz/sequence_check.h"
 
 #include <algorithm>
 #include <span>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_reader.h"
-#include "terminal/input_parser.h"
+#include "terminal/sequence_grammar.h"
 #include "tests/support/input_cases.h"
 
 namespace rink::fuzz {
@@ -225,7 +225,7 @@ std::string inReads(std::string_view bytes, Reader& in) {
 
 }  // namespace
 
-std::string checkInput(const std::uint8_t* data, std::size_t size) {
+std::string checkSequences(const std::uint8_t* data, std::size_t size) {
     Reader in(data, size);
     const Stream stream = buildStream(in);
     const std::string unsplit = whole(stream.bytes);

@@ -1,8 +1,9 @@
-#include "terminal/input.h"
+#include "terminal/key_decoder.h"
 
 #include <algorithm>
 
 #include "console/cp437.h"
+#include "console/input_port.h"
 #include "console/key_codes.h"
 #include "console/video_buffer.h"
 
@@ -10,69 +11,29 @@ namespace rink {
 
 namespace {
 
-// The extended keys a terminal can send, with their DOS scan codes plain and
-// with Shift, Ctrl and Alt. Shift leaves the cursor keys as they are.
-struct ExtendedKey {
-    std::uint8_t plain;
-    std::uint8_t shift;
-    std::uint8_t ctrl;
-    std::uint8_t alt;
-};
-
-enum KeyIndex : std::uint8_t {
-    kF1,
-    kF2,
-    kF3,
-    kF4,
-    kF5,
-    kF6,
-    kF7,
-    kF8,
-    kF9,
-    kF10,
-    kF11,
-    kF12,
-    kHome,
-    kUp,
-    kPageUp,
-    kLeft,
-    kRight,
-    kEnd,
-    kDown,
-    kPageDown,
-    kIns,
-    kDel,
-    kKeyCount
-};
-
-constexpr std::array<ExtendedKey, kKeyCount> kExtendedKeys = {{
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-    {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153},   {75, 75, 115, 155},
-    {77, 77, 116, 157}, {79, 79, 117, 159}, {80, 80, 145, 160},   {81, 81, 118, 161},
-    {82, 82, 146, 162}, {83, 83, 147, 163},
-}};
-
-constexpr std::uint8_t kShiftTabScan = 15;
-constexpr std::uint8_t kCtrlAtScan = 3;
 constexpr char32_t kDelete = 0x7F;
 
 // xterm's modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8. Alt (or
 // Meta) wins over Ctrl, Ctrl over Shift, as the DOS keyboard gives one code.
-std::optional<InputEvent> extendedKey(KeyIndex key, int modifier) {
-    const ExtendedKey& k = kExtendedKeys[key];
+std::optional<InputEvent> extendedKey(NamedKey key, int modifier) {
     if (modifier < 1 || modifier > 16) {
         return std::nullopt;
     }
     const int bits = modifier - 1;
+    KeyModifier held = KeyModifier::none;
     if ((bits & (2 | 8)) != 0) {
-        return keyEvent(kExtendedKey, k.alt);
+        held = KeyModifier::alt;
+    } else if ((bits & 4) != 0) {
+        held = KeyModifier::ctrl;
+    } else if ((bits & 1) != 0) {
+        held = KeyModifier::shift;
     }
-    if ((bits & 4) != 0) {
-        return keyEvent(kExtendedKey, k.ctrl);
-    }
-    return keyEvent(kExtendedKey, (bits & 1) != 0 ? k.shift : k.plain);
+    return keyEvent(dosKeyOf(key, held));
+}
+
+// F1 and the eleven after it.
+NamedKey functionKey(int index) {
+    return static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + index);
 }
 
 // A parameter as a number; an empty or missing one has its default.
@@ -108,34 +69,34 @@ std::optional<InputEvent> tildeKey(const ControlSequence& s) {
     switch (param(s, 0, 0)) {
         case 1:
         case 7:
-            return extendedKey(kHome, modifier);
+            return extendedKey(NamedKey::home, modifier);
         case 2:
-            return extendedKey(kIns, modifier);
+            return extendedKey(NamedKey::ins, modifier);
         case 3:
-            return extendedKey(kDel, modifier);
+            return extendedKey(NamedKey::del, modifier);
         case 4:
         case 8:
-            return extendedKey(kEnd, modifier);
+            return extendedKey(NamedKey::end, modifier);
         case 5:
-            return extendedKey(kPageUp, modifier);
+            return extendedKey(NamedKey::pageUp, modifier);
         case 6:
-            return extendedKey(kPageDown, modifier);
+            return extendedKey(NamedKey::pageDown, modifier);
         case 11:
         case 12:
         case 13:
         case 14:
         case 15:
-            return extendedKey(static_cast<KeyIndex>(kF1 + param(s, 0, 0) - 11), modifier);
+            return extendedKey(functionKey(param(s, 0, 0) - 11), modifier);
         case 17:
         case 18:
         case 19:
         case 20:
         case 21:
-            return extendedKey(static_cast<KeyIndex>(kF6 + param(s, 0, 0) - 17), modifier);
+            return extendedKey(functionKey(param(s, 0, 0) - 17 + 5), modifier);
         case 23:
-            return extendedKey(kF11, modifier);
+            return extendedKey(NamedKey::f11, modifier);
         case 24:
-            return extendedKey(kF12, modifier);
+            return extendedKey(NamedKey::f12, modifier);
         default:
             return std::nullopt;
     }
@@ -176,20 +137,20 @@ std::optional<InputEvent> keyOfCharacterCode(int code, int modifier) {
     return keyOfCharacter(c);
 }
 
-std::optional<KeyIndex> cursorKey(std::uint8_t final) {
+std::optional<NamedKey> cursorKey(std::uint8_t final) {
     switch (final) {
         case 'A':
-            return kUp;
+            return NamedKey::up;
         case 'B':
-            return kDown;
+            return NamedKey::down;
         case 'C':
-            return kRight;
+            return NamedKey::right;
         case 'D':
-            return kLeft;
+            return NamedKey::left;
         case 'H':
-            return kHome;
+            return NamedKey::home;
         case 'F':
-            return kEnd;
+            return NamedKey::end;
         default:
             return std::nullopt;
     }
@@ -236,7 +197,7 @@ std::optional<InputEvent> csiOrSs3Key(const ControlSequence& s) {
         if (!modifier || (!ss3 && (s.paramCount != 2 || *modifier < 2))) {
             return std::nullopt;
         }
-        return extendedKey(static_cast<KeyIndex>(kF1 + s.final - 'P'), *modifier);
+        return extendedKey(functionKey(s.final - 'P'), *modifier);
     }
     if (ss3) {
         return s.paramCount == 0 ? keypadKey(s.final) : std::nullopt;
@@ -252,7 +213,7 @@ std::optional<InputEvent> csiOrSs3Key(const ControlSequence& s) {
         return tildeKey(s);
     }
     if (s.final == 'Z' && s.paramCount == 0) {
-        return keyEvent(kExtendedKey, kShiftTabScan);
+        return keyEvent(dosKeyOf(NamedKey::tabKey, KeyModifier::shift));
     }
     return std::nullopt;
 }
@@ -271,14 +232,6 @@ bool onScreen(int column, int row) {
 }
 
 }  // namespace
-
-InputEvent keyEvent(std::uint8_t code, std::uint8_t scan) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::key;
-    e.code = code;
-    e.scan = scan;
-    return e;
-}
 
 std::optional<InputEvent> keyOfCharacter(char32_t ch) {
     // Terminals send Enter as CR or LF and Backspace as DEL or BS.
@@ -310,7 +263,7 @@ std::optional<InputEvent> keyOfSequence(const ControlSequence& s) {
             return csiOrSs3Key(s);
         case ControlSequence::Kind::bracketed:
             if (s.final >= 'A' && s.final <= 'E') {
-                return extendedKey(static_cast<KeyIndex>(kF1 + s.final - 'A'), 1);
+                return extendedKey(functionKey(s.final - 'A'), 1);
             }
             return std::nullopt;
         case ControlSequence::Kind::escape:

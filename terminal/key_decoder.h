@@ -2,13 +2,14 @@
 // What the terminal's input means: typed characters, the key sequences of
 // xterm-like terminals and mouse reports, turned into the keyboard and mouse
 // events of the text screen (DOS key codes, cells counted from 1). The
-// grammar that cuts the bytes into these pieces is the parser's.
+// grammar that cuts the bytes into these pieces is sequence_grammar.h's.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "console/backend.h"
+#include "console/input_port.h"
 
 namespace rink {
 
@@ -51,9 +52,6 @@ struct HeldButtons {
     bool left = false;
     bool right = false;
 };
-
-// A key event: an ordinary key's code, or 0 and an extended key's scan code.
-InputEvent keyEvent(std::uint8_t code, std::uint8_t scan = 0);
 
 // A character typed on its own: control codes are their own key codes
 // (CR and LF are Enter, DEL and BS Backspace); others their code-page-437
