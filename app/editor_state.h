@@ -9,13 +9,22 @@
 #include "console/mouse.h"
 #include "edit/edit_session.h"
 #include "edit/history.h"
+#include "edit/swap.h"
 #include "roster/database.h"
 #include "roster/file_ops.h"
 #include "roster/load.h"
 #include "roster/save.h"
 #include "screen/roster_screen.h"
+#include "screen/status_row.h"
+#include "screen/view_state.h"
 
 namespace rink {
+
+struct EditorFlags {
+    bool modified = false;
+    AdvanceMode advanceMode = AdvanceMode::none;
+    bool writeErrorShown = false;
+};
 
 // Auto-repeat of the arrow column.
 struct ArrowRepeat {
@@ -73,14 +82,24 @@ struct EditorState {
     FileOps* fileOps;
 };
 
-inline RosterScreen screenOf(EditorState& state) {
-    return {state.console, state.db, state.view, state.flags, state.swap};
+// The marks of the status row: the advance mode, a pending swap, unsaved changes.
+inline StatusMarks statusMarksOf(const EditorState& state) {
+    constexpr char kModeLetters[] = {' ', 'H', 'V'};
+    return {kModeLetters[static_cast<int>(state.flags.advanceMode)], swapPending(state.swap),
+            state.flags.modified};
 }
 
-// The edits of this pass take its CommandKey as their first key.
-inline EditSession editSessionOf(EditorState& state) {
-    return {state.console, state.db,     state.view,       state.flags,
-            state.swap,    state.sample, state.commandKey, state.history};
+inline RosterScreen screenOf(EditorState& state) {
+    return {{state.console, state.db, state.view}, statusMarksOf(state)};
+}
+
+inline TableEdit tableEditOf(EditorState& state) {
+    return {state.console, state.db, state.view, state.history, state.flags.modified};
+}
+
+// The walks of this pass take its CommandKey as their first key.
+inline Walk walkOf(EditorState& state) {
+    return {state.flags.advanceMode, state.commandKey, state.sample};
 }
 
 }  // namespace rink

@@ -183,11 +183,12 @@ void undoOrRedo(EditorState& state, int (*step)(History&, RosterDatabase&)) {
 void editRatings(EditorState& state) {
     const int column = state.sample.column;
     const int row = state.sample.row;
-    EditSession session = editSessionOf(state);
+    TableEdit edit = tableEditOf(state);
+    const Walk walk = walkOf(state);
     if (isSkaterPlace(state.view, playerOnRow(state.view, row))) {
-        editSkaterRatings(session, column, row);
+        editSkaterRatings(edit, walk, column, row);
     } else {
-        editGoalieRatings(session, column, row);
+        editGoalieRatings(edit, walk, column, row);
     }
 }
 
@@ -226,20 +227,20 @@ bool runPass(EditorState& state) {
         selectPlayerOnRow(state, sample.row);
     }
     if (leftPressIn(sample, kPositionColumn, kPositionColumn)) {
-        EditSession session = editSessionOf(state);
-        cyclePosition(session, sample.row, PressOrder::left);
+        TableEdit edit = tableEditOf(state);
+        cyclePosition(edit, sample.row, PressOrder::left);
     }
     if (sample.rightPressed == 1 && sample.column == kPositionColumn) {
-        EditSession session = editSessionOf(state);
-        cyclePosition(session, sample.row, PressOrder::right);
+        TableEdit edit = tableEditOf(state);
+        cyclePosition(edit, sample.row, PressOrder::right);
     }
     if (leftPressIn(sample, kNumberColumn, kNumberLastColumn)) {
-        EditSession session = editSessionOf(state);
-        editJerseyNumbers(session, sample.row);  // takes the press when it ends
+        TableEdit edit = tableEditOf(state);
+        editJerseyNumbers(edit, walkOf(state), sample.row);  // takes the press when it ends
     }
     if (leftPressIn(sample, kHandFirstColumn, kHandLastColumn)) {
-        EditSession session = editSessionOf(state);
-        toggleHand(session, sample.row);
+        TableEdit edit = tableEditOf(state);
+        toggleHand(edit, sample.row);
     }
     runCellCursorKey(state);
     if (commanded(state, kUpKey, kScrollBackRow) && state.view.top > 1) {
@@ -259,11 +260,12 @@ bool runPass(EditorState& state) {
         cancelSwap(state);
     }
     if (state.commandKey == kSwapKey) {
-        EditSession session = editSessionOf(state);
-        if (swapPending(state.swap)) {
-            completeSwap(session);
-        } else {
-            markPlayer(session);
+        TableEdit edit = tableEditOf(state);
+        if (!swapPending(state.swap)) {
+            markPlayer(state.console, state.db, state.view, state.swap);
+        } else if (completeSwap(edit, state.swap)) {
+            drawTable(screenOf(state), state.view.keyBase + state.view.top);
+            highlightSelected(screenOf(state));
         }
     }
     if (commanded(state, kPageUpKey, kTeamBackRow) && state.view.team > 1) {
@@ -329,15 +331,14 @@ std::uint8_t readCommandKey(EditorState& state) {
     if (code < kFirstNameKey) {
         return code;
     }
-    // The line editor takes the typed character as its first key.
-    state.commandKey = code;
     if (state.cursor.on) {
         state.cursor.cell = kCellCursorNameCell;
     }
-    // The edit leaves the pointer cell of its last poll in the loop's sample,
-    // so that a click which ended it acts in the rest of this pass.
-    EditSession session = editSessionOf(state);
-    editName(session);
+    // The line editor takes the typed character as its first key. The edit
+    // leaves the pointer cell of its last poll in the loop's sample, so that
+    // a click which ended it acts in the rest of this pass.
+    TableEdit edit = tableEditOf(state);
+    state.sample = editName(edit, code);
     return kNoKey;
 }
 
@@ -386,11 +387,7 @@ void showPlayer(EditorState& state, int keySlot, bool redraw) {
 void cancelSwap(EditorState& state) {
     Console& console = state.console;
     state.swap.keyCopy = KeyRecord{};
-    setBackground(console, kBlue);
-    setCursor(console, kSwapIndicatorColumn, kStatusRow);
-    writeChar(console, ' ');
-    hideCursor(console);
-    setBackground(console, kBlack);
+    drawSwapIndicator(console, false);
 }
 
 void mainLoop(EditorState& state) {

@@ -1,5 +1,7 @@
 #pragma once
-// The parts of the run-long state that the edits of the table change or read.
+// What the edits of the table change and read: the records, the history
+// that keeps each change, the mark of unsaved changes, and where the view
+// stands. Each edit takes these and no more of the run-long state.
 #include <cstdint>
 #include <utility>
 
@@ -7,36 +9,45 @@
 #include "console/mouse.h"
 #include "edit/history.h"
 #include "roster/database.h"
-#include "screen/frame.h"
 #include "screen/roster_screen.h"
+#include "screen/status_row.h"
+#include "screen/view_state.h"
 
 namespace rink {
 
-struct EditSession {
+// Where a number or rating edit goes on after a cell: nowhere, right, or down.
+enum class AdvanceMode : std::uint8_t { none, horizontal, vertical };
+
+struct TableEdit {
     Console& console;
     RosterDatabase& db;
     const ViewState& view;
-    EditorFlags& flags;
-    PendingSwap& swap;
-    // The main loop's sample: a number or rating loop clears its left press
-    // when it ends, and the name edit leaves the pointer cell of its last poll.
-    MouseSample& sample;
-    std::uint8_t firstKey;  // the key of the main loop's pass, 0 for none
-    History& history;       // every change goes in, one per command or cell
+    History& history;  // every change goes in, one per command or cell
+    bool& modified;    // whether the database differs from the one last loaded or saved
 
-    RosterScreen screen() const { return {console, db, view, flags, swap}; }
+    TableScreen screen() const { return {console, db, view}; }
+};
+
+// How a number or rating walk runs: where it goes on after a cell, the key
+// of the main loop's pass, typed into its first cell (0 for none), and the
+// main loop's sample, whose press flags hold what the walk's last poll saw
+// and whose left press the walk takes when it ends.
+struct Walk {
+    AdvanceMode advance;
+    std::uint8_t firstKey;
+    MouseSample& sample;
 };
 
 // Keeps a change that a command made and sets `modified` from the database
 // as it now stands against the one last loaded or saved. The mark follows at
 // once: an advance walk can wait in its next cell for as long as the user likes.
-inline void keepChange(EditSession& s, Change change) {
-    recordChange(s.history, s.db, std::move(change));
-    const bool modified = differsFromSaved(s.history, s.db);
-    if (modified != s.flags.modified) {
-        drawUnsavedIndicator(s.console, modified);
+inline void keepChange(TableEdit& e, Change change) {
+    recordChange(e.history, e.db, std::move(change));
+    const bool modified = differsFromSaved(e.history, e.db);
+    if (modified != e.modified) {
+        drawUnsavedIndicator(e.console, modified);
     }
-    s.flags.modified = modified;
+    e.modified = modified;
 }
 
 }  // namespace rink

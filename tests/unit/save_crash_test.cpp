@@ -52,11 +52,10 @@ const Scenario kScenarios[] = {
     {"swap across teams",
      [](EditorState& s) {
          select(s, 2, 3);
-         EditSession mark = editSessionOf(s);
-         markPlayer(mark);
+         markPlayer(s.console, s.db, s.view, s.swap);
          select(s, 17, 20);
-         EditSession complete = editSessionOf(s);
-         completeSwap(complete);
+         TableEdit complete = tableEditOf(s);
+         completeSwap(complete, s.swap);
          ASSERT_TRUE(s.flags.modified);
      }},
 };
