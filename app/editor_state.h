@@ -23,7 +23,9 @@ namespace rink {
 struct EditorFlags {
     bool modified = false;
     AdvanceMode advanceMode = AdvanceMode::none;
-    bool writeErrorShown = false;
+    // A message ("Write error!", "Saved", ...) stands over the status row's
+    // legend; the next key draws the legend again.
+    bool statusMessageShown = false;
 };
 
 // Auto-repeat of the arrow column.

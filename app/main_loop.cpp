@@ -193,8 +193,8 @@ void editRatings(EditorState& state) {
 }
 
 // One pass over every command in its fixed order; true when it found
-// something to act on.
-bool runPass(EditorState& state) {
+// something to act on; `leave` is set when the loop is to end.
+bool runPass(EditorState& state, bool& leave) {
     Console& console = state.console;
     MouseSample& sample = state.sample;
 
@@ -207,9 +207,9 @@ bool runPass(EditorState& state) {
     if (keyWaiting) {
         state.commandKey = readCommandKey(state);
         // "Write error!" or "Saved" stays until the next key.
-        if (state.flags.writeErrorShown) {
+        if (state.flags.statusMessageShown) {
             drawHeaderAndStatus(screenOf(state));
-            state.flags.writeErrorShown = false;
+            state.flags.statusMessageShown = false;
         }
     } else {
         state.commandKey = kNoKey;
@@ -290,8 +290,7 @@ bool runPass(EditorState& state) {
         findNext(state);
     }
     if (state.commandKey == kSaveKey) {
-        saveDatabase(state);
-        if (!state.flags.writeErrorShown) {
+        if (saveDatabase(state) == SaveResult::saved) {
             showStatusMessage(state, "Saved");
         }
     }
@@ -301,8 +300,8 @@ bool runPass(EditorState& state) {
     if (state.commandKey == kKeysKey) {
         keysDialog(state);
     }
-    if (state.commandKey == kExitKey && state.flags.modified) {
-        quitDialog(state);
+    if (state.commandKey == kExitKey) {
+        leave = !state.flags.modified || quitDialog(state) == QuitChoice::leave;
     }
     if (state.cursor.on || state.cursor.painted) {
         paintCellCursor(state);
@@ -392,8 +391,9 @@ void cancelSwap(EditorState& state) {
 
 void mainLoop(EditorState& state) {
     for (;;) {
-        const bool acted = runPass(state);
-        if (state.commandKey == kExitKey) {
+        bool leave = false;
+        const bool acted = runPass(state, leave);
+        if (leave) {
             // Saved, nothing unsaved, or N in the QUIT dialog: nothing to keep.
             dropRecovery(state);
             return;

@@ -57,21 +57,23 @@ SaveResult writeWhole(EditorState& state) {
 
 void showStatusMessage(EditorState& state, std::string_view text) {
     state.messageColumn = drawStatusMessage(state.console, text, state.messageColumn);
-    state.flags.writeErrorShown = true;
+    state.flags.statusMessageShown = true;
 }
 
-void saveDatabase(EditorState& state) {
-    state.flags.writeErrorShown = false;
+SaveResult saveDatabase(EditorState& state) {
+    // A save starts with no message of its own on the status row.
+    state.flags.statusMessageShown = false;
     const SaveResult result = writeWhole(state);
     if (result == SaveResult::saved) {
         state.flags.modified = false;
         markSaved(state.history, state.db);
         dropRecovery(state);
-        return;
+        return result;
     }
     setTextColour(state.console, kWhite);
     writeChar(state.console, kBell);
     showStatusMessage(state, failureText(result, state.saves));
+    return result;
 }
 
 }  // namespace rink

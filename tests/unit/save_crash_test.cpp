@@ -100,7 +100,7 @@ TEST(SaveCrash, EveryStopLeavesTheOldPairOrTheNew) {
         const int calls = saveStoppedAfter(-1, disk);
         const Bytes newAtt = disk.files[kAtt];
         const Bytes newKey = disk.files[kKey];
-        ASSERT_FALSE(state.flags.writeErrorShown);
+        ASSERT_FALSE(state.flags.statusMessageShown);
         ASSERT_EQ(std::string(scenario.label) == "unchanged", newAtt == oldAtt && newKey == oldKey);
         ASSERT_EQ(disk.files.count(kJournal), 0u);
         // A save that changes nothing keeps no generation.
