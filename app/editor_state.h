@@ -69,8 +69,11 @@ struct EditorState {
     ViewState view;
     EditorFlags flags;
     PendingSwap swap;
+    // The key of the pass: 0 for none, an ordinary key's character, or an
+    // extended key's scan code.
     std::uint8_t commandKey = 0;
     bool commandExtended = false;  // the CommandKey is an extended key's scan code
+    bool keyRead = false;          // the pass read a key (a letter leaves no CommandKey)
     MouseSample sample;
     ArrowRepeat repeat;
     History history;
