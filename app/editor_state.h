@@ -7,9 +7,9 @@
 
 #include "console/console.h"
 #include "console/mouse.h"
-#include "edit/edit_session.h"
 #include "edit/history.h"
 #include "edit/swap.h"
+#include "edit/table_edit.h"
 #include "roster/database.h"
 #include "roster/file_ops.h"
 #include "roster/load.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "edit/edit_session.h"
+#include "edit/table_edit.h"
 
 namespace rink {
 

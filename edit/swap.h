@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "edit/edit_session.h"
+#include "edit/table_edit.h"
 
 namespace rink {
 
