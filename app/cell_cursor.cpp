@@ -135,14 +135,15 @@ void editCell(EditorState& state, std::uint8_t firstKey) {
     const int row = selectedRow(state);
     const int cell = state.cursor.cell;
     state.commandKey = firstKey;
-    EditSession session = editSessionOf(state);
+    TableEdit edit = tableEditOf(state);
+    const Walk walk = walkOf(state);
     if (cell == kNumberCell) {
-        followWalk(state, editJerseyNumbers(session, row));
+        followWalk(state, editJerseyNumbers(edit, walk, row));
     } else if (cell >= kFirstRatingCell) {
         const int column = spanOf(cell).first;
         followWalk(state, isSkaterPlace(state.view, state.view.selected)
-                              ? editSkaterRatings(session, column, row)
-                              : editGoalieRatings(session, column, row));
+                              ? editSkaterRatings(edit, walk, column, row)
+                              : editGoalieRatings(edit, walk, column, row));
     }
     hideCursor(state.console);
 }
@@ -156,31 +157,30 @@ bool editKey(EditorState& state, std::uint8_t key) {
         editCell(state, key == kEnterKey ? kNoKey : key);
         return true;
     }
+    TableEdit edit = tableEditOf(state);
     if (key == kEnterKey && cell == kNameCell) {
         state.commandKey = kNoKey;  // the field opens with no key typed
-        EditSession session = editSessionOf(state);
-        editNameInPlace(session);
+        state.sample = editNameInPlace(edit);
         // A click that ended it acts in the rest of the pass, as the mouse's.
         if (state.sample.leftPressed == 1 || state.sample.rightPressed == 1) {
             leaveCellCursor(state);
         }
         return true;
     }
-    EditSession session = editSessionOf(state);
     if (key == ' ' && cell == kPositionCell) {
-        cyclePosition(session, row, PressOrder::left);
+        cyclePosition(edit, row, PressOrder::left);
         return true;
     }
     if (key == kBackspaceKey && cell == kPositionCell) {
-        cyclePosition(session, row, PressOrder::right);
+        cyclePosition(edit, row, PressOrder::right);
         return true;
     }
     if (key == ' ' && cell == kHandCell) {
-        toggleHand(session, row);
+        toggleHand(edit, row);
         return true;
     }
     if ((key == '+' || key == '-') && cell >= kFirstRatingCell) {
-        stepRating(session, spanOf(cell).first, row, key == '+' ? kRatingStep : -kRatingStep);
+        stepRating(edit, spanOf(cell).first, row, key == '+' ? kRatingStep : -kRatingStep);
         return true;
     }
     return false;

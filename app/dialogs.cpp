@@ -19,8 +19,6 @@ namespace rink {
 
 namespace {
 
-constexpr std::uint8_t kCancelledExit = 1;  // a CommandKey that no command uses
-
 constexpr PopupLook kQuitWindow{25, 10, 50, 13, 15, 4, "QUIT"};  // white on red
 constexpr PopupLook kHelpWindow{10, 5, 58, 20, 15, 5, "HELP"};   // white on magenta
 // Nearly the whole screen: inside columns 3..77, rows 2..22.
@@ -59,8 +57,8 @@ void discardWaitingKeys(Console& console) {
     }
 }
 
-// The quit question; the answer C, or a failed save, leaves CommandKey at 1.
-void askQuit(EditorState& state) {
+// The quit question and its answer.
+QuitChoice askQuit(EditorState& state) {
     Console& console = state.console;
     const OpenPopup popup(console, kQuitWindow);
     // On a display too small for the screen the notice asks in its place.
@@ -73,20 +71,15 @@ void askQuit(EditorState& state) {
     for (;;) {
         const std::uint8_t code = upperCase(readKey(console));
         if (code == 'Y') {
-            saveDatabase(state);
             // A failed save keeps the editor running, so the changes are not lost.
-            if (state.flags.writeErrorShown) {
-                state.commandKey = kCancelledExit;
-            }
-            break;
+            return saveDatabase(state) == SaveResult::saved ? QuitChoice::leave : QuitChoice::stay;
         }
         // Esc answers as C does: it leaves a window everywhere else.
         if (code == 'C' || code == kEscKey) {
-            state.commandKey = kCancelledExit;
-            break;
+            return QuitChoice::stay;
         }
         if (code == 'N') {
-            break;
+            return QuitChoice::leave;
         }
     }
 }
@@ -160,8 +153,10 @@ void runDialog(EditorState& state, Dialog dialog) {
 
 }  // namespace
 
-void quitDialog(EditorState& state) {
-    runDialog(state, [&] { askQuit(state); });
+QuitChoice quitDialog(EditorState& state) {
+    QuitChoice choice = QuitChoice::stay;
+    runDialog(state, [&] { choice = askQuit(state); });
+    return choice;
 }
 
 void helpDialog(EditorState& state) {

@@ -7,15 +7,26 @@
 
 #include "console/console.h"
 #include "console/mouse.h"
-#include "edit/edit_session.h"
 #include "edit/history.h"
+#include "edit/swap.h"
+#include "edit/table_edit.h"
 #include "roster/database.h"
 #include "roster/file_ops.h"
 #include "roster/load.h"
 #include "roster/save.h"
 #include "screen/roster_screen.h"
+#include "screen/status_row.h"
+#include "screen/view_state.h"
 
 namespace rink {
+
+struct EditorFlags {
+    bool modified = false;
+    AdvanceMode advanceMode = AdvanceMode::none;
+    // A message ("Write error!", "Saved", ...) stands over the status row's
+    // legend; the next key draws the legend again.
+    bool statusMessageShown = false;
+};
 
 // Auto-repeat of the arrow column.
 struct ArrowRepeat {
@@ -58,8 +69,11 @@ struct EditorState {
     ViewState view;
     EditorFlags flags;
     PendingSwap swap;
+    // The key of the pass: 0 for none, an ordinary key's character, or an
+    // extended key's scan code.
     std::uint8_t commandKey = 0;
     bool commandExtended = false;  // the CommandKey is an extended key's scan code
+    bool keyRead = false;          // the pass read a key (a letter leaves no CommandKey)
     MouseSample sample;
     ArrowRepeat repeat;
     History history;
@@ -73,14 +87,24 @@ struct EditorState {
     FileOps* fileOps;
 };
 
-inline RosterScreen screenOf(EditorState& state) {
-    return {state.console, state.db, state.view, state.flags, state.swap};
+// The marks of the status row: the advance mode, a pending swap, unsaved changes.
+inline StatusMarks statusMarksOf(const EditorState& state) {
+    constexpr char kModeLetters[] = {' ', 'H', 'V'};
+    return {kModeLetters[static_cast<int>(state.flags.advanceMode)], swapPending(state.swap),
+            state.flags.modified};
 }
 
-// The edits of this pass take its CommandKey as their first key.
-inline EditSession editSessionOf(EditorState& state) {
-    return {state.console, state.db,     state.view,       state.flags,
-            state.swap,    state.sample, state.commandKey, state.history};
+inline RosterScreen screenOf(EditorState& state) {
+    return {{state.console, state.db, state.view}, statusMarksOf(state)};
+}
+
+inline TableEdit tableEditOf(EditorState& state) {
+    return {state.console, state.db, state.view, state.history, state.flags.modified};
+}
+
+// The walks of this pass take its CommandKey as their first key.
+inline Walk walkOf(EditorState& state) {
+    return {state.flags.advanceMode, state.commandKey, state.sample};
 }
 
 }  // namespace rink

@@ -1,6 +1,8 @@
 #pragma once
 // Every key, mouse action and status-row mark of the editor, in one table:
-// the keys window, --help, the README and the manual all list these.
+// the keys window, --help, the README and the manual all list these, and
+// each command of the main loop (app/main_loop.cpp) names the entry that
+// lists it, held to its key and alias when it is built.
 #include <array>
 #include <string>
 #include <string_view>

@@ -1,11 +1,17 @@
 #include "app/main_loop.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 #include "app/cell_cursor.h"
 #include "app/dialogs.h"
 #include "app/find.h"
+#include "app/key_table.h"
 #include "app/recovery.h"
 #include "app/save_command.h"
 #include "console/key_codes.h"
@@ -23,25 +29,7 @@ namespace rink {
 
 namespace {
 
-// CommandKey codes: an ordinary key's character or an extended key's scan code.
 constexpr std::uint8_t kNoKey = 0;
-constexpr std::uint8_t kSaveKey = kF1Scan;
-constexpr std::uint8_t kSwapKey = kF2Scan;
-constexpr std::uint8_t kAdvanceKey = kF3Scan;
-constexpr std::uint8_t kHelpKey = kF4Scan;
-// F5, or "?", which has its scan code as F4 has ">"'s.
-constexpr std::uint8_t kKeysKey = kF5Scan;
-constexpr std::uint8_t kExitKey = kF10Scan;
-constexpr std::uint8_t kUpKey = kUpScan;
-constexpr std::uint8_t kPageUpKey = kPageUpScan;
-constexpr std::uint8_t kDownKey = kDownScan;
-constexpr std::uint8_t kPageDownKey = kPageDownScan;
-constexpr std::uint8_t kUndoKey = kCtrlZ;
-constexpr std::uint8_t kRedoKey = kCtrlY;
-constexpr std::uint8_t kFindKey = kCtrlF;
-constexpr std::uint8_t kFindNextKey = kCtrlG;
-// Desktop terminals often keep F10 for their menu; this one always arrives.
-constexpr std::uint8_t kQuitKey = kCtrlQ;
 // Ordinary keys from here on start a name edit instead of a command.
 constexpr std::uint8_t kFirstNameKey = 65;
 
@@ -59,17 +47,6 @@ constexpr int kNoTimeout = -1;
 
 bool between(int value, int low, int high) {
     return value >= low && value <= high;
-}
-
-bool leftPressIn(const MouseSample& s, int firstColumn, int lastColumn) {
-    return s.leftPressed == 1 && between(s.column, firstColumn, lastColumn);
-}
-
-// A command comes from its key or from its arrow button held down.
-bool commanded(const EditorState& state, std::uint8_t key, int arrowRow) {
-    return state.commandKey == key ||
-           (state.repeat.fire == 1 && state.sample.column == kArrowColumn &&
-            state.sample.row == arrowRow);
 }
 
 int lastTop(const ViewState& view) {
@@ -178,130 +155,398 @@ void undoOrRedo(EditorState& state, int (*step)(History&, RosterDatabase&)) {
     }
 }
 
+// ---- What the commands do ----
+
+// A typed letter (any ordinary key from 65 on) starts the name edit of the
+// selected player with that letter as its first key, and is no command
+// itself. The edit leaves the pointer cell of its last poll in the loop's
+// sample, so that a click which ended it acts in the rest of this pass.
+void startNameEdit(EditorState& state) {
+    const std::uint8_t typed = state.commandKey;
+    state.commandKey = kNoKey;
+    if (state.cursor.on) {
+        state.cursor.cell = kCellCursorNameCell;
+    }
+    TableEdit edit = tableEditOf(state);
+    state.sample = editName(edit, typed);
+}
+
+// "Write error!", "Saved" and the other messages stay until the next key.
+void clearStatusMessage(EditorState& state) {
+    drawHeaderAndStatus(screenOf(state));
+    state.flags.statusMessageShown = false;
+}
+
+void selectPlayerAtPointer(EditorState& state) {
+    selectPlayerOnRow(state, state.sample.row);
+}
+
+void stepPositionForward(EditorState& state) {
+    TableEdit edit = tableEditOf(state);
+    cyclePosition(edit, state.sample.row, PressOrder::left);
+}
+
+void stepPositionBack(EditorState& state) {
+    TableEdit edit = tableEditOf(state);
+    cyclePosition(edit, state.sample.row, PressOrder::right);
+}
+
+// The walk takes the press when it ends, so that no later command of the
+// pass acts on it.
+void editNumbersAtPointer(EditorState& state) {
+    TableEdit edit = tableEditOf(state);
+    editJerseyNumbers(edit, walkOf(state), state.sample.row);
+}
+
+void toggleHandAtPointer(EditorState& state) {
+    TableEdit edit = tableEditOf(state);
+    toggleHand(edit, state.sample.row);
+}
+
 // Each loop parks the cursor and takes the press when it ends, and a goalie
 // loop started under the empty columns 63..74 does nothing else.
-void editRatings(EditorState& state) {
+void editRatingsAtPointer(EditorState& state) {
     const int column = state.sample.column;
     const int row = state.sample.row;
-    EditSession session = editSessionOf(state);
+    TableEdit edit = tableEditOf(state);
+    const Walk walk = walkOf(state);
     if (isSkaterPlace(state.view, playerOnRow(state.view, row))) {
-        editSkaterRatings(session, column, row);
+        editSkaterRatings(edit, walk, column, row);
     } else {
-        editGoalieRatings(session, column, row);
+        editGoalieRatings(edit, walk, column, row);
     }
 }
 
-// One pass over every command in its fixed order; true when it found
-// something to act on.
-bool runPass(EditorState& state) {
+// Each notch of the wheel as one Up or Down, up to the first or last row.
+void scrollBackByWheel(EditorState& state) {
+    for (int notch = state.sample.wheel; notch < 0 && state.view.top > 1; ++notch) {
+        scrollBack(state);
+    }
+}
+
+void scrollForwardByWheel(EditorState& state) {
+    for (int notch = state.sample.wheel; notch > 0 && state.view.top < lastTop(state.view);
+         --notch) {
+        scrollForward(state);
+    }
+}
+
+// The first swap key marks the selected player; the next exchanges him with
+// the marked one and draws the table again.
+void swapCommand(EditorState& state) {
+    if (!swapPending(state.swap)) {
+        markPlayer(state.console, state.db, state.view, state.swap);
+        return;
+    }
+    TableEdit edit = tableEditOf(state);
+    if (completeSwap(edit, state.swap)) {
+        drawTable(screenOf(state), state.view.keyBase + state.view.top);
+        highlightSelected(screenOf(state));
+    }
+}
+
+void undo(EditorState& state) {
+    undoOrRedo(state, undoChange);
+}
+
+void redo(EditorState& state) {
+    undoOrRedo(state, redoChange);
+}
+
+void saveCommand(EditorState& state) {
+    if (saveDatabase(state) == SaveResult::saved) {
+        showStatusMessage(state, "Saved");
+    }
+}
+
+// ---- The table ----
+
+// Whether the loop goes on after a command.
+enum class Flow : std::uint8_t { carryOn, leave };
+using Handler = Flow (*)(EditorState&);
+using Condition = bool (*)(const EditorState&);
+
+template <void (*Run)(EditorState&)>
+Flow carryOn(EditorState& state) {
+    Run(state);
+    return Flow::carryOn;
+}
+
+// With nothing unsaved the loop ends at once; otherwise the QUIT dialog decides.
+Flow leaveOrAsk(EditorState& state) {
+    const bool leave = !state.flags.modified || quitDialog(state) == QuitChoice::leave;
+    return leave ? Flow::leave : Flow::carryOn;
+}
+
+enum class Button : std::uint8_t { none, left, right };
+
+// A press of one button since the last poll, with the pointer in columns
+// first..last (the pointer stays on the table rows and the arrow column).
+struct Press {
+    Button button = Button::none;
+    int firstColumn = 0;
+    int lastColumn = 0;
+};
+
+// One command of the pass. What sets it off: its extended key, its ordinary
+// key (the alias that acts as the extended key, ";" for F1, or a key of its
+// own), the left button held on its arrow of column 75, or its press; and
+// then `when` must hold too (the bounds). An entry with none of them is
+// tested by `when` alone, and one with no `when` either runs in every pass.
+struct Command {
+    std::uint8_t scan = 0;
+    std::uint8_t character = 0;
+    int arrowRow = 0;
+    Press press;
+    Condition when = nullptr;
+    Handler run = nullptr;
+    // The entry of the key table (app/key_table.h) that lists it to the
+    // user, by its keys; empty for the steps of the pass that are no command.
+    std::string_view listedAs;
+};
+
+bool typedLetter(const EditorState& s) {
+    return !s.commandExtended && s.commandKey >= kFirstNameKey;
+}
+bool messageToClear(const EditorState& s) {
+    return s.keyRead && s.flags.statusMessageShown;
+}
+// Any click gives the table back to the mouse.
+bool clickWithCellCursor(const EditorState& s) {
+    return (s.sample.leftPressed == 1 || s.sample.rightPressed == 1) && s.cursor.on;
+}
+bool notAtTop(const EditorState& s) {
+    return s.view.top > 1;
+}
+bool notAtBottom(const EditorState& s) {
+    return s.view.top < lastTop(s.view);
+}
+bool wheelBack(const EditorState& s) {
+    return s.sample.wheel < 0;
+}
+bool wheelForward(const EditorState& s) {
+    return s.sample.wheel > 0;
+}
+bool notFirstTeam(const EditorState& s) {
+    return s.view.team > 1;
+}
+bool notLastTeam(const EditorState& s) {
+    return s.view.team < kTeamCount;
+}
+
+// An extended key, with the ordinary key that acts as it (0 for none); or an
+// ordinary key of its own.
+constexpr Command key(std::uint8_t scan, std::uint8_t character, Handler run,
+                      std::string_view listedAs) {
+    return {scan, character, 0, Press{}, nullptr, run, listedAs};
+}
+// An extended key, or the left button held on an arrow, within a bound.
+constexpr Command keyOrArrow(std::uint8_t scan, int arrowRow, Condition bound, Handler run,
+                             std::string_view listedAs) {
+    return {scan, 0, arrowRow, Press{}, bound, run, listedAs};
+}
+constexpr Command press(Button button, int firstColumn, int lastColumn, Handler run,
+                        std::string_view listedAs) {
+    return {0, 0, 0, Press{button, firstColumn, lastColumn}, nullptr, run, listedAs};
+}
+// Tested by `when` alone (in every pass with none).
+constexpr Command step(Condition when, Handler run, std::string_view listedAs = {}) {
+    return {0, 0, 0, Press{}, when, run, listedAs};
+}
+
+// Every step of a pass in its fixed order: each is tested in every pass, on
+// what the steps before it have left, so that a key and a click of the same
+// pass both act.
+constexpr auto kCommands = std::to_array<Command>({
+    step(typedLetter, carryOn<startNameEdit>, "a letter"),
+    step(messageToClear, carryOn<clearStatusMessage>),
+    step(clickWithCellCursor, carryOn<leaveCellCursor>),
+    key(kF3Scan, '=', carryOn<nextAdvanceMode>, "F3 or ="),
+    press(Button::left, kNameColumn, kNameEndColumn, carryOn<selectPlayerAtPointer>,
+          "name (columns 6..28), left"),
+    press(Button::left, kPositionColumn, kPositionColumn, carryOn<stepPositionForward>,
+          "position (column 4), left / right"),
+    press(Button::right, kPositionColumn, kPositionColumn, carryOn<stepPositionBack>,
+          "position (column 4), left / right"),
+    press(Button::left, kNumberColumn, kNumberLastColumn, carryOn<editNumbersAtPointer>,
+          "number (columns 1..2), left"),
+    press(Button::left, kHandFirstColumn, kHandLastColumn, carryOn<toggleHandAtPointer>,
+          "hand (SH, GH), left"),
+    // The cursor's keys, which it takes from the rest of the pass.
+    step(nullptr, carryOn<runCellCursorKey>, "Tab, Shift-Tab"),
+    keyOrArrow(kUpScan, kScrollBackRow, notAtTop, carryOn<scrollBack>, "Up, Down"),
+    step(wheelBack, carryOn<scrollBackByWheel>, "wheel"),
+    keyOrArrow(kDownScan, kScrollForwardRow, notAtBottom, carryOn<scrollForward>, "Up, Down"),
+    step(wheelForward, carryOn<scrollForwardByWheel>, "wheel"),
+    key(kNoKey, kEscKey, carryOn<cancelSwap>, "Esc"),
+    key(kF2Scan, '<', carryOn<swapCommand>, "F2 or <"),
+    keyOrArrow(kPageUpScan, kTeamBackRow, notFirstTeam, carryOn<previousTeam>, "PgUp, PgDn"),
+    keyOrArrow(kPageDownScan, kTeamForwardRow, notLastTeam, carryOn<nextTeam>, "PgUp, PgDn"),
+    press(Button::left, kFirstRatingClickColumn, kSkaterLastClickColumn,
+          carryOn<editRatingsAtPointer>, "a rating, left"),
+    key(kNoKey, kCtrlZ, carryOn<undo>, "Ctrl-Z, Ctrl-Y"),
+    key(kNoKey, kCtrlY, carryOn<redo>, "Ctrl-Z, Ctrl-Y"),
+    key(kNoKey, kCtrlF, carryOn<findDialog>, "Ctrl-F"),
+    key(kNoKey, kCtrlG, carryOn<findNext>, "Ctrl-F"),
+    key(kF1Scan, ';', carryOn<saveCommand>, "F1 or ;"),
+    key(kF4Scan, '>', carryOn<helpDialog>, "F4 or >"),
+    key(kF5Scan, '?', carryOn<keysDialog>, "F5 or ?"),
+    // Desktop terminals often keep F10 for their menu; Ctrl-Q always arrives.
+    key(kF10Scan, kCtrlQ, leaveOrAsk, "F10 or Ctrl-Q"),
+});
+
+// ---- The table agrees with the key table ----
+
+// A key's name as the key table spells it.
+struct KeyName {
+    std::array<char, 8> text{};
+    std::size_t size = 0;
+    constexpr void put(std::string_view part) {
+        for (const char ch : part) {
+            text[size++] = ch;
+        }
+    }
+    constexpr std::string_view view() const { return {text.data(), size}; }
+};
+
+constexpr KeyName scanName(std::uint8_t scan) {
+    KeyName name;
+    if (scan >= kF1Scan && scan <= kF10Scan) {
+        name.put("F");
+        const int n = scan - kF1Scan + 1;
+        if (n >= 10) {
+            name.put("1");
+        }
+        name.text[name.size++] = static_cast<char>('0' + n % 10);
+    }
+    for (const auto& [code, text] :
+         {std::pair{kUpScan, "Up"}, std::pair{kDownScan, "Down"}, std::pair{kPageUpScan, "PgUp"},
+          std::pair{kPageDownScan, "PgDn"}}) {
+        if (scan == code) {
+            name.put(text);
+        }
+    }
+    return name;
+}
+
+constexpr KeyName characterName(std::uint8_t character) {
+    KeyName name;
+    if (character == kEscKey) {
+        name.put("Esc");
+    } else if (character >= 1 && character <= 26) {
+        name.put("Ctrl-");
+        name.text[name.size++] = static_cast<char>('A' + character - 1);
+    } else {
+        name.text[name.size++] = static_cast<char>(character);
+    }
+    return name;
+}
+
+// Whether `text` names the key as a word of its own.
+constexpr bool namesKey(std::string_view text, std::string_view name) {
+    constexpr auto apart = [](char ch) { return ch == ' ' || ch == ','; };
+    for (std::size_t at = text.find(name); !name.empty() && at != std::string_view::npos;
+         at = text.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || apart(text[at - 1])) && (end == text.size() || apart(text[end]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr const KeyLine* keyLineOf(std::string_view keys) {
+    for (const KeySection& section : kKeySections) {
+        for (std::size_t i = 0; i < section.count; ++i) {
+            if (section.lines[i].keys == keys) {
+                return &section.lines[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A command is listed by the entry it names, and that entry names its key
+// and the key's alias; a step that is no command has neither.
+constexpr bool listedAsItActs(const Command& c) {
+    if (c.listedAs.empty()) {
+        return c.scan == 0 && c.character == 0 && c.arrowRow == 0 && c.press.button == Button::none;
+    }
+    const KeyLine* line = keyLineOf(c.listedAs);
+    if (line == nullptr) {
+        return false;
+    }
+    const auto listed = [line](const KeyName& name) {
+        return namesKey(line->keys, name.view()) || namesKey(line->action, name.view());
+    };
+    return (c.scan == 0 || listed(scanName(c.scan))) &&
+           (c.character == 0 || listed(characterName(c.character)));
+}
+static_assert(std::ranges::all_of(kCommands, listedAsItActs));
+
+// ---- The pass ----
+
+// The key of the pass: an ordinary key's character, or an extended key's
+// scan code with `commandExtended` set.
+void readCommandKey(EditorState& state) {
+    Console& console = state.console;
+    const std::uint8_t code = readKey(console);
+    state.commandExtended = code == kExtendedKey;
+    state.commandKey = code == kExtendedKey ? readKey(console) : code;
+}
+
+bool pressedIn(const Press& press, const MouseSample& s) {
+    const int pressed = press.button == Button::left    ? s.leftPressed
+                        : press.button == Button::right ? s.rightPressed
+                                                        : 0;
+    return pressed == 1 && between(s.column, press.firstColumn, press.lastColumn);
+}
+
+bool setOff(const Command& c, const EditorState& s) {
+    const bool hasTrigger =
+        c.scan != 0 || c.character != 0 || c.arrowRow != 0 || c.press.button != Button::none;
+    if (hasTrigger) {
+        const bool key =
+            s.commandKey != kNoKey && s.commandKey == (s.commandExtended ? c.scan : c.character);
+        const bool arrow = c.arrowRow != 0 && s.repeat.fire == 1 &&
+                           s.sample.column == kArrowColumn && s.sample.row == c.arrowRow;
+        if (!key && !arrow && !pressedIn(c.press, s.sample)) {
+            return false;
+        }
+    }
+    return c.when == nullptr || c.when(s);
+}
+
+struct PassEnd {
+    bool acted;  // it found something to act on
+    bool leave;  // the loop is to end
+};
+
+// One pass over every command in its fixed order.
+PassEnd runPass(EditorState& state) {
     Console& console = state.console;
     MouseSample& sample = state.sample;
 
     const bool modifiedBefore = state.flags.modified;
     mousePoll(console, sample);
-    const bool held = leftButtonDown(console);
-    runArrowRepeat(state, held);
+    runArrowRepeat(state, leftButtonDown(console));
+    const bool pressed = sample.leftPressed == 1 || sample.rightPressed == 1;
 
-    const bool keyWaiting = keyAvailable(console);
-    if (keyWaiting) {
-        state.commandKey = readCommandKey(state);
-        // "Write error!" or "Saved" stays until the next key.
-        if (state.flags.writeErrorShown) {
-            drawHeaderAndStatus(screenOf(state));
-            state.flags.writeErrorShown = false;
-        }
+    state.keyRead = keyAvailable(console);
+    if (state.keyRead) {
+        readCommandKey(state);
     } else {
         state.commandKey = kNoKey;
-    }
-    const bool pressed = sample.leftPressed == 1 || sample.rightPressed == 1;
-    // Any click gives the table back to the mouse.
-    if (pressed && state.cursor.on) {
-        leaveCellCursor(state);
+        state.commandExtended = false;
     }
 
-    if (state.commandKey == kAdvanceKey) {
-        nextAdvanceMode(state);
-    }
-    if (leftPressIn(sample, kNameColumn, kNameEndColumn)) {
-        selectPlayerOnRow(state, sample.row);
-    }
-    if (leftPressIn(sample, kPositionColumn, kPositionColumn)) {
-        EditSession session = editSessionOf(state);
-        cyclePosition(session, sample.row, PressOrder::left);
-    }
-    if (sample.rightPressed == 1 && sample.column == kPositionColumn) {
-        EditSession session = editSessionOf(state);
-        cyclePosition(session, sample.row, PressOrder::right);
-    }
-    if (leftPressIn(sample, kNumberColumn, kNumberLastColumn)) {
-        EditSession session = editSessionOf(state);
-        editJerseyNumbers(session, sample.row);  // takes the press when it ends
-    }
-    if (leftPressIn(sample, kHandFirstColumn, kHandLastColumn)) {
-        EditSession session = editSessionOf(state);
-        toggleHand(session, sample.row);
-    }
-    runCellCursorKey(state);
-    if (commanded(state, kUpKey, kScrollBackRow) && state.view.top > 1) {
-        scrollBack(state);
-    }
-    // Each notch of the wheel as one Up, up to the first row.
-    for (int notch = sample.wheel; notch < 0 && state.view.top > 1; ++notch) {
-        scrollBack(state);
-    }
-    if (commanded(state, kDownKey, kScrollForwardRow) && state.view.top < lastTop(state.view)) {
-        scrollForward(state);
-    }
-    for (int notch = sample.wheel; notch > 0 && state.view.top < lastTop(state.view); --notch) {
-        scrollForward(state);
-    }
-    if (state.commandKey == kEscKey) {
-        cancelSwap(state);
-    }
-    if (state.commandKey == kSwapKey) {
-        EditSession session = editSessionOf(state);
-        if (swapPending(state.swap)) {
-            completeSwap(session);
-        } else {
-            markPlayer(session);
+    bool leave = false;
+    for (const Command& command : kCommands) {
+        if (setOff(command, state) && command.run(state) == Flow::leave) {
+            leave = true;
         }
     }
-    if (commanded(state, kPageUpKey, kTeamBackRow) && state.view.team > 1) {
-        previousTeam(state);
-    }
-    if (commanded(state, kPageDownKey, kTeamForwardRow) && state.view.team < kTeamCount) {
-        nextTeam(state);
-    }
-    if (leftPressIn(sample, kFirstRatingClickColumn, kSkaterLastClickColumn)) {
-        editRatings(state);
-    }
-    if (state.commandKey == kUndoKey) {
-        undoOrRedo(state, undoChange);
-    }
-    if (state.commandKey == kRedoKey) {
-        undoOrRedo(state, redoChange);
-    }
-    if (state.commandKey == kFindKey) {
-        findDialog(state);
-    }
-    if (state.commandKey == kFindNextKey) {
-        findNext(state);
-    }
-    if (state.commandKey == kSaveKey) {
-        saveDatabase(state);
-        if (!state.flags.writeErrorShown) {
-            showStatusMessage(state, "Saved");
-        }
-    }
-    if (state.commandKey == kHelpKey) {
-        helpDialog(state);
-    }
-    if (state.commandKey == kKeysKey) {
-        keysDialog(state);
-    }
-    if (state.commandKey == kExitKey && state.flags.modified) {
-        quitDialog(state);
-    }
+
     if (state.cursor.on || state.cursor.painted) {
         paintCellCursor(state);
     }
@@ -311,35 +556,10 @@ bool runPass(EditorState& state) {
     }
     // A held button outside the arrow column keeps `fire` set but commands nothing.
     const bool arrowFired = state.repeat.fire == 1 && sample.column == kArrowColumn;
-    return keyWaiting || pressed || arrowFired || sample.wheel != 0;
+    return {state.keyRead || pressed || arrowFired || sample.wheel != 0, leave};
 }
 
 }  // namespace
-
-std::uint8_t readCommandKey(EditorState& state) {
-    Console& console = state.console;
-    const std::uint8_t code = readKey(console);
-    state.commandExtended = code == 0;
-    if (code == 0) {
-        return readKey(console);
-    }
-    if (code == kQuitKey) {
-        return kExitKey;
-    }
-    if (code < kFirstNameKey) {
-        return code;
-    }
-    // The line editor takes the typed character as its first key.
-    state.commandKey = code;
-    if (state.cursor.on) {
-        state.cursor.cell = kCellCursorNameCell;
-    }
-    // The edit leaves the pointer cell of its last poll in the loop's sample,
-    // so that a click which ended it acts in the rest of this pass.
-    EditSession session = editSessionOf(state);
-    editName(session);
-    return kNoKey;
-}
 
 void scrollBack(EditorState& state) {
     ViewState& view = state.view;
@@ -386,17 +606,13 @@ void showPlayer(EditorState& state, int keySlot, bool redraw) {
 void cancelSwap(EditorState& state) {
     Console& console = state.console;
     state.swap.keyCopy = KeyRecord{};
-    setBackground(console, kBlue);
-    setCursor(console, kSwapIndicatorColumn, kStatusRow);
-    writeChar(console, ' ');
-    hideCursor(console);
-    setBackground(console, kBlack);
+    drawSwapIndicator(console, false);
 }
 
 void mainLoop(EditorState& state) {
     for (;;) {
-        const bool acted = runPass(state);
-        if (state.commandKey == kExitKey) {
+        const auto [acted, leave] = runPass(state);
+        if (leave) {
             // Saved, nothing unsaved, or N in the QUIT dialog: nothing to keep.
             dropRecovery(state);
             return;

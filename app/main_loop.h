@@ -6,7 +6,6 @@
 namespace rink {
 
 void mainLoop(EditorState& state);
-std::uint8_t readCommandKey(EditorState& state);
 void cancelSwap(EditorState& state);
 // One line of the table back or forward; the selection stays in view.
 void scrollBack(EditorState& state);

@@ -2,14 +2,16 @@
 #include <string_view>
 
 #include "app/editor_state.h"
+#include "roster/save.h"
 
 namespace rink {
 
-// Writes both files; on failure a message stands on the status row (the
-// bell with it) and `modified` keeps its value: "Write error!", or one that
-// says which file changed on disk, that the backups or the journal could
-// not be made, and what the next F1 does then.
-void saveDatabase(EditorState& state);
+// Writes both files and returns how it went. Saved: `modified` is clear and
+// nothing is drawn. Otherwise a message stands on the status row (the bell
+// with it) and `modified` keeps its value: "Write error!", or one that says
+// which file changed on disk, that the backups or the journal could not be
+// made, and what the next F1 does then.
+SaveResult saveDatabase(EditorState& state);
 
 // A message on the status row from column 56 on (a longer one ends before
 // the indicators), white on black, whatever window and colours the caller

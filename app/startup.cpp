@@ -141,7 +141,7 @@ int failStartup(Console& console) {
 
 void drawFirstScreen(EditorState& state) {
     state.view = ViewState{};
-    state.flags.writeErrorShown = false;
+    state.flags.statusMessageShown = false;
     state.repeat = ArrowRepeat{};
     // What was loaded is what `modified` compares with until the first save.
     state.history = History{};

@@ -49,7 +49,7 @@ RecordRef ratingRecordOf(const ViewState& v, int player) {
     return {RecordTable::goalie, goalieSlotOf(v, player)};
 }
 
-std::uint8_t& handByte(EditSession& s, int player) {
+std::uint8_t& handByte(TableEdit& s, int player) {
     const RecordRef r = ratingRecordOf(s.view, player);
     if (r.table == RecordTable::skater) {
         return s.db.skater(r.slot).bytes[kHandByte];
@@ -62,9 +62,9 @@ RecordRef keyRecordOf(const ViewState& v, int player) {
 }
 
 // The main loop's press flags hold what the line editor's last poll saw.
-void takePresses(EditSession& s, const FieldResult& field) {
-    s.sample.leftPressed = field.pointer.leftPressed;
-    s.sample.rightPressed = field.pointer.rightPressed;
+void takePresses(const Walk& walk, const FieldResult& field) {
+    walk.sample.leftPressed = field.pointer.leftPressed;
+    walk.sample.rightPressed = field.pointer.rightPressed;
 }
 
 // Two digits as typed; a cancelled run's text is never stored, so its value does not matter.
@@ -75,7 +75,7 @@ int typedValue(const std::string& text) {
 }
 
 // The divider of column 3 first, which a three-digit number covers.
-void drawNumberCell(EditSession& s, int row, int colour) {
+void drawNumberCell(TableEdit& s, int row, int colour) {
     const KeyRecord& key = s.db.key(keySlotOf(s.view, playerOnRow(s.view, row)));
     const PointerHidden hidden(s.console);
     setCursor(s.console, kNumberColumn, row);
@@ -86,11 +86,11 @@ void drawNumberCell(EditSession& s, int row, int colour) {
     writeJerseyNumber(s.console, key.bytes[kNumberByte]);
 }
 
-bool ownKind(const EditSession& s, const RatingLoop& loop, int row) {
+bool ownKind(const TableEdit& s, const RatingLoop& loop, int row) {
     return isSkaterPlace(s.view, playerOnRow(s.view, row)) == loop.skaters;
 }
 
-void drawRatingCell(EditSession& s, const RatingLoop& loop, int k, int cellColumn, int row,
+void drawRatingCell(TableEdit& s, const RatingLoop& loop, int k, int cellColumn, int row,
                     int colour) {
     const int player = playerOnRow(s.view, row);
     const PointerHidden hidden(s.console);
@@ -103,7 +103,7 @@ void drawRatingCell(EditSession& s, const RatingLoop& loop, int k, int cellColum
     }
 }
 
-void storeRating(EditSession& s, const RatingLoop& loop, int k, int row, int value) {
+void storeRating(TableEdit& s, const RatingLoop& loop, int k, int row, int value) {
     const ViewState& v = s.view;
     const int player = playerOnRow(v, row);
     const auto raw = static_cast<std::uint8_t>(rawFromRating(value));
@@ -120,11 +120,11 @@ bool inClickRange(const RatingLoop& loop, int column) {
     return column >= kFirstRatingClickColumn && column <= loop.lastColumn;
 }
 
-WalkEnd editRatings(EditSession& s, const RatingLoop& loop, int column, int row) {
-    const AdvanceMode advance = s.flags.advanceMode;
+WalkEnd editRatings(TableEdit& s, const Walk& walk, const RatingLoop& loop, int column, int row) {
+    const AdvanceMode advance = walk.advance;
     // Also the goalie rows' empty columns 63..74: nothing to edit there.
     bool finished = !inClickRange(loop, column);
-    std::uint8_t firstKey = s.firstKey;
+    std::uint8_t firstKey = walk.firstKey;
     WalkEnd last{column, row};
     bool clicked = false;
     while (!finished) {
@@ -137,7 +137,7 @@ WalkEnd editRatings(EditSession& s, const RatingLoop& loop, int column, int row)
         setCursor(s.console, cellColumn, row);
         const FieldResult field = editField(s.console, kNumberWidth, true, firstKey);
         firstKey = 0;  // the key of the pass is typed into the first cell only
-        takePresses(s, field);
+        takePresses(walk, field);
         clicked = clicked || field.end == FieldEnd::clicked;
         bool cancelled = field.end != FieldEnd::accepted;
         if (!cancelled) {
@@ -166,14 +166,14 @@ WalkEnd editRatings(EditSession& s, const RatingLoop& loop, int column, int row)
         finished = finished && !advances;
     }
     hideCursor(s.console);
-    s.sample.leftPressed = 0;
+    walk.sample.leftPressed = 0;
     last.clicked = clicked;
     return last;
 }
 
 }  // namespace
 
-void cyclePosition(EditSession& s, int row, PressOrder order) {
+void cyclePosition(TableEdit& s, int row, PressOrder order) {
     const int player = playerOnRow(s.view, row);
     Change change = openChange(s.db, keySlotOf(s.view, player), {keyRecordOf(s.view, player)});
     KeyRecord& key = s.db.key(keySlotOf(s.view, player));
@@ -192,7 +192,7 @@ void cyclePosition(EditSession& s, int row, PressOrder order) {
     hideCursor(s.console);
 }
 
-void toggleHand(EditSession& s, int row) {
+void toggleHand(TableEdit& s, int row) {
     constexpr auto kRight = static_cast<std::uint8_t>(Hand::right);
     constexpr auto kLeft = static_cast<std::uint8_t>(Hand::left);
     {
@@ -211,10 +211,10 @@ void toggleHand(EditSession& s, int row) {
     hideCursor(s.console);
 }
 
-WalkEnd editJerseyNumbers(EditSession& s, int row) {
+WalkEnd editJerseyNumbers(TableEdit& s, const Walk& walk, int row) {
     bool finished = true;
     bool cancelled = false;
-    std::uint8_t firstKey = s.firstKey;
+    std::uint8_t firstKey = walk.firstKey;
     int lastRow = row;
     bool clicked = false;
     do {
@@ -224,7 +224,7 @@ WalkEnd editJerseyNumbers(EditSession& s, int row) {
         setCursor(s.console, kNumberColumn, row);
         const FieldResult field = editField(s.console, kNumberWidth, true, firstKey);
         firstKey = 0;  // the key of the pass is typed into the first cell only
-        takePresses(s, field);
+        takePresses(walk, field);
         clicked = clicked || field.end == FieldEnd::clicked;
         cancelled = field.end != FieldEnd::accepted;
         if (!cancelled) {
@@ -244,24 +244,24 @@ WalkEnd editJerseyNumbers(EditSession& s, int row) {
             finished = false;
             cancelled = false;
             row = at.row;
-        } else if (s.flags.advanceMode == AdvanceMode::vertical) {
+        } else if (walk.advance == AdvanceMode::vertical) {
             ++row;
             finished = false;
         }
     } while (!finished && row <= kLastTableRow && !cancelled);
-    s.sample.leftPressed = 0;
+    walk.sample.leftPressed = 0;
     return {kNumberColumn, lastRow, clicked};
 }
 
-WalkEnd editSkaterRatings(EditSession& session, int column, int row) {
-    return editRatings(session, kSkaterLoop, column, row);
+WalkEnd editSkaterRatings(TableEdit& edit, const Walk& walk, int column, int row) {
+    return editRatings(edit, walk, kSkaterLoop, column, row);
 }
 
-WalkEnd editGoalieRatings(EditSession& session, int column, int row) {
-    return editRatings(session, kGoalieLoop, column, row);
+WalkEnd editGoalieRatings(TableEdit& edit, const Walk& walk, int column, int row) {
+    return editRatings(edit, walk, kGoalieLoop, column, row);
 }
 
-void stepRating(EditSession& s, int column, int row, int steps) {
+void stepRating(TableEdit& s, int column, int row, int steps) {
     const int player = playerOnRow(s.view, row);
     const RatingLoop& loop = isSkaterPlace(s.view, player) ? kSkaterLoop : kGoalieLoop;
     if (!inClickRange(loop, column)) {
@@ -298,7 +298,7 @@ std::string shownName(const KeyRecord& key) {
     return part(kFirstNameByte, kFirstNameEnd) + (last.empty() ? "" : " " + last);
 }
 
-void runNameEdit(EditSession& s, bool keepName) {
+MouseSample runNameEdit(TableEdit& s, std::uint8_t firstKey, bool keepName) {
     const ViewState& v = s.view;
     const int row = screenRowOf(v, v.selected);
     {
@@ -312,7 +312,7 @@ void runNameEdit(EditSession& s, bool keepName) {
     setCursor(s.console, kNameColumn, row);
 
     const std::string start = keepName ? shownName(s.db.key(keySlotOf(v, v.selected))) : "";
-    const FieldResult field = editField(s.console, kNameWidth, false, s.firstKey, start);
+    const FieldResult field = editField(s.console, kNameWidth, false, firstKey, start);
     if (field.end == FieldEnd::accepted) {
         Change change = openChange(s.db, keySlotOf(v, v.selected), {keyRecordOf(v, v.selected)});
         storeName(s.db.key(keySlotOf(v, v.selected)), field.text);
@@ -327,18 +327,17 @@ void runNameEdit(EditSession& s, bool keepName) {
     }
     highlightSelected(s.screen());
 
-    // The rest of the main loop's pass acts on where the edit's last poll found the pointer.
-    s.sample = field.pointer;
+    return field.pointer;
 }
 
 }  // namespace
 
-void editName(EditSession& s) {
-    runNameEdit(s, false);
+MouseSample editName(TableEdit& s, std::uint8_t firstKey) {
+    return runNameEdit(s, firstKey, false);
 }
 
-void editNameInPlace(EditSession& s) {
-    runNameEdit(s, true);
+MouseSample editNameInPlace(TableEdit& s) {
+    return runNameEdit(s, 0, true);
 }
 
 void storeName(KeyRecord& key, std::string_view text) {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "edit/edit_session.h"
+#include "edit/table_edit.h"
 
 namespace rink {
 
@@ -16,17 +16,20 @@ struct WalkEnd {
     bool clicked = false;
 };
 
-void cyclePosition(EditSession& session, int row, PressOrder order);
-void toggleHand(EditSession& session, int row);
-WalkEnd editJerseyNumbers(EditSession& session, int row);
-WalkEnd editSkaterRatings(EditSession& session, int column, int row);
-WalkEnd editGoalieRatings(EditSession& session, int column, int row);
+void cyclePosition(TableEdit& edit, int row, PressOrder order);
+void toggleHand(TableEdit& edit, int row);
+WalkEnd editJerseyNumbers(TableEdit& edit, const Walk& walk, int row);
+WalkEnd editSkaterRatings(TableEdit& edit, const Walk& walk, int column, int row);
+WalkEnd editGoalieRatings(TableEdit& edit, const Walk& walk, int column, int row);
 // One step of the rating scale up (steps 1) or down (-1) in the rating cell
 // at `column`; a value at the end of the scale, or outside it, stays.
-void stepRating(EditSession& session, int column, int row, int steps);
-void editName(EditSession& session);
-// The name edit with the selected player's name in the field to be mended.
-void editNameInPlace(EditSession& session);
+void stepRating(TableEdit& edit, int column, int row, int steps);
+// The name edit of the selected player, `firstKey` its first typed key (0
+// for none). Returns the edit's last poll: the pointer cell and the presses
+// it found, for the rest of the main loop's pass to act on.
+MouseSample editName(TableEdit& edit, std::uint8_t firstKey);
+// The same with the selected player's name in the field to be mended.
+MouseSample editNameInPlace(TableEdit& edit);
 void storeName(KeyRecord& key, std::string_view text);
 
 }  // namespace rink

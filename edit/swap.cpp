@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "screen/cursor.h"
-#include "screen/layout.h"
-#include "screen/table.h"
+#include "screen/status_row.h"
 
 namespace rink {
 
@@ -18,9 +16,8 @@ bool isGoalieKind(const KeyRecord& key) {
 }
 
 // True when the selected player's letter and his place in the team agree on his kind.
-bool kindMatchesPlace(const EditSession& s) {
-    const ViewState& v = s.view;
-    return isGoalieKind(s.db.key(keySlotOf(v, v.selected))) != isSkaterPlace(v, v.selected);
+bool kindMatchesPlace(const RosterDatabase& db, const ViewState& v) {
+    return isGoalieKind(db.key(keySlotOf(v, v.selected))) != isSkaterPlace(v, v.selected);
 }
 
 // The rating slot of the selected player, by his (agreeing) place.
@@ -37,39 +34,31 @@ void copyRecord(Record<N>& to, const Record<M>& from) {
 
 }  // namespace
 
-void markPlayer(EditSession& s) {
-    const ViewState& v = s.view;
-    if (!kindMatchesPlace(s)) {
+void markPlayer(Console& console, const RosterDatabase& db, const ViewState& v, PendingSwap& swap) {
+    if (!kindMatchesPlace(db, v)) {
         return;
     }
-    PendingSwap& swap = s.swap;
     const int keySlot = keySlotOf(v, v.selected);
     const int ratingSlot = selectedRatingSlot(v);
-    swap.keyCopy = s.db.key(keySlot);
+    swap.keyCopy = db.key(keySlot);
     swap.ratingCopy = SkaterRecord{};
     if (isSkaterPlace(v, v.selected)) {
-        swap.ratingCopy = s.db.skater(ratingSlot);
+        swap.ratingCopy = db.skater(ratingSlot);
     } else {
-        copyRecord(swap.ratingCopy, s.db.goalie(ratingSlot));
+        copyRecord(swap.ratingCopy, db.goalie(ratingSlot));
     }
     swap.keyIndex = keySlot;
     swap.ratingIndex = ratingSlot;
-
-    setCursor(s.console, kSwapIndicatorColumn, kStatusRow);
-    setTextColour(s.console, kLightGrey);
-    setBackground(s.console, kBlack);
-    writeChar(s.console, 'P');
-    hideCursor(s.console);
+    drawSwapIndicator(console, true);
 }
 
-void completeSwap(EditSession& s) {
+bool completeSwap(TableEdit& s, PendingSwap& swap) {
     const ViewState& v = s.view;
-    PendingSwap& swap = s.swap;
     const int keySlot = keySlotOf(v, v.selected);
     KeyRecord& selectedKey = s.db.key(keySlot);
     if (keySlot == swap.keyIndex || isGoalieKind(selectedKey) != isGoalieKind(swap.keyCopy) ||
-        !kindMatchesPlace(s)) {
-        return;
+        !kindMatchesPlace(s.db, v)) {
+        return false;
     }
 
     const int ratingSlot = selectedRatingSlot(v);
@@ -100,8 +89,7 @@ void completeSwap(EditSession& s) {
 
     swap = PendingSwap{};
     keepChange(s, std::move(change));
-    drawTable(s.screen(), v.keyBase + v.top);
-    highlightSelected(s.screen());
+    return true;
 }
 
 }  // namespace rink

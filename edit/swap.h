@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "edit/edit_session.h"
+#include "edit/table_edit.h"
 
 namespace rink {
 
@@ -20,10 +20,27 @@ inline constexpr std::array<std::uint8_t, 45> kSwapByteTable = [] {
     return bytes;
 }();
 
+// The player marked by the first swap key: copies of his records as they
+// were then, and their slots.
+struct PendingSwap {
+    KeyRecord keyCopy;        // byteCount 0: no swap pending
+    SkaterRecord ratingCopy;  // a skater record, or a goalie record in its first 16 bytes
+    int keyIndex = 0;
+    int ratingIndex = 0;
+};
+
+inline bool swapPending(const PendingSwap& s) {
+    return s.keyCopy.byteCount != 0;
+}
+
 // Both act on the selected player. A row whose position letter says the other
 // kind than its place in the team is neither marked nor swapped: its letter
 // would point the swap at another player's rating record.
-void markPlayer(EditSession& session);
-void completeSwap(EditSession& session);
+// Marks him and shows the swap mark.
+void markPlayer(Console& console, const RosterDatabase& db, const ViewState& view,
+                PendingSwap& swap);
+// Exchanges him with the marked player; true when it did, and the caller
+// then draws the table again (the swap mark goes with it).
+bool completeSwap(TableEdit& edit, PendingSwap& swap);
 
 }  // namespace rink

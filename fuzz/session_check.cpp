@@ -621,7 +621,7 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
     }
 
     saveDatabase(*state);
-    if (state->flags.modified || state->flags.writeErrorShown) {
+    if (state->flags.modified || state->flags.statusMessageShown) {
         return "the closing save failed";
     }
     if (ops.openHandles() != 0 || ops.misused) {

@@ -1,6 +1,5 @@
 #pragma once
-// The whole database in memory, and the view, flags and pending swap that
-// the editor keeps beside it for the whole run.
+// The whole database in memory: every record of both files, slot by slot.
 #include <array>
 #include <cstdint>
 
@@ -32,48 +31,5 @@ struct RosterDatabase {
     const SkaterRecord& skater(int slot) const { return skaters[static_cast<std::size_t>(slot)]; }
     const GoalieRecord& goalie(int slot) const { return goalies[static_cast<std::size_t>(slot)]; }
 };
-
-struct ViewState {
-    int team = 1;
-    int keyBase = 0;
-    int skaterBase = 0;
-    int goalieBase = 0;
-    int top = 1;
-    int selected = 1;
-};
-
-// Where a number or rating edit goes on after a cell: nowhere, right, or down.
-enum class AdvanceMode : std::uint8_t { none, horizontal, vertical };
-
-struct EditorFlags {
-    bool modified = false;
-    AdvanceMode advanceMode = AdvanceMode::none;
-    bool writeErrorShown = false;
-};
-
-struct PendingSwap {
-    KeyRecord keyCopy;        // byteCount 0: no swap pending
-    SkaterRecord ratingCopy;  // a skater record, or a goalie record in its first 16 bytes
-    int keyIndex = 0;
-    int ratingIndex = 0;
-};
-
-inline bool swapPending(const PendingSwap& s) {
-    return s.keyCopy.byteCount != 0;
-}
-
-// Index arithmetic for player p (from 1) of the current team.
-constexpr int keySlotOf(const ViewState& v, int p) {
-    return v.keyBase + p;
-}
-constexpr bool isSkaterPlace(const ViewState& v, int p) {
-    return p <= skaterCount(v.team);
-}
-constexpr int skaterSlotOf(const ViewState& v, int p) {
-    return v.skaterBase + p;
-}
-constexpr int goalieSlotOf(const ViewState& v, int p) {
-    return v.goalieBase + p - skaterCount(v.team);
-}
 
 }  // namespace rink

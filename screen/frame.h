@@ -1,21 +1,22 @@
 #pragma once
-// The fixed frame: header, separator, empty grid, goalie header, status row,
-// arrow buttons, indicators and the team title.
+// The fixed frame: header, separator, empty grid, goalie header, status row
+// (screen/status_row.h), arrow buttons and the team title.
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "screen/layout.h"
 #include "screen/roster_screen.h"
+#include "screen/status_row.h"
 
 namespace rink {
 
-// The five 73-character row texts, as code-page-437 bytes.
+// The 73-character row texts, as code-page-437 bytes; the status row's legend
+// is screen/status_row.h's.
 extern const std::string_view kHeaderText;
 extern const std::string_view kSeparatorText;
 extern const std::string_view kEmptyRowText;
 extern const std::string_view kGoalieHeaderText;
-extern const std::string_view kStatusText;
 
 struct ArrowButton {
     int row;
@@ -29,8 +30,6 @@ inline constexpr std::array<ArrowButton, 4> kArrowButtons = {{
 }};
 
 void drawHeaderAndStatus(const RosterScreen& screen);
-// The unsaved-changes indicator alone, after a command that may have changed `modified`.
-void drawUnsavedIndicator(Console& console, bool modified);
 void drawScreenFrame(const RosterScreen& screen);
 
 }  // namespace rink

@@ -1,6 +1,6 @@
 #pragma once
 // Where things stand on the roster screen, and the colours it is drawn in.
-#include "roster/database.h"
+#include "screen/view_state.h"
 
 namespace rink {
 

@@ -1,17 +1,21 @@
 #pragma once
-// What the roster screen is drawn from: the records, where the view stands,
-// and the flags and pending swap that the status row shows.
+// What the roster screen is drawn from: the records and where the view
+// stands for the table, and the marks that the status row shows.
 #include "console/console.h"
 #include "roster/database.h"
+#include "screen/status_row.h"
+#include "screen/view_state.h"
 
 namespace rink {
 
-struct RosterScreen {
+struct TableScreen {
     Console& console;
     const RosterDatabase& db;
     const ViewState& view;
-    const EditorFlags& flags;
-    const PendingSwap& swap;
+};
+
+struct RosterScreen : TableScreen {
+    StatusMarks status;
 };
 
 }  // namespace rink

@@ -81,14 +81,14 @@ void drawPlayerIdentity(Console& console, const KeyRecord& key) {
     setCursor(console, 1, row + 1);
 }
 
-void drawSkaterCell(const RosterScreen& screen, int k, int skater) {
+void drawSkaterCell(const TableScreen& screen, int k, int skater) {
     const SkaterRecord& record = screen.db.skater(screen.view.skaterBase + skater);
     const int raw = record.bytes[kSkaterColumns[static_cast<std::size_t>(k)].byte];
     setCursor(screen.console, ratingColumnStart(k), screen.console.cursor.row);
     writeText(screen.console, ratingText(k, raw));
 }
 
-void drawGoalieCell(const RosterScreen& screen, int k, int goalie) {
+void drawGoalieCell(const TableScreen& screen, int k, int goalie) {
     const GoalieRecord& record = screen.db.goalie(screen.view.goalieBase + goalie);
     const int raw = record.bytes[kGoalieColumns[static_cast<std::size_t>(k)].byte];
     setCursor(screen.console, ratingColumnStart(k), screen.console.cursor.row);
@@ -97,7 +97,7 @@ void drawGoalieCell(const RosterScreen& screen, int k, int goalie) {
 
 namespace {
 
-void drawSkaterRow(const RosterScreen& screen, int skater) {
+void drawSkaterRow(const TableScreen& screen, int skater) {
     for (int k = 1; k <= kSkaterColumnCount; ++k) {
         drawSkaterCell(screen, k, skater);
     }
@@ -105,7 +105,7 @@ void drawSkaterRow(const RosterScreen& screen, int skater) {
 
 // A goalie row has no ratings under the last four headings: the cleared row
 // leaves them blank.
-void drawGoalieRow(const RosterScreen& screen, int goalie) {
+void drawGoalieRow(const TableScreen& screen, int goalie) {
     for (int k = 1; k <= kGoalieColumnCount; ++k) {
         drawGoalieCell(screen, k, goalie);
     }
@@ -118,7 +118,7 @@ namespace {
 // Player p of the current team on screen row `row`. The row is cleared first,
 // so that nothing drawn there before stays: a third digit in the divider, the
 // tail of a longer name, the ratings of a skater under a goalie's blanks.
-void drawPlayerRow(const RosterScreen& screen, int row, int player) {
+void drawPlayerRow(const TableScreen& screen, int row, int player) {
     Console& console = screen.console;
     const ViewState& view = screen.view;
     setCursor(console, 1, row);
@@ -144,11 +144,11 @@ void drawTable(const RosterScreen& screen, int keyIndex) {
     drawHeaderAndStatus(screen);
 }
 
-void drawTableRow(const RosterScreen& screen, int row) {
+void drawTableRow(const TableScreen& screen, int row) {
     drawPlayerRow(screen, row, playerOnRow(screen.view, row));
 }
 
-void scrollViewForward(const RosterScreen& screen) {
+void scrollViewForward(const TableScreen& screen) {
     Console& console = screen.console;
     const PointerHidden hidden(console);
     scrollRectUp(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
@@ -156,7 +156,7 @@ void scrollViewForward(const RosterScreen& screen) {
     hideCursor(console);
 }
 
-void scrollViewBack(const RosterScreen& screen) {
+void scrollViewBack(const TableScreen& screen) {
     Console& console = screen.console;
     const PointerHidden hidden(console);
     scrollRectDown(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
@@ -164,7 +164,7 @@ void scrollViewBack(const RosterScreen& screen) {
     hideCursor(console);
 }
 
-void highlightSelected(const RosterScreen& screen) {
+void highlightSelected(const TableScreen& screen) {
     Console& console = screen.console;
     const ViewState& view = screen.view;
     const PointerHidden hidden(console);

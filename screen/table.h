@@ -14,16 +14,16 @@ std::string ratingText(int k, int raw);
 void writeJerseyNumber(Console& console, int number);
 void drawPlayerName(Console& console, const KeyRecord& key);
 void drawPlayerIdentity(Console& console, const KeyRecord& key);
-void drawSkaterCell(const RosterScreen& screen, int k, int skater);
-void drawGoalieCell(const RosterScreen& screen, int k, int goalie);
+void drawSkaterCell(const TableScreen& screen, int k, int skater);
+void drawGoalieCell(const TableScreen& screen, int k, int goalie);
 // The 21 rows from key index `keyIndex` (keyBase + top), each cleared and
 // drawn whole, then the header and status rows.
 void drawTable(const RosterScreen& screen, int keyIndex);
 // One table row afresh: the empty grid first, then the identity and the
 // ratings of the player who stands there.
-void drawTableRow(const RosterScreen& screen, int row);
-void scrollViewForward(const RosterScreen& screen);
-void scrollViewBack(const RosterScreen& screen);
-void highlightSelected(const RosterScreen& screen);
+void drawTableRow(const TableScreen& screen, int row);
+void scrollViewForward(const TableScreen& screen);
+void scrollViewBack(const TableScreen& screen);
+void highlightSelected(const TableScreen& screen);
 
 }  // namespace rink

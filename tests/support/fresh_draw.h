@@ -16,7 +16,7 @@ namespace rink::test {
 inline std::string differenceFromFreshDraw(const EditorState& state, const VideoBuffer& shown) {
     ScriptedBackend backend;
     Console console(backend);
-    const RosterScreen fresh{console, state.db, state.view, state.flags, state.swap};
+    const RosterScreen fresh{{console, state.db, state.view}, statusMarksOf(state)};
     drawScreenFrame(fresh);
     drawTable(fresh, state.view.keyBase + state.view.top);
     highlightSelected(fresh);

@@ -45,7 +45,7 @@ struct DiskEditor {
     }
     std::string message() const { return test::statusMessage(state.console.video); }
     // Saved: no message, nothing unsaved.
-    bool saved() const { return !state.flags.writeErrorShown && !state.flags.modified; }
+    bool saved() const { return !state.flags.statusMessageShown && !state.flags.modified; }
     Bytes att() const { return test::readFileBytes(dir.file("ATT.DB")); }
     Bytes key() const { return test::readFileBytes(dir.file("KEY.DB")); }
     static Bytes ourAtt() {

@@ -97,7 +97,7 @@ protected:
     }
 
     // False when the dialog was still waiting for a key when the script ran out.
-    bool run(void (*dialog)(EditorState&)) {
+    bool run(const std::function<void(EditorState&)>& dialog) {
         try {
             dialog(state);
             return true;
@@ -118,8 +118,14 @@ protected:
         EXPECT_EQ(console.window.y2, 25);
     }
 
+    // The QUIT dialog with its answer kept in `answer`.
+    bool runQuit() {
+        return run([this](EditorState& s) { answer = quitDialog(s); });
+    }
+
     WaitWatchingBackend backend;
     EditorState state{backend, systemFileOps()};
+    QuitChoice answer = QuitChoice::stay;
     Console& console = state.console;
     DiskDatabase disk{state};
     VideoBuffer before;
@@ -157,13 +163,13 @@ class QuitAnswer : public DialogTest, public ::testing::WithParamInterface<QuitC
 
 TEST_P(QuitAnswer, ActsOnTheAnswer) {
     GetParam().script(backend);
-    const bool closed = run(quitDialog);
+    const bool closed = runQuit();
     EXPECT_EQ(backend.bells(), 1);
     switch (GetParam().outcome) {
         case Outcome::saves:
             ASSERT_TRUE(closed);
             expectClosedCleanly();
-            EXPECT_EQ(state.commandKey, kF10);
+            EXPECT_EQ(answer, QuitChoice::leave);
             EXPECT_FALSE(state.flags.modified);
             EXPECT_TRUE(disk.attWritten());
             EXPECT_TRUE(disk.keyWritten());
@@ -172,7 +178,8 @@ TEST_P(QuitAnswer, ActsOnTheAnswer) {
         case Outcome::cancels:
             ASSERT_TRUE(closed);
             expectClosedCleanly();
-            EXPECT_EQ(state.commandKey, GetParam().outcome == Outcome::quits ? kF10 : 1);
+            EXPECT_EQ(answer,
+                      GetParam().outcome == Outcome::quits ? QuitChoice::leave : QuitChoice::stay);
             EXPECT_TRUE(state.flags.modified);
             EXPECT_TRUE(disk.untouched());
             break;
@@ -189,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, QuitAnswer, ::testing::ValuesIn(kQuitCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DialogTest, QuitRingsAndAsksWithTheCursorAndPointerHidden) {
-    EXPECT_FALSE(run(quitDialog));
+    EXPECT_FALSE(runQuit());
     EXPECT_EQ(backend.bells(), 1);
     // What the user saw while the dialog waited.
     const VideoBuffer& shown = backend.shown();
@@ -205,10 +212,10 @@ TEST_F(DialogTest, QuitRingsAndAsksWithTheCursorAndPointerHidden) {
 TEST_F(DialogTest, FailedSaveKeepsTheEditorRunningWithWriteError) {
     disk.breakAtt();
     backend.keys("y");
-    ASSERT_TRUE(run(quitDialog));
-    EXPECT_EQ(state.commandKey, 1);
+    ASSERT_TRUE(runQuit());
+    EXPECT_EQ(answer, QuitChoice::stay);
     EXPECT_TRUE(state.flags.modified);
-    EXPECT_TRUE(state.flags.writeErrorShown);
+    EXPECT_TRUE(state.flags.statusMessageShown);
     EXPECT_EQ(rowText(console.video, 25, 56, 67), "Write error!");
     // The restore leaves the message alone and puts back everything else.
     VideoBuffer expected = before;
@@ -221,10 +228,9 @@ TEST_F(DialogTest, FailedSaveKeepsTheEditorRunningWithWriteError) {
 
     // Once the cause is mended, the same answer saves and lets the program end.
     disk.mendAtt();
-    state.commandKey = kF10;
     backend.keys("Y");
-    ASSERT_TRUE(run(quitDialog));
-    EXPECT_EQ(state.commandKey, kF10);
+    ASSERT_TRUE(runQuit());
+    EXPECT_EQ(answer, QuitChoice::leave);
     EXPECT_FALSE(state.flags.modified);
     EXPECT_TRUE(disk.attWritten());
     EXPECT_TRUE(disk.keyWritten());
@@ -284,7 +290,7 @@ TEST_F(DialogTest, HelpStaysOpenThroughClicks) {
 
 struct ClickCase {
     const char* name;
-    void (*dialog)(EditorState&);
+    std::function<void(EditorState&)> dialog;
     char closingKey;
 };
 

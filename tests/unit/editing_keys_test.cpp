@@ -12,6 +12,7 @@
 #include "screen/frame.h"
 #include "support/demo_fixture.h"
 #include "support/editor_fixture.h"
+#include "support/faulty_file_ops.h"
 #include "support/fresh_draw.h"
 #include "support/key_script.h"
 
@@ -68,6 +69,30 @@ TEST(StatusRow, TheUnsavedMarkAndSavedComeAndGo) {
     f.run();
     EXPECT_EQ(statusText(f), legend);
     EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
+}
+
+// "Saved" follows only a save that succeeded; a failed one leaves its own
+// message, and the next F1 that succeeds says "Saved" in its place.
+TEST(StatusRow, SavedOnlyAfterASaveThatSucceeded) {
+    OnDisk disk;
+    test::EditorFixture& f = disk.f;
+    test::FaultyFileOps faulty;
+    faulty.failWrite = 1;
+    f.state->fileOps = &faulty;
+
+    // The first write keeps the generation of the files as they were.
+    test::playScript(f.backend, "{LP 4 3}|{F1}|");
+    f.run();
+    EXPECT_EQ(f.text(kStatusRow, 56, 68), "Backup error!");
+    EXPECT_EQ(f.backend.bells(), 1);
+    EXPECT_TRUE(f.state->flags.modified);
+
+    faulty.failWrite = 0;
+    test::playScript(f.backend, "{F1}|");
+    f.run();
+    EXPECT_EQ(f.text(kStatusRow, 56, 68), "Saved        ");
+    EXPECT_EQ(f.backend.bells(), 1);
+    EXPECT_FALSE(f.state->flags.modified);
 }
 
 // A cell stored inside an advance walk shows the mark at once, while the walk

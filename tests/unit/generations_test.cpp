@@ -110,7 +110,7 @@ TEST(Generations, TheOriginalAndTheNewestAreKept) {
         l.state.saves.keep = 3;
         l.edit(run + 1);
         saveDatabase(l.state);
-        ASSERT_FALSE(l.state.flags.writeErrorShown) << l.message();
+        ASSERT_FALSE(l.state.flags.statusMessageShown) << l.message();
     }
     std::vector<int> numbers;
     for (const Generation& g : l.generations()) {
@@ -173,7 +173,7 @@ TEST(Generations, OneThatCannotBeKeptWritesNothingAndLeavesTheOthers) {
     EXPECT_EQ(l.message(), "Backup error!");
     EXPECT_EQ(l.file("ATT.DB"), test::demoAttBytes(1));
     saveDatabase(l.state);
-    EXPECT_FALSE(l.state.flags.writeErrorShown) << l.message();
+    EXPECT_FALSE(l.state.flags.statusMessageShown) << l.message();
     EXPECT_NE(l.file("ATT.DB"), test::demoAttBytes(1));
 }
 

@@ -271,17 +271,17 @@ TEST_F(MainLoopTest, EscapeCancelsAPendingSwapAndBlanksItsIndicator) {
 TEST_F(MainLoopTest, WriteErrorStaysUntilTheNextKey) {
     gotoCell(state.console, 1, 25);
     writeText(state.console, "Write error!");
-    state.flags.writeErrorShown = true;
+    state.flags.statusMessageShown = true;
 
     f.backend.click(10, 8);
     f.run();
     EXPECT_EQ(f.text(25, 1, 12), "Write error!");
-    EXPECT_TRUE(state.flags.writeErrorShown);
+    EXPECT_TRUE(state.flags.statusMessageShown);
 
     f.backend.key(1);  // no command
     f.run();
     EXPECT_EQ(f.text(25, 1, 73), std::string(kStatusText));
-    EXPECT_FALSE(state.flags.writeErrorShown);
+    EXPECT_FALSE(state.flags.statusMessageShown);
 }
 
 // The repeat's clock moves on in timer ticks of 10000 / 182 ms: the virtual

@@ -47,10 +47,10 @@ struct SaveCommand : testing::Test {
 
 TEST_F(SaveCommand, SuccessClearsModifiedAndDrawsNothing) {
     state.flags.modified = true;
-    state.flags.writeErrorShown = true;
+    state.flags.statusMessageShown = true;
     saveDatabase(state);
     EXPECT_FALSE(state.flags.modified);
-    EXPECT_FALSE(state.flags.writeErrorShown);
+    EXPECT_FALSE(state.flags.statusMessageShown);
     EXPECT_EQ(cellsChanged(), 0);
     EXPECT_EQ(backend.bells(), 0);
     // Every record and the journal; the files held these bytes already, so
@@ -82,7 +82,7 @@ TEST_F(SaveCommand, FailureShowsWriteErrorAndKeepsModified) {
         saveDatabase(state);
 
         EXPECT_EQ(state.flags.modified, c.modified);
-        EXPECT_TRUE(state.flags.writeErrorShown);
+        EXPECT_TRUE(state.flags.statusMessageShown);
         EXPECT_EQ(row25(56, 67), "Write error!");
         for (int col = 56; col <= 67; ++col) {
             EXPECT_EQ(state.console.video.attrAt(col, 25), 0x0F) << col;
@@ -105,9 +105,9 @@ TEST_F(SaveCommand, SaveAfterFailureSucceeds) {
     state.flags.modified = true;
     ops.failWrite = 1;
     saveDatabase(state);
-    ASSERT_TRUE(state.flags.writeErrorShown);
+    ASSERT_TRUE(state.flags.statusMessageShown);
     saveDatabase(state);
-    EXPECT_FALSE(state.flags.writeErrorShown);
+    EXPECT_FALSE(state.flags.statusMessageShown);
     EXPECT_FALSE(state.flags.modified);
 }
 
@@ -190,7 +190,7 @@ TEST_F(SaveUnderHold, EveryFileOperationRunsUnderTheSignalHold) {
         EXPECT_GT(watcher.calls, 0);
         EXPECT_EQ(watcher.outsideHold, 0) << f.at;
         EXPECT_EQ(backend.signalHolds(), 0);
-        EXPECT_EQ(state.flags.writeErrorShown, f.at != 0);
+        EXPECT_EQ(state.flags.statusMessageShown, f.at != 0);
     }
 }
 

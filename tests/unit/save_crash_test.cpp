@@ -52,11 +52,10 @@ const Scenario kScenarios[] = {
     {"swap across teams",
      [](EditorState& s) {
          select(s, 2, 3);
-         EditSession mark = editSessionOf(s);
-         markPlayer(mark);
+         markPlayer(s.console, s.db, s.view, s.swap);
          select(s, 17, 20);
-         EditSession complete = editSessionOf(s);
-         completeSwap(complete);
+         TableEdit complete = tableEditOf(s);
+         completeSwap(complete, s.swap);
          ASSERT_TRUE(s.flags.modified);
      }},
 };
@@ -101,7 +100,7 @@ TEST(SaveCrash, EveryStopLeavesTheOldPairOrTheNew) {
         const int calls = saveStoppedAfter(-1, disk);
         const Bytes newAtt = disk.files[kAtt];
         const Bytes newKey = disk.files[kKey];
-        ASSERT_FALSE(state.flags.writeErrorShown);
+        ASSERT_FALSE(state.flags.statusMessageShown);
         ASSERT_EQ(std::string(scenario.label) == "unchanged", newAtt == oldAtt && newKey == oldKey);
         ASSERT_EQ(disk.files.count(kJournal), 0u);
         // A save that changes nothing keeps no generation.

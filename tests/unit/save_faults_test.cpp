@@ -115,7 +115,7 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
     counting.tracing = true;
     state.fileOps = &counting;
     saveDatabase(state);
-    ASSERT_FALSE(state.flags.writeErrorShown);
+    ASSERT_FALSE(state.flags.statusMessageShown);
     const Bytes goodAtt = rig.file(kAtt);
     const Bytes goodKey = rig.file(kKey);
     ASSERT_NE(goodAtt, rig.oldAtt);
@@ -152,13 +152,13 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
                                          : stage == Stage::backups ? "Backup error!"
                                          : stage == Stage::journal ? "Journal error"
                                                                    : "Write error!";
-            const bool saved = !state.flags.writeErrorShown && !state.flags.modified;
+            const bool saved = !state.flags.statusMessageShown && !state.flags.modified;
             // Some steps of keeping a generation only tidy up (an old one let
             // go, a listing for the next number): a fault there costs nothing.
             const bool tidying = stage == Stage::backups && saved;
             const bool reported = expected.empty() || tidying
                                       ? saved
-                                      : state.flags.writeErrorShown &&
+                                      : state.flags.statusMessageShown &&
                                             rig.message().find(expected) != std::string::npos &&
                                             state.flags.modified == modified;
             EXPECT_TRUE(reported) << rig.message();
@@ -185,12 +185,12 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
             // whose identity our own write could not read back).
             ops.failCall = 0;
             saveDatabase(state);
-            if (state.flags.writeErrorShown &&
+            if (state.flags.statusMessageShown &&
                 rig.message().find("File changed") != std::string::npos &&
                 trace[call - 1].find("identify") == 0) {
                 saveDatabase(state);
             }
-            const bool retried = !state.flags.writeErrorShown && !state.flags.modified &&
+            const bool retried = !state.flags.statusMessageShown && !state.flags.modified &&
                                  rig.file(kAtt) == goodAtt && rig.file(kKey) == goodKey &&
                                  !rig.has(kJournal);
             EXPECT_TRUE(retried) << rig.message();
@@ -219,7 +219,7 @@ TEST(SaveFaults, SecondSaveGoesWithoutBackups) {
     EXPECT_EQ(rig.file(kAtt), rig.oldAtt);
     for (int save = 0; save < 2; ++save) {
         saveDatabase(state);
-        EXPECT_FALSE(state.flags.writeErrorShown);
+        EXPECT_FALSE(state.flags.statusMessageShown);
         EXPECT_FALSE(state.flags.modified);
         ASSERT_EQ(listGenerations(kDir, rig.disk).size(), 1u);
         EXPECT_EQ(rig.file(older + "ATT.DB"), (Bytes{1, 2, 3}));
@@ -253,7 +253,7 @@ TEST(SaveFaults, DirectoryThatTakesNoNewFile) {
         EXPECT_EQ(rig.file(kAtt), rig.oldAtt);
         EXPECT_EQ(rig.file(kKey), rig.oldKey);
         saveDatabase(state);
-        EXPECT_FALSE(state.flags.writeErrorShown);
+        EXPECT_FALSE(state.flags.statusMessageShown);
         EXPECT_FALSE(state.flags.modified);
         EXPECT_NE(rig.file(kAtt), rig.oldAtt);
         EXPECT_NE(rig.file(kKey), rig.oldKey);
@@ -262,7 +262,7 @@ TEST(SaveFaults, DirectoryThatTakesNoNewFile) {
         state.db.skater(30).bytes[3] ^= 1;
         state.flags.modified = true;
         saveDatabase(state);
-        EXPECT_FALSE(state.flags.writeErrorShown);
+        EXPECT_FALSE(state.flags.statusMessageShown);
     }
 }
 
@@ -291,7 +291,7 @@ TEST(SaveFaults, JournalFaultNeverSavesWithoutIt) {
     }
     ops.failWrite = 0;
     saveDatabase(state);
-    EXPECT_FALSE(state.flags.writeErrorShown);
+    EXPECT_FALSE(state.flags.statusMessageShown);
     EXPECT_FALSE(state.flags.modified);
 }
 

@@ -234,7 +234,7 @@ TEST(Startup, FirstScreenStartsAtTeamOne) {
               LoadResult::loaded);
     mouseReset(state.console);
     state.view = ViewState{5, 100, 90, 10, 3, 7};
-    state.flags.writeErrorShown = true;
+    state.flags.statusMessageShown = true;
     state.repeat.armed = true;
     beginFullScreen(state.console);
     drawFirstScreen(state);
@@ -244,7 +244,7 @@ TEST(Startup, FirstScreenStartsAtTeamOne) {
     EXPECT_EQ(state.view.goalieBase, 0);
     EXPECT_EQ(state.view.top, 1);
     EXPECT_EQ(state.view.selected, 1);
-    EXPECT_FALSE(state.flags.writeErrorShown);
+    EXPECT_FALSE(state.flags.statusMessageShown);
     EXPECT_FALSE(state.repeat.armed);
     EXPECT_EQ(state.repeat.delayMs, 500);
     EXPECT_TRUE(mouseVisible(state.console));
