@@ -42,6 +42,7 @@ struct UnsavedKeeper {
     bool haveReady = false;
     std::vector<std::uint8_t> bytes;  // the recovery file of it
     std::int64_t dueMs = -1;          // when it is to be written; -1: nothing waits
+    std::int64_t preparedMs = 0;      // when `bytes` were last made
     bool onDisk = false;              // this session's recovery file is on the disk
     // Another editor's recovery file, or one kept for a later start, has the
     // name: this session keeps none, so as not to write over it.

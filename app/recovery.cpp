@@ -181,7 +181,14 @@ void keepUnsavedChanges(EditorState& state) {
         return;
     }
     const std::int64_t now = state.console.backend->monotonicMs();
-    if (!keeper.haveReady || !sameRecords(keeper.ready, state.db)) {
+    // Each preparation encodes both files whole: while input keeps coming
+    // (a long paste, a held key) it is made at most every
+    // kBurstPreparationMs, and once the input stops.
+    pumpInput(state.console);
+    const bool inBurst = !state.console.keys.empty() && keeper.haveReady &&
+                         now - keeper.preparedMs < kBurstPreparationMs;
+    if (!inBurst && (!keeper.haveReady || !sameRecords(keeper.ready, state.db))) {
+        keeper.preparedMs = now;
         keeper.ready = state.db;
         keeper.haveReady = true;
         RecoveryFile file;

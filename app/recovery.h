@@ -14,6 +14,8 @@ namespace rink {
 
 // How long after the last change the recovery file is written.
 inline constexpr int kRecoveryDelayMs = 2000;
+// The longest a burst of input goes without the recovery bytes made anew.
+inline constexpr int kBurstPreparationMs = 250;
 
 // At start-up, once the files are loaded and the first screen is drawn:
 // a recovery file of these files is offered (Y puts its changes back as

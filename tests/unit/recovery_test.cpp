@@ -120,6 +120,23 @@ TEST(EditorRecovery, WrittenAMomentAfterTheLastChangeAndGoneOnceSaved) {
     }
 }
 
+// Edits that arrive in one burst (a paste of names, typing ahead) are all
+// in the words ready for an ending signal once the input stops.
+TEST(EditorRecovery, ABurstOfEditsIsReadyWholeOnceTheInputStops) {
+    test::TempDir dir;
+    dir.writeDemo();
+    ScriptedBackend backend;
+    rename(backend);
+    backend.extended(80).keys("Amy").key(13).extended(80).keys("Bo").key(13);
+    EditorRun run(dir);
+    EXPECT_EQ(run.start(backend), -1);
+    ASSERT_NE(lastWords(), nullptr);
+    RecoveryFile ready;
+    ASSERT_EQ(decodeRecovery(lastWords()->bytes, ready), RecoveryRead::valid);
+    EXPECT_EQ(ready.playersChanged, 3u);
+    EXPECT_EQ(ready.key, keyWritten(run.state->db));
+}
+
 // Changes put back are undone one by one, as typed ones are: the one
 // change of this file, undone, leaves nothing unsaved and nothing to keep.
 TEST(EditorRecovery, ChangesPutBackAreUndoneLikeTypedOnes) {
