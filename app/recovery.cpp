@@ -200,8 +200,8 @@ void keepUnsavedChanges(EditorState& state) {
         file.att = attWritten(state.db);
         file.key = keyWritten(state.db);
         keeper.bytes = encodeRecovery(file);
-        setLastWords(directoryOf(state.dataDir), recoveryPartPath(state.dataDir),
-                     recoveryPath(state.dataDir), keeper.bytes);
+        setLastWords(directoryOf(state.dataDir), recoveryPartPath(state.dataDir, *state.fileOps),
+                     recoveryPath(state.dataDir, *state.fileOps), keeper.bytes);
         keeper.dueMs = now + kRecoveryDelayMs;
     }
     if (keeper.dueMs >= 0 && now >= keeper.dueMs) {

@@ -113,10 +113,11 @@ int main(int argc, char** argv) {
         file.att = rink::attWritten(db);
         file.key = rink::keyWritten(db);
         const std::vector<std::uint8_t> bytes = rink::encodeRecovery(file);
-        rink::setLastWords(dir.path(), rink::recoveryPartPath(dir.path() + "/"),
-                           rink::recoveryPath(dir.path() + "/"), bytes);
+        rink::FileOps& ops = rink::systemFileOps();
+        rink::setLastWords(dir.path(), rink::recoveryPartPath(dir.path() + "/", ops),
+                           rink::recoveryPath(dir.path() + "/", ops), bytes);
         const auto made = Clock::now();
-        if (!rink::writeRecoveryFile(dir.path() + "/", bytes, rink::systemFileOps())) {
+        if (!rink::writeRecoveryFile(dir.path() + "/", bytes, ops)) {
             std::fprintf(stderr, "the recovery file cannot be written\n");
             return 1;
         }

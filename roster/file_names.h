@@ -6,12 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "roster/file_ops.h"
+
 namespace rink {
 
 // dataDir + name when an entry of that exact name exists; otherwise dataDir +
 // the one entry whose name equals `name` ignoring ASCII case. When none or
-// several match, dataDir + name, which then does not open.
-std::string resolveDataFile(const std::string& dataDir, std::string_view name);
+// several match, dataDir + name, which then does not open. Asks `ops`
+// (FileOps::caseVariants), so that a test's disk answers as a real one.
+std::string resolveDataFile(const std::string& dataDir, std::string_view name, FileOps& ops);
+
+// Whether two names are the same but for the case of ASCII letters.
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // A path kept as UTF-8, for the standard library's files: on Windows a plain
 // string would be read in the ANSI code page.

@@ -9,6 +9,7 @@
 // the demo tool makes them, whole, under a part name renamed over theirs).
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rink {
@@ -91,6 +92,14 @@ public:
     // The names in a directory ("." and ".." left out), in no order; false
     // when it cannot be read.
     virtual bool listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+    // The names in `directory` (a path prefix: "" or ending in a separator)
+    // that equal `name` ignoring ASCII case, in no order, when nothing has
+    // `name` itself. None when something has it, when the system gives any
+    // answer but "no such entry" (a dangling link, no permission to look),
+    // when the directory cannot be read, and where the file system ignores
+    // case by itself.
+    virtual std::vector<std::string> caseVariants(const std::string& directory,
+                                                  std::string_view name) = 0;
     // Makes the creations, renames and removals of names in a directory durable.
     // "" means the current directory. True on a platform whose file system
     // makes them durable by itself.

@@ -66,8 +66,8 @@ std::string numberedName(std::string_view prefix, int number) {
 }
 
 // The directory of the generations beside the files, found in any case.
-std::string homeOf(const std::string& dataDir) {
-    return resolveDataFile(dataDir, kGenerationsName) + separatorOf(dataDir);
+std::string homeOf(const std::string& dataDir, FileOps& ops) {
+    return resolveDataFile(dataDir, kGenerationsName, ops) + separatorOf(dataDir);
 }
 
 bool writeWhole(FileOps& ops, const std::string& path, const Bytes& bytes) {
@@ -132,7 +132,7 @@ std::string_view madeByText(MadeBy madeBy) {
 
 std::vector<Generation> listGenerations(const std::string& dataDir, FileOps& ops) {
     const char separator = separatorOf(dataDir);
-    const std::string home = homeOf(dataDir);
+    const std::string home = homeOf(dataDir, ops);
     std::vector<std::string> names;
     std::vector<Generation> out;
     if (!ops.listDirectory(withoutSeparator(home), names)) {
@@ -159,7 +159,7 @@ std::vector<Generation> listGenerations(const std::string& dataDir, FileOps& ops
 bool keepGeneration(const std::string& dataDir, const Bytes& att, const Bytes& key, MadeBy madeBy,
                     std::int64_t time, int keep, FileOps& ops) {
     const char separator = separatorOf(dataDir);
-    const std::string home = homeOf(dataDir);
+    const std::string home = homeOf(dataDir, ops);
     std::vector<std::string> names;
     const bool made = !ops.listDirectory(withoutSeparator(home), names);
     if (made && !ops.makeDirectory(withoutSeparator(home))) {

@@ -128,7 +128,7 @@ bool finish(FileOps& ops, DataFile& file, const JournalFile& part) {
 // Recovery, writing when mayWrite is set and otherwise only telling what
 // it would do.
 Recovery recover(const std::string& dataDir, FileOps& ops, bool mayWrite) {
-    const std::string path = journalPath(dataDir);
+    const std::string path = journalPath(dataDir, ops);
     Journal j;
     switch (readJournal(ops, path, j)) {
         case Found::none:
@@ -154,9 +154,9 @@ Recovery recover(const std::string& dataDir, FileOps& ops, bool mayWrite) {
     DataFile att(ops);
     DataFile key(ops);
     const Opened attOpened =
-        openAndRead(ops, resolveDataFile(dataDir, "ATT.DB"), j.att, mayWrite, att);
+        openAndRead(ops, resolveDataFile(dataDir, "ATT.DB", ops), j.att, mayWrite, att);
     const Opened keyOpened =
-        openAndRead(ops, resolveDataFile(dataDir, "KEY.DB"), j.key, mayWrite, key);
+        openAndRead(ops, resolveDataFile(dataDir, "KEY.DB", ops), j.key, mayWrite, key);
     if (attOpened == Opened::missing || keyOpened == Opened::missing) {
         return Recovery::foreign;
     }
@@ -288,8 +288,8 @@ FileFit fitOf(const std::vector<std::uint8_t>& content, const JournalFile& part)
     return after ? FileFit::after : FileFit::between;
 }
 
-std::string journalPath(const std::string& dataDir) {
-    return resolveDataFile(dataDir, kJournalName);
+std::string journalPath(const std::string& dataDir, FileOps& ops) {
+    return resolveDataFile(dataDir, kJournalName, ops);
 }
 
 Recovery recoverInterruptedSave(const std::string& dataDir, FileOps& ops) {

@@ -64,7 +64,7 @@ enum class FileFit : std::uint8_t {
 FileFit fitOf(const std::vector<std::uint8_t>& content, const JournalFile& part);
 
 // Where the journal of the files in dataDir lies.
-std::string journalPath(const std::string& dataDir);
+std::string journalPath(const std::string& dataDir, FileOps& ops);
 
 enum class Recovery : std::uint8_t {
     none,        // no journal

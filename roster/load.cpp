@@ -127,7 +127,7 @@ bool canOpen(FileOps& ops, const std::string& path) {
 LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string& dataDir,
                         FileOps& ops) {
     files.dataDir = dataDir;
-    files.attPath = resolveDataFile(dataDir, "ATT.DB");
+    files.attPath = resolveDataFile(dataDir, "ATT.DB", ops);
     if (!canOpen(ops, files.attPath)) {
         return LoadResult::attNotFound;
     }
@@ -142,7 +142,7 @@ LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string&
         return LoadResult::attCorrupted;
     }
 
-    files.keyPath = resolveDataFile(dataDir, "KEY.DB");
+    files.keyPath = resolveDataFile(dataDir, "KEY.DB", ops);
     if (!canOpen(ops, files.keyPath)) {
         return LoadResult::keyNotFound;
     }

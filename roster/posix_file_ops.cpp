@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "roster/file_names.h"
 #include "roster/file_ops.h"
 
 namespace rink {
@@ -187,6 +188,20 @@ public:
         }
         ::closedir(dir);
         return true;
+    }
+
+    std::vector<std::string> caseVariants(const std::string& directory,
+                                          std::string_view name) override {
+        const std::string exact = directory + std::string(name);
+        struct stat st {};
+        std::vector<std::string> names;
+        if (::lstat(exact.c_str(), &st) == 0 || errno != ENOENT ||
+            !listDirectory(directory, names)) {
+            return {};
+        }
+        std::erase_if(names,
+                      [&](const std::string& n) { return !equalIgnoringAsciiCase(n, name); });
+        return names;
     }
 
     bool flushDirectory(const std::string& directory) override {

@@ -75,16 +75,16 @@ RecoveryRead decodeRecovery(const Bytes& in, RecoveryFile& file) {
     return RecoveryRead::valid;
 }
 
-std::string recoveryPath(const std::string& dataDir) {
-    return resolveDataFile(dataDir, kRecoveryName);
+std::string recoveryPath(const std::string& dataDir, FileOps& ops) {
+    return resolveDataFile(dataDir, kRecoveryName, ops);
 }
 
-std::string recoveryPartPath(const std::string& dataDir) {
-    return resolveDataFile(dataDir, "RINKWRT.RE~");
+std::string recoveryPartPath(const std::string& dataDir, FileOps& ops) {
+    return resolveDataFile(dataDir, "RINKWRT.RE~", ops);
 }
 
 RecoveryRead readRecoveryFile(const std::string& dataDir, FileOps& ops, RecoveryFile& file) {
-    const std::string path = recoveryPath(dataDir);
+    const std::string path = recoveryPath(dataDir, ops);
     const OpenHandle handle(ops, ops.openNoFollow(path, OpenMode::readOnly));
     if (!handle.isOpen()) {
         return ops.exists(path) ? RecoveryRead::damaged : RecoveryRead::none;
@@ -98,11 +98,11 @@ RecoveryRead readRecoveryFile(const std::string& dataDir, FileOps& ops, Recovery
 
 bool writeRecoveryFile(const std::string& dataDir, const Bytes& bytes, FileOps& ops) {
     // The part keeps an 8.3 name too: a crash may leave it in the game directory.
-    return replaceFile(ops, recoveryPath(dataDir), bytes, recoveryPartPath(dataDir));
+    return replaceFile(ops, recoveryPath(dataDir, ops), bytes, recoveryPartPath(dataDir, ops));
 }
 
 bool removeRecoveryFile(const std::string& dataDir, FileOps& ops) {
-    const bool removed = ops.removeFile(recoveryPath(dataDir));
+    const bool removed = ops.removeFile(recoveryPath(dataDir, ops));
     ops.flushDirectory(dataDir);
     return removed;
 }

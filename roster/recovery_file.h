@@ -37,9 +37,9 @@ std::vector<std::uint8_t> encodeRecovery(const RecoveryFile& file);
 enum class RecoveryRead : std::uint8_t { none, valid, damaged };
 RecoveryRead decodeRecovery(const std::vector<std::uint8_t>& bytes, RecoveryFile& file);
 
-std::string recoveryPath(const std::string& dataDir);
+std::string recoveryPath(const std::string& dataDir, FileOps& ops);
 // The name it is written under before it takes its own.
-std::string recoveryPartPath(const std::string& dataDir);
+std::string recoveryPartPath(const std::string& dataDir, FileOps& ops);
 
 RecoveryRead readRecoveryFile(const std::string& dataDir, FileOps& ops, RecoveryFile& file);
 // Written whole under the part name, flushed, then renamed over the older one.

@@ -128,7 +128,7 @@ Check openChecked(FileOps& ops, const std::string& path, const FileState& state,
 // renaming them: one that a crash left behind is nobody's.
 void removeOldBackupParts(FileOps& ops, const std::string& dataDir) {
     for (const std::string_view name : {"ATT.BA~", "KEY.BA~"}) {
-        const std::string path = resolveDataFile(dataDir, name);
+        const std::string path = resolveDataFile(dataDir, name, ops);
         if (ops.exists(path)) {
             ops.removeFile(path);
         }
@@ -300,7 +300,7 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
         removeOldBackupParts(ops, files.dataDir);
     }
 
-    const std::string journal = journalPath(files.dataDir);
+    const std::string journal = journalPath(files.dataDir, ops);
     bool journaled = false;
     switch (writeJournal(
         ops, journal, files.dataDir,

@@ -252,6 +252,11 @@ public:
         return true;
     }
 
+    std::vector<std::string> caseVariants(const std::string&, std::string_view) override {
+        // The file system ignores case itself: the name as asked opens any variant.
+        return {};
+    }
+
     bool flushDirectory(const std::string& directory) override {
         const std::wstring wide = widePath(directory.empty() ? std::string(".") : directory);
         if (wide.empty()) {

@@ -169,6 +169,16 @@ public:
         names.clear();
         return step("list", path) && real_.listDirectory(path, names);
     }
+    // A lookup of a name in another case passes uncounted: it reads no file
+    // and changes none, and "none", its answer once the files are out of
+    // reach, leaves the name as asked to the open that follows, which counts.
+    std::vector<std::string> caseVariants(const std::string& directory,
+                                          std::string_view name) override {
+        if (stopAfter >= 0 && calls >= stopAfter) {
+            return {};
+        }
+        return real_.caseVariants(directory, name);
+    }
     bool flushDirectory(const std::string& directory) override {
         if (!step("flush directory", directory)) {
             return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "roster/file_names.h"
 #include "roster/file_ops.h"
 
 namespace rink::test {
@@ -232,6 +233,16 @@ public:
             add(name);
         }
         return true;
+    }
+    std::vector<std::string> caseVariants(const std::string& directory,
+                                          std::string_view name) override {
+        std::vector<std::string> names;
+        if (exists(directory + std::string(name)) || !listDirectory(directory, names)) {
+            return {};
+        }
+        std::erase_if(names,
+                      [&](const std::string& n) { return !equalIgnoringAsciiCase(n, name); });
+        return names;
     }
     bool flushDirectory(const std::string&) override {
         ++dirFlushes;

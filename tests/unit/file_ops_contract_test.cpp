@@ -152,5 +152,32 @@ TYPED_TEST(FileOpsContract, DirectoriesForTheGenerations) {
     EXPECT_FALSE(ops.listDirectory(d.path("GONE"), names));
 }
 
+// A name looked up in another case, as a game directory copied from DOS
+// media needs: only when nothing has the name itself, so that an exact name
+// always wins (and a file system that ignores case finds it by itself).
+TYPED_TEST(FileOpsContract, CaseVariantsOnlyOfANameNothingHas) {
+    auto& d = this->disk;
+    FileOps& ops = this->ops();
+    d.put("att.db", Bytes{1});
+    d.put("Two.db", Bytes{2});
+    d.put("TWO.DB", Bytes{3});
+    const std::string dir = d.path("");
+    auto variants = [&](const std::string& name) {
+        std::vector<std::string> found = ops.caseVariants(dir, name);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    using Names = std::vector<std::string>;
+    // The name taken as it is, in any case, has no variants.
+    auto unlessTaken = [&](const std::string& name, const Names& expected) {
+        return ops.exists(dir + name) ? Names{} : expected;
+    };
+    EXPECT_EQ(variants("ATT.DB"), unlessTaken("ATT.DB", Names{"att.db"}));
+    EXPECT_EQ(variants("two.db"), unlessTaken("two.db", (Names{"TWO.DB", "Two.db"})));
+    EXPECT_EQ(variants("att.db"), Names{});
+    EXPECT_EQ(variants("KEY.DB"), Names{});
+    EXPECT_EQ(ops.caseVariants(d.path("GONE/"), "att.db"), Names{});
+}
+
 }  // namespace
 }  // namespace rink

@@ -157,6 +157,10 @@ struct HoldWatcher : FileOps {
     bool listDirectory(const std::string& path, std::vector<std::string>& names) override {
         return see().listDirectory(path, names);
     }
+    std::vector<std::string> caseVariants(const std::string& directory,
+                                          std::string_view name) override {
+        return see().caseVariants(directory, name);
+    }
     bool flushDirectory(const std::string& directory) override {
         return see().flushDirectory(directory);
     }

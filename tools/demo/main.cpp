@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
     // into place whole, which replaces a link at the name, never its target.
     rink::FileOps& ops = rink::systemFileOps();
     const rink::demo::DemoFiles files = rink::demo::makeDemoDatabase(seed);
-    const std::string att = rink::resolveDataFile(dir, "ATT.DB");
-    const std::string key = rink::resolveDataFile(dir, "KEY.DB");
+    const std::string att = rink::resolveDataFile(dir, "ATT.DB", ops);
+    const std::string key = rink::resolveDataFile(dir, "KEY.DB", ops);
     const rink::Replacement both[] = {{att, files.att}, {key, files.key}};
     if (!rink::replaceFiles(ops, both)) {
         std::fprintf(stderr, "rinkwrt-demo: cannot write %s and %s\n", att.c_str(), key.c_str());
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     // A journal here holds a save of the files just replaced: finishing it
     // would write that save over the new files. It goes only now, once they
     // are in place; a crash before leaves a journal that matches no file.
-    const std::string journal = rink::journalPath(dir);
+    const std::string journal = rink::journalPath(dir, ops);
     if (force && exists(journal)) {
         std::fprintf(stderr,
                      "rinkwrt-demo: %s held an interrupted save of the files replaced; removed\n",
