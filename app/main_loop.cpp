@@ -455,32 +455,28 @@ constexpr bool namesKey(std::string_view text, std::string_view name) {
     return false;
 }
 
-constexpr const KeyLine* keyLineOf(std::string_view keys) {
-    for (const KeySection& section : kKeySections) {
-        for (std::size_t i = 0; i < section.count; ++i) {
-            if (section.lines[i].keys == keys) {
-                return &section.lines[i];
-            }
-        }
-    }
-    return nullptr;
-}
-
 // A command is listed by the entry it names, and that entry names its key
-// and the key's alias; a step that is no command has neither.
+// and the key's alias; a step that is no command has neither. (The entry is
+// found by value, not by pointer: a compiler checking null pointers cannot
+// compare one at compile time.)
 constexpr bool listedAsItActs(const Command& c) {
     if (c.listedAs.empty()) {
         return c.scan == 0 && c.character == 0 && c.arrowRow == 0 && c.press.button == Button::none;
     }
-    const KeyLine* line = keyLineOf(c.listedAs);
-    if (line == nullptr) {
-        return false;
+    for (const KeySection& section : kKeySections) {
+        for (std::size_t i = 0; i < section.count; ++i) {
+            const KeyLine& line = section.lines[i];
+            if (line.keys != c.listedAs) {
+                continue;
+            }
+            const auto listed = [&line](const KeyName& name) {
+                return namesKey(line.keys, name.view()) || namesKey(line.action, name.view());
+            };
+            return (c.scan == 0 || listed(scanName(c.scan))) &&
+                   (c.character == 0 || listed(characterName(c.character)));
+        }
     }
-    const auto listed = [line](const KeyName& name) {
-        return namesKey(line->keys, name.view()) || namesKey(line->action, name.view());
-    };
-    return (c.scan == 0 || listed(scanName(c.scan))) &&
-           (c.character == 0 || listed(characterName(c.character)));
+    return false;
 }
 static_assert(std::ranges::all_of(kCommands, listedAsItActs));
 

@@ -1,5 +1,7 @@
 #include "terminal/signals.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
