@@ -190,7 +190,7 @@ TEST(Generations, EditorOptions) {
         ScriptedBackend backend(true);
         auto state = std::make_unique<EditorState>(backend, systemFileOps());
         backend.keys("Zed").key(13).extended(59).extended(68);  // a new name, Enter, F1, F10
-        const std::string path = dir.path();
+        const std::string& path = dir.path();
         std::vector<const char*> argv = {"rinkwrt"};
         if (noBackup) {
             argv.push_back("--no-backup");
