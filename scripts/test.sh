@@ -95,9 +95,7 @@ printf '%s\n' "${posix_sources[@]}" | xargs -P "$jobs" -I{} g++ -std=c++20 -fsyn
 
 echo "== Windows: cross build, and the unit tests under wine"
 cmake --build build-windows-test -j"$jobs"
-# The whole suite is one run under the emulator; a second run is allowed
-# because the emulator has once lost a child program's output.
-ctest --test-dir build-windows-test --output-on-failure --repeat until-pass:2
+ctest --test-dir build-windows-test --output-on-failure
 
 echo "== build and test (the Windows programs under wine in a terminal too)"
 cmake --build build -j"$jobs"
