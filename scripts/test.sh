@@ -56,6 +56,10 @@ windows_only='(/win32_[a-z_]*|_win32|/windows_[a-z_]*test|/console_driver)\.cpp$
 lint_sources=$(list_sources "app console terminal roster screen edit tools tests fuzz bench" \
     'app/*.cpp' 'console/*.cpp' 'terminal/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp' \
     'tests/*.cpp' 'fuzz/*.cpp' 'bench/*.cpp' | grep -v -E "$windows_only")
+if [ "$mode" = quick ]; then
+    # The wine end-to-end tests have compile commands only beside a Windows build.
+    lint_sources=$(grep -v '^tests/wine/' <<<"$lint_sources")
+fi
 # shellcheck disable=SC2086
 lint_out=$(printf '%s\n' $lint_sources | xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>&1 || true)
 if [ "$mode" = full ]; then
