@@ -10,6 +10,7 @@
 #include "console/popup.h"
 #include "edit/history.h"
 #include "roster/file_names.h"
+#include "roster/generations.h"
 #include "roster/recovery_file.h"
 #include "roster/save.h"
 #include "roster/teams.h"
@@ -45,17 +46,6 @@ std::uint32_t playersChanged(const RosterDatabase& a, const RosterDatabase& b) {
 
 std::string directoryOf(const std::string& dataDir) {
     return dataDir.size() > 1 ? dataDir.substr(0, dataDir.size() - 1) : dataDir;
-}
-
-std::string timeText(std::int64_t seconds) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    const std::tm* local = std::localtime(&t);
-    char text[32] = {};
-    if (seconds <= 0 || local == nullptr ||
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) == 0) {
-        return "an unknown time";
-    }
-    return text;
 }
 
 // A question in a window of its own; true for Y, false for N.
@@ -153,7 +143,7 @@ void offerRecovery(EditorState& state) {
         showStatusMessage(state, "RINKWRT.REC holds changes of other files; it is kept.");
         return;
     }
-    const std::string when = " on " + timeText(file.time) + ": " +
+    const std::string when = " on " + timeText(file.time, "an unknown time") + ": " +
                              std::to_string(file.playersChanged) +
                              (file.playersChanged == 1 ? " player changed." : " players changed.");
     if (askYesNo(state, " Unsaved changes of a session that ended", when,

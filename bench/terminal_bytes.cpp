@@ -59,6 +59,7 @@ Spread spreadOf(const std::vector<std::uint64_t>& samples) {
 
 Spread repeat(PtySession& s, int times, const std::function<void()>& action) {
     std::vector<std::uint64_t> samples;
+    samples.reserve(static_cast<std::size_t>(times));
     for (int i = 0; i < times; ++i) {
         samples.push_back(bytesFor(s, action));
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ctime>
 #include <sstream>
 
 #include "roster/file_names.h"
@@ -128,6 +129,16 @@ std::string_view madeByText(MadeBy madeBy) {
             return "restore";
     }
     return "editor";
+}
+
+std::string timeText(std::int64_t seconds, std::string_view unknown) {
+    const auto t = static_cast<std::time_t>(seconds);
+    const std::tm* local = seconds > 0 ? std::localtime(&t) : nullptr;
+    char text[32] = {};
+    if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) == 0) {
+        return std::string(unknown);
+    }
+    return text;
 }
 
 std::vector<Generation> listGenerations(const std::string& dataDir, FileOps& ops) {

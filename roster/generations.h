@@ -48,4 +48,9 @@ bool keepGeneration(const std::string& dataDir, const std::vector<std::uint8_t>&
 
 std::string_view madeByText(MadeBy madeBy);
 
+// A time the files keep (seconds since the epoch, 0 when unknown) as the
+// local "YYYY-MM-DD HH:MM"; `unknown` for 0 and for a time that cannot be
+// shown.
+std::string timeText(std::int64_t seconds, std::string_view unknown);
+
 }  // namespace rink

@@ -160,6 +160,12 @@ fi
 windows_programs=$top/build-windows-test
 [ -x "$windows_programs/rinkwrt.exe" ] || fail "no Windows build in build-windows-test (scripts/test.sh makes it)"
 export WINEPREFIX=$windows_programs/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# Wine started without address randomisation, as the Windows suite is
+# (tests/CMakeLists.txt says why), where the system allows it.
+wine=(wine)
+if setarch -R true 2>/dev/null; then
+    wine=(setarch -R wine)
+fi
 win=$work/windows
 mkdir -p "$win/start" "$win/programs" "$win/temp"
 for program in rinkwrt rinkwrt-csv rinkwrt-demo; do
@@ -196,11 +202,11 @@ while IFS=$'\t' read -r number line; do
     case $line in
     *rinkwrt-csv\ restore*)
         prepare_restore "$win/game"
-        wine cmd /c "cd /d $folder && $command" </dev/null >"$log" 2>&1 || status=$?
+        "${wine[@]}" cmd /c "cd /d $folder && $command" </dev/null >"$log" 2>&1 || status=$?
         [ "$status" -eq 0 ] && restored "$win/game" || fail "$line (wine cmd) did not put the files back"
         ;;
     *)
-        wine cmd /c "cd /d $folder && $command" </dev/null >"$log" 2>&1 || status=$?
+        "${wine[@]}" cmd /c "cd /d $folder && $command" </dev/null >"$log" 2>&1 || status=$?
         # The editor with no console to draw in gets as far as its banner.
         name=${words[0]##*\\}
         if [ "${name%.exe}" = rinkwrt ]; then

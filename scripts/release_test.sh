@@ -70,13 +70,19 @@ done
 # Command Prompt in the unpacked folder; the Linux tools do the same, and
 # both give the same bytes as the tested build's tools.
 export WINEPREFIX=$top/build-windows-test/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# Wine started without address randomisation, as the Windows suite is
+# (tests/CMakeLists.txt says why), where the system allows it.
+wine=(wine)
+if setarch -R true 2>/dev/null; then
+    wine=(setarch -R wine)
+fi
 cd "$win"
-wine cmd /c "rinkwrt-demo.exe game --seed 7" </dev/null >"$log" 2>&1 || fail "rinkwrt-demo.exe failed"
-wine cmd /c "rinkwrt-csv.exe export game -o rosters.csv" </dev/null >"$log" 2>&1 ||
+"${wine[@]}" cmd /c "rinkwrt-demo.exe game --seed 7" </dev/null >"$log" 2>&1 || fail "rinkwrt-demo.exe failed"
+"${wine[@]}" cmd /c "rinkwrt-csv.exe export game -o rosters.csv" </dev/null >"$log" 2>&1 ||
     fail "rinkwrt-csv.exe export failed"
 # The editor, with no console to draw in, prints its banner and stops.
 status=0
-wine rinkwrt.exe game </dev/null >"$log" 2>&1 || status=$?
+"${wine[@]}" rinkwrt.exe game </dev/null >"$log" 2>&1 || status=$?
 [ "$status" -eq 1 ] && grep -q '^Rinkwright v2.00' "$log" || fail "rinkwrt.exe did not start"
 
 cd "$lin"

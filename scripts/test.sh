@@ -50,14 +50,22 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON "${windows_build[@]}" >/dev/null
 
 echo "== lint"
-lint_sources=$(list_sources "app console terminal roster screen edit tools" \
-    'app/*.cpp' 'console/*.cpp' 'terminal/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp' |
-    grep -v '/win32_[a-z_]*\.cpp$')
+# Every folder, the tests, fuzzers and benchmarks included; what builds only
+# for Windows is linted below with the cross build's commands.
+windows_only='(/win32_[a-z_]*|_win32|/windows_[a-z_]*test|/console_driver)\.cpp$'
+lint_sources=$(list_sources "app console terminal roster screen edit tools tests fuzz bench" \
+    'app/*.cpp' 'console/*.cpp' 'terminal/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp' \
+    'tests/*.cpp' 'fuzz/*.cpp' 'bench/*.cpp' | grep -v -E "$windows_only")
+if [ "$mode" = quick ]; then
+    # The wine end-to-end tests have compile commands only beside a Windows build.
+    lint_sources=$(grep -v '^tests/wine/' <<<"$lint_sources")
+fi
 # shellcheck disable=SC2086
 lint_out=$(printf '%s\n' $lint_sources | xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>&1 || true)
 if [ "$mode" = full ]; then
     # The Windows sources, with the cross build's commands and the cross compiler's headers.
-    windows_sources=$(list_sources "windows roster" 'windows/*.cpp' 'roster/win32_*.cpp')
+    windows_sources=$(list_sources "windows roster tests" 'windows/*.cpp' 'roster/*.cpp' 'tests/*.cpp' |
+        grep -E "^windows/|$windows_only")
     gcc_include=$(x86_64-w64-mingw32-g++-posix -print-file-name=include)
     # shellcheck disable=SC2086
     lint_out+=$(printf '%s\n' $windows_sources | xargs -P "$jobs" -n 4 clang-tidy -p build-windows-test \
@@ -91,9 +99,7 @@ printf '%s\n' "${posix_sources[@]}" | xargs -P "$jobs" -I{} g++ -std=c++20 -fsyn
 
 echo "== Windows: cross build, and the unit tests under wine"
 cmake --build build-windows-test -j"$jobs"
-# The whole suite is one run under the emulator; a second run is allowed
-# because the emulator has once lost a child program's output.
-ctest --test-dir build-windows-test --output-on-failure --repeat until-pass:2
+ctest --test-dir build-windows-test --output-on-failure
 
 echo "== build and test (the Windows programs under wine in a terminal too)"
 cmake --build build -j"$jobs"

@@ -102,7 +102,7 @@ protected:
         s().pressKey(functionKey(3));
         EXPECT_TRUE(s().waitUntil([&] { return shown() != here; })) << "F3 did nothing";
         s().waitForQuiet();
-        const ScreenSnapshot marked = shown();
+        ScreenSnapshot marked = shown();
         s().pressKey(functionKey(3));
         s().pressKey(functionKey(3));
         EXPECT_TRUE(showsSoon(here)) << "F3 three times did not go round";

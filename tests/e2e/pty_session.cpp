@@ -96,6 +96,7 @@ PtySession::PtySession(const SessionOptions& options)
     argvText.push_back(options.program);
     argvText.insert(argvText.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
+    argv.reserve(argvText.size() + 1);
     for (std::string& a : argvText) {
         argv.push_back(a.data());
     }

@@ -7,7 +7,7 @@
 namespace rink::test {
 
 struct ProgramRun {
-    int exitCode = -1;  // -1: the program did not end by itself
+    int exitCode = -1;  // -1: the program did not end by itself, or did not start (`err` says so)
     std::string out;
     std::string err;
 };

@@ -56,6 +56,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::string& w
     const BOOL started =
         CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
                        nullptr, dir.empty() ? nullptr : dir.c_str(), &startup, &process);
+    const DWORD startError = GetLastError();
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (null != INVALID_HANDLE_VALUE) {
@@ -64,6 +65,8 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::string& w
     if (started == 0) {
         CloseHandle(outRead);
         CloseHandle(errRead);
+        // Where a failed test shows it: a program that never ran is not one that lost its output.
+        run.err = args[0] + " did not start (error " + std::to_string(startError) + ")\n";
         return run;
     }
     std::thread errReader(drain, errRead, std::ref(run.err));

@@ -43,6 +43,20 @@ TEST(CsvGenerations, ListedNewestFirstWithTheOriginalMarked) {
     EXPECT_NE(original.find("the original: 1 player differs"), std::string::npos) << original;
 }
 
+// A generation whose time is not known says so, in the listing's column and
+// in what the restore names.
+TEST(CsvGenerations, AnUnknownTimeIsSaid) {
+    test::DemoDir d;
+    ASSERT_TRUE(keepGeneration(d.dir.path() + "/", test::demoAttBytes(2), test::demoKeyBytes(2),
+                               MadeBy::editor, 0, kDefaultKeep, systemFileOps()));
+    const test::CsvRun listed = csv({"backups", d.dir.path()});
+    EXPECT_NE(listed.out.find("    0  (time unknown)    editor  the original: "), std::string::npos)
+        << listed.out;
+    const test::CsvRun restored = csv({"restore", d.dir.path()});
+    EXPECT_NE(restored.out.find("Restored the original (time unknown) into "), std::string::npos)
+        << restored.out;
+}
+
 // A restore puts the generation back and keeps the files as they were, so
 // that a second restore undoes it; the original stays whatever the limit.
 TEST(CsvGenerations, RestoreIsItselfUndoable) {

@@ -273,7 +273,8 @@ TEST(CsvGuardRails, ByteOrderMarksOfUtf16AndUtf32AndSpreadsheetFiles) {
         {"UTF-16 cut in a character", utf16 + "1",
          "roster.csv is UTF-16 (little-endian) text with a broken character at byte 38: save it "
          "as CSV (UTF-8)"},
-        {"UTF-16 lone surrogate", encoded(U"team,player\r\n1,1\r\n", 2, true) + "\xDC\x00",
+        {"UTF-16 lone surrogate",
+         encoded(U"team,player\r\n1,1\r\n", 2, true) + std::string("\xDC\x00", 2),
          "roster.csv is UTF-16 (big-endian) text with a broken character at byte 38"},
         {"UTF-32 beyond Unicode", encoded(U"team", 4, false) + std::string("\0\0\x11\0", 4),
          "roster.csv is UTF-32 (little-endian) text with a broken character at byte 20"},

@@ -19,7 +19,6 @@ using test::Bytes;
 using test::csv;
 using test::CsvRun;
 using test::DemoDir;
-using test::readFileBytes;
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "app/save_command.h"
@@ -187,7 +190,7 @@ TEST(Generations, EditorOptions) {
         ScriptedBackend backend(true);
         auto state = std::make_unique<EditorState>(backend, systemFileOps());
         backend.keys("Zed").key(13).extended(59).extended(68);  // a new name, Enter, F1, F10
-        const std::string path = dir.path();
+        const std::string& path = dir.path();
         std::vector<const char*> argv = {"rinkwrt"};
         if (noBackup) {
             argv.push_back("--no-backup");
@@ -198,6 +201,18 @@ TEST(Generations, EditorOptions) {
         EXPECT_NE(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes(1));
         EXPECT_EQ(fs::exists(dir.file("RINKBAK/ORIGINAL/KEY.DB")), !noBackup);
         EXPECT_FALSE(fs::exists(dir.file("RINKWRT.JNL")));
+    }
+}
+
+// Noon UTC on 24 December is that day or the next in every time zone, at a
+// whole quarter hour.
+TEST(Generations, TimeText) {
+    EXPECT_TRUE(std::regex_match(timeText(1798113600, "?"),
+                                 std::regex("2026-12-2[45] [0-2][0-9]:(00|15|30|45)")))
+        << timeText(1798113600, "?");
+    for (const std::int64_t unknown :
+         {std::int64_t{0}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::max()}) {
+        EXPECT_EQ(timeText(unknown, "(time unknown)"), "(time unknown)") << unknown;
     }
 }
 

@@ -147,7 +147,7 @@ protected:
         }
         console().scrolls.clear();
         painter.draw(console().video);
-        const std::string sent = painter.takeOutput();
+        std::string sent = painter.takeOutput();
         emulator.feed(sent);
         all += sent;
         return sent;

@@ -5,6 +5,7 @@
 // wine's terminal console passes no mouse reports.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/personality.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +36,11 @@ constexpr int kStartMs = 180000;
 constexpr int kStepMs = 30000;
 
 const std::string kPrograms = RINKWRT_WINDOWS_PROGRAMS;
+
+// Every wine started here inherits a layout without address randomisation,
+// as the Windows suite runs (tests/CMakeLists.txt says why): with a random
+// layout, one start in a few thousand dies before the program runs.
+[[maybe_unused]] const int kFixedLayout = personality(personality(0xffffffff) | ADDR_NO_RANDOMIZE);
 
 // Wine shows the host's root as drive Z:.
 std::string windowsPath(const std::string& path) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -609,19 +608,6 @@ std::string differenceSummary(const RosterDatabase& then, const RosterDatabase& 
     return text + " from the files now";
 }
 
-std::string timeText(std::int64_t seconds) {
-    if (seconds <= 0) {
-        return "(time unknown)  ";
-    }
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    const std::tm* local = std::localtime(&t);
-    char text[32] = {};
-    if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) == 0) {
-        return "(time unknown)  ";
-    }
-    return text;
-}
-
 int runBackups(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                FileOps& ops) {
     if (args.size() != 1 || args[0].starts_with('-')) {
@@ -646,8 +632,8 @@ int runBackups(const std::vector<std::string>& args, std::ostream& out, std::ost
             loadDatabase(*then, generationFiles, g.directory, ops) == LoadResult::loaded;
         char number[16];
         std::snprintf(number, sizeof number, "%5d", g.number);
-        out << number << "  " << timeText(g.time) << "  " << madeByText(g.madeBy)
-            << std::string(8 - madeByText(g.madeBy).size(), ' ')
+        out << number << "  " << timeText(g.time, "(time unknown)  ") << "  "
+            << madeByText(g.madeBy) << std::string(8 - madeByText(g.madeBy).size(), ' ')
             << (g.number == 0 ? "the original: " : "")
             << (loaded ? differenceSummary(*then, *now) : std::string("cannot be read")) << '\n';
     }
@@ -687,7 +673,8 @@ int runRestore(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (unsavedChangesBeside(dir, files, ops, "restore", err)) {
         return kCsvExitFailed;
     }
-    const std::string name = generationName(generation) + " (" + timeText(generation.time) + ")";
+    const std::string name =
+        generationName(generation) + " (" + timeText(generation.time, "time unknown") + ")";
     if (generationFiles.att.loaded == files.att.loaded &&
         generationFiles.key.loaded == files.key.loaded) {
         out << "Nothing to change: ATT.DB and KEY.DB in " << printable(dir) << " hold " << name
