@@ -56,7 +56,6 @@ private:
     bool inputOpen() const override { return inScreen(); }
     void drainInput(InputQueue& queue) override;
     void waitForDevice(InputQueue& queue, int timeoutMs) override;
-    void setUpColours();
     void switchOnMouse();
     void sendRaw(const char* bytes);
     void followResize();
@@ -67,7 +66,6 @@ private:
 
     struct screen* screen_ = nullptr;
     TermCaps caps_;
-    ColourDepth depth_ = ColourDepth::none;
     bool xtermMouse_ = false;
     bool noticeDrawn_ = false;         // the terminal shows notice_
     std::vector<std::string> notice_;  // the size notice's lines, as last drawn

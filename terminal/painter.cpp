@@ -228,8 +228,7 @@ void TerminalPainter::widenMargins() {
 // line of the alternate set or the nearest ASCII character.
 TerminalPainter::Glyph TerminalPainter::glyphOf(const VideoBuffer& target, int column,
                                                 int row) const {
-    const TerminalStyle style = terminalStyle(target.attrAt(column, row), depth_);
-    const std::uint8_t code = style.blankGlyph ? kBlank : target.charAt(column, row);
+    const std::uint8_t code = target.charAt(column, row);
     Glyph glyph;
     if (caps_.utf8) {
         appendUtf8(glyph.text, kCp437ToUnicode[code]);
