@@ -21,15 +21,23 @@ bool usable(const ScrollHint& h) {
 void ScreenMirror::present(const VideoBuffer& target, std::span<const ScrollHint> scrolls,
                            ConsoleCalls& calls) {
     for (const ScrollHint& hint : scrolls) {
-        if (!shown_.anythingKnown()) {
-            break;  // every row is written anyway
-        }
-        if (!usable(hint) || !calls.scroll(hint, kOpenedCell)) {
-            shown_.forget();
-            break;
-        }
-        shown_.move(hint, kOpenedCell);
+        scroll(hint, calls);
     }
+    draw(target, calls);
+}
+
+void ScreenMirror::scroll(const ScrollHint& hint, ConsoleCalls& calls) {
+    if (!shown_.anythingKnown()) {
+        return;  // every row is written anyway
+    }
+    if (!usable(hint) || !calls.scroll(hint, kOpenedCell)) {
+        shown_.forget();
+        return;
+    }
+    shown_.move(hint, kOpenedCell);
+}
+
+void ScreenMirror::draw(const VideoBuffer& target, ConsoleCalls& calls) {
     std::array<MirrorCell, kScreenColumns> cells{};
     for (int row = 1; row <= kScreenRows; ++row) {
         const RowRuns changed = shown_.changedRuns(target, row);

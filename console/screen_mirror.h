@@ -32,6 +32,10 @@ public:
     // then each row's cells from its first to its last that differ.
     void present(const VideoBuffer& target, std::span<const ScrollHint> scrolls,
                  ConsoleCalls& calls);
+    // The two halves of a present: a moved rectangle as the console's own
+    // scroll, and the cells that differ.
+    void scroll(const ScrollHint& hint, ConsoleCalls& calls);
+    void draw(const VideoBuffer& target, ConsoleCalls& calls);
 
 private:
     ShownScreen shown_;

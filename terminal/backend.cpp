@@ -247,35 +247,42 @@ void TerminalBackend::resumeIfContinued() {
     noticeDrawn_ = false;
 }
 
-void TerminalBackend::present(const VideoBuffer& video, CursorState cursor,
-                              std::span<const ScrollHint> scrolls) {
-    target_ = video;
-    cursor_ = cursor;
+// Every part of a frame first takes the terminal back after a stop.
+bool TerminalBackend::frameReady() {
     resumeIfContinued();
-    if (!inScreen()) {
-        return;
-    }
-    noticeDrawn_ = false;
-    for (const ScrollHint& hint : scrolls) {
-        painter_.scroll(hint, target_);
-    }
-    drawScreen();
+    return inScreen();
 }
 
-// A cursor to hide goes before the cells are drawn, a cursor to show comes
-// once it stands at its place.
-void TerminalBackend::drawScreen() {
-    const bool visible = cursor_.column >= 1 && cursor_.column <= kScreenColumns &&
-                         cursor_.row >= 1 && cursor_.row <= kScreenRows;
-    if (!visible) {
+void TerminalBackend::scrollRegion(const ScrollHint& hint, const VideoBuffer& target) {
+    if (frameReady()) {
+        painter_.scroll(hint, target);
+    }
+}
+
+void TerminalBackend::writeChanges(const VideoBuffer& target) {
+    if (frameReady()) {
+        noticeDrawn_ = false;
+        painter_.draw(target);
+    }
+}
+
+void TerminalBackend::setCursor(CursorState cursor) {
+    if (!frameReady()) {
+        return;
+    }
+    if (cursor.column >= 1 && cursor.column <= kScreenColumns && cursor.row >= 1 &&
+        cursor.row <= kScreenRows) {
+        painter_.placeCursor(cursor.column, cursor.row);
+        painter_.showCursor(true);
+    } else {
         painter_.showCursor(false);
     }
-    painter_.draw(target_);
-    if (visible) {
-        painter_.placeCursor(cursor_.column, cursor_.row);
-        painter_.showCursor(true);
+}
+
+void TerminalBackend::flush() {
+    if (frameReady()) {
+        painter_.flush();
     }
-    painter_.flush();
 }
 
 // Nothing on the terminal is known (at the start, after a resize): the next
