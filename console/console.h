@@ -111,8 +111,7 @@ bool pumpInput(Console& console);
 void waitForInput(Console& console, int timeoutMs);
 
 // Hands the current screen to the display as one frame (only what changed
-// goes out), or
-// the size notice while the display is too small for the screen.
+// goes out), or the size notice while the display is too small for the screen.
 void presentScreen(Console& console);
 
 // Hundredths of a second from a monotonic clock; never wraps.
