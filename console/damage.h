@@ -21,8 +21,8 @@ struct ShownCell {
 
 // Columns first..last of one row, both changed, every cell between them too.
 struct CellRun {
-    int first = 0;
-    int last = 0;
+    int first;
+    int last;
 };
 
 // A row's changed runs, left to right; at most every other cell starts one.
@@ -33,7 +33,7 @@ public:
     bool empty() const { return count_ == 0; }
 
 private:
-    std::array<CellRun, (kScreenColumns + 1) / 2> runs_{};
+    std::array<CellRun, (kScreenColumns + 1) / 2> runs_;  // only the first count_ are set
     std::size_t count_ = 0;
 };
 
