@@ -12,7 +12,8 @@ namespace {
 std::vector<std::pair<int, int>> runsOf(const ShownScreen& shown, const VideoBuffer& target,
                                         int row) {
     std::vector<std::pair<int, int>> out;
-    for (const CellRun& run : shown.changedRuns(target, row).runs()) {
+    const RowRuns changed = shown.changedRuns(target, row);  // the runs point into it
+    for (const CellRun& run : changed.runs()) {
         out.emplace_back(run.first, run.last);
     }
     return out;
