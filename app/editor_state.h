@@ -63,9 +63,14 @@ struct CellCursor {
 };
 
 struct EditorState {
-    EditorState(Backend& backend, FileOps& ops) : console(backend), fileOps(&ops) {}
+    // Any backend: it implements every port the editor takes.
+    template <class Device>
+    EditorState(Device& device, FileOps& ops)
+        : console(device), signals(&device), processes(&device), fileOps(&ops) {}
 
     Console console;
+    SignalPort* signals;     // held while the files are written
+    ProcessPort* processes;  // whose changes a recovery file keeps
     RosterDatabase db;
     ViewState view;
     EditorFlags flags;

@@ -130,8 +130,8 @@ void offerRecovery(EditorState& state) {
         case RecoveryRead::valid:
             break;
     }
-    Backend& backend = *state.console.backend;
-    if (file.processId != backend.processId() && backend.processRunning(file.processId)) {
+    ProcessPort& processes = *state.processes;
+    if (file.processId != processes.processId() && processes.processRunning(file.processId)) {
         state.unsaved.keepNone = true;
         showStatusMessage(state, "RINKWRT.REC is another editor's (process " +
                                      std::to_string(file.processId) + "); none kept here.");
@@ -170,7 +170,7 @@ void keepUnsavedChanges(EditorState& state) {
         }
         return;
     }
-    const std::int64_t now = state.console.backend->monotonicMs();
+    const std::int64_t now = state.console.clock->monotonicMs();
     // Each preparation encodes both files whole: while input keeps coming
     // (a long paste, a held key) it is made at most every
     // kBurstPreparationMs, and once the input stops.
@@ -182,7 +182,7 @@ void keepUnsavedChanges(EditorState& state) {
         keeper.ready = state.db;
         keeper.haveReady = true;
         RecoveryFile file;
-        file.processId = state.console.backend->processId();
+        file.processId = state.processes->processId();
         file.time = static_cast<std::int64_t>(std::time(nullptr));
         file.playersChanged = playersChanged(state.history.saved, state.db);
         file.baseAtt = state.files.att.onDisk;
@@ -206,7 +206,7 @@ int recoveryDueInMs(EditorState& state) {
     if (state.unsaved.dueMs < 0) {
         return -1;
     }
-    const std::int64_t left = state.unsaved.dueMs - state.console.backend->monotonicMs();
+    const std::int64_t left = state.unsaved.dueMs - state.console.clock->monotonicMs();
     return left <= 0 ? 0 : static_cast<int>(left);
 }
 

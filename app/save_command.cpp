@@ -43,7 +43,7 @@ std::string failureText(SaveResult result, const SaveSession& saves) {
 // A hang-up or a terminating signal in the middle would leave the journal
 // to finish at the next start; held, the save ends first.
 SaveResult writeWhole(EditorState& state) {
-    const EndingSignalHold hold(*state.console.backend);
+    const EndingSignalHold hold(*state.signals);
     const SaveResult result = writeDatabase(state.db, state.files, state.saves, *state.fileOps);
     // Still under the hold: a signal let through right after a save must not
     // keep the changes it saved as unsaved ones.

@@ -172,7 +172,7 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
             writeKeysAndMouse(console);
         }
         flushPlainText(console);
-        return console.backend->plainTextLost() ? 1 : 0;
+        return console.plain->plainTextLost() ? 1 : 0;
     }
     if (line.badKeep) {
         writeFailure(console, "--keep needs a number from 1 to 9999");
@@ -182,7 +182,7 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     state.saves.makeBackups = !line.noBackup;
     state.saves.keep = line.keep;
 
-    if (const std::string refusal = console.backend->displayRefusal(); !refusal.empty()) {
+    if (const std::string refusal = console.display->displayRefusal(); !refusal.empty()) {
         writeFailure(console, refusal);
         return failStartup(console);
     }

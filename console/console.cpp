@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <span>
 
 #include "console/size_notice.h"
 
@@ -45,8 +46,27 @@ void scrollWindowUp(Console& c) {
     c.scrolls.push_back({w.x1, w.y1, w.x2, w.y2, 1});
 }
 
+// The scrolls, a cursor to hide before the cells, the changed cells, a
+// cursor to show once they stand, and one flush.
+void presentFrame(DisplayPort& display, const VideoBuffer& video, CursorState cursor,
+                  std::span<const ScrollHint> scrolls) {
+    for (const ScrollHint& hint : scrolls) {
+        display.scrollRegion(hint, video);
+    }
+    const bool visible = cursor.column >= 1 && cursor.column <= kScreenColumns && cursor.row >= 1 &&
+                         cursor.row <= kScreenRows;
+    if (!visible) {
+        display.setCursor(cursor);
+    }
+    display.writeChanges(video);
+    if (visible) {
+        display.setCursor(cursor);
+    }
+    display.flush();
+}
+
 void recordPlain(Console& c, std::uint8_t ch) {
-    if (!c.backend->inScreen()) {
+    if (!c.display->inScreen()) {
         c.plainText.push_back(static_cast<char>(ch));
     }
 }
@@ -80,7 +100,7 @@ void clearWindow(Console& c) {
         }
     }
     c.cursor = {w.x1, w.y1};
-    if (!c.backend->inScreen() && w.x1 == 1 && w.y1 == 1 && w.x2 == kScreenColumns &&
+    if (!c.display->inScreen() && w.x1 == 1 && w.y1 == 1 && w.x2 == kScreenColumns &&
         w.y2 == kScreenRows) {
         c.plainText.clear();
     }
@@ -100,8 +120,8 @@ int cursorRowInWindow(const Console& c) {
 
 void writeChar(Console& c, std::uint8_t ch) {
     if (ch == kBell) {
-        if (c.backend->inScreen()) {
-            c.backend->bell();
+        if (c.display->inScreen()) {
+            c.bell->bell();
         }
         recordPlain(c, ch);
         return;
@@ -156,7 +176,7 @@ bool pumpInput(Console& c) {
     followDisplaySize(c);
     InputEvent e;
     bool arrived = false;
-    while (c.backend->readInput(e)) {
+    while (c.input->readInput(e)) {
         if (c.notice.shown && !passesSizeNotice(e, c.notice.answers)) {
             continue;
         }
@@ -187,8 +207,8 @@ bool pumpInput(Console& c) {
 bool keyAvailable(Console& c) {
     pumpInput(c);
     while (!c.keys.empty() && c.keys.front().pasted) {
-        if (c.keys.front().pasteStart && c.backend->inScreen()) {
-            c.backend->bell();
+        if (c.keys.front().pasteStart && c.display->inScreen()) {
+            c.bell->bell();
         }
         c.keys.pop_front();
     }
@@ -233,10 +253,10 @@ void presentScreen(Console& c) {
     followDisplaySize(c);
     if (c.notice.shown) {
         const std::vector<std::string> lines =
-            sizeNoticeLines(c.backend->displayName(), c.backend->displaySize(), c.notice.question);
-        c.backend->showNotice(lines);
-    } else if (c.backend->inScreen()) {
-        c.backend->present(c.video, c.cursor, c.scrolls);
+            sizeNoticeLines(c.display->displayName(), c.display->displaySize(), c.notice.question);
+        c.display->showNotice(lines);
+    } else if (c.display->inScreen()) {
+        presentFrame(*c.display, c.video, c.cursor, c.scrolls);
     }
     c.scrolls.clear();
 }
@@ -246,18 +266,18 @@ void waitForInput(Console& c, int timeoutMs) {
     const bool arrived = pumpInput(c);
     presentScreen(c);
     if (!arrived && c.keys.empty()) {
-        c.backend->waitForInput(timeoutMs);
+        c.input->waitForInput(timeoutMs);
     }
 }
 
 std::int64_t clockHundredths(Console& c) {
-    return c.backend->monotonicMs() / 10;
+    return c.clock->monotonicMs() / 10;
 }
 
 std::int64_t tickClockHundredths(Console& c) {
     // 18.2 ticks a second: a tick is 10000 / 182 ms, and the reading moves on
     // by whole ticks only.
-    const std::int64_t ticks = c.backend->monotonicMs() * 182 / 10000;
+    const std::int64_t ticks = c.clock->monotonicMs() * 182 / 10000;
     return ticks * 1000 / 182;
 }
 
@@ -265,31 +285,31 @@ void beginFullScreen(Console& c) {
     // The first screen covers whatever start-up printed, as on the text screen.
     c.plainText.clear();
     c.scrolls.clear();
-    c.backend->beginScreen();
+    c.display->beginScreen();
 }
 
 void endFullScreen(Console& c) {
-    if (c.backend->inScreen()) {
+    if (c.display->inScreen()) {
         presentScreen(c);
-        c.backend->endScreen();
+        c.display->endScreen();
     }
     c.plainText.clear();
 }
 
 void writeSystemText(Console& c, std::string_view bytes) {
-    if (c.backend->inScreen()) {
+    if (c.display->inScreen()) {
         writeText(c, bytes);
         return;
     }
     flushPlainText(c);
     writeText(c, bytes);
     c.plainText.clear();
-    c.backend->writePlainBytes(bytes);
+    c.plain->writePlainBytes(bytes);
 }
 
 void flushPlainText(Console& c) {
     if (!c.plainText.empty()) {
-        c.backend->writePlain(c.plainText);
+        c.plain->writePlain(c.plainText);
         c.plainText.clear();
     }
 }

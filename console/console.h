@@ -1,7 +1,8 @@
 #pragma once
 // The text console: a current attribute, a current window that clears, writes
 // and scrolls keep to, a hardware cursor, the keyboard and the clock, all over
-// the video buffer and one Backend.
+// the video buffer and the backend's display, input, plain-text, bell and
+// clock ports.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -38,9 +39,16 @@ struct SizeNoticeState {
 };
 
 struct Console {
-    explicit Console(Backend& b) : backend(&b) {}
+    // Any backend: it implements every port the console takes.
+    template <class Device>
+    explicit Console(Device& device)
+        : display(&device), input(&device), plain(&device), bell(&device), clock(&device) {}
 
-    Backend* backend;
+    DisplayPort* display;
+    EventPort* input;
+    PlainTextPort* plain;
+    BellPort* bell;
+    ClockPort* clock;
     VideoBuffer video;
     TextWindow window;
     std::uint8_t attribute = 0x07;
@@ -102,8 +110,8 @@ bool pumpInput(Console& console);
 // Shows the screen and sleeps until input arrives or timeoutMs passes (-1: none).
 void waitForInput(Console& console, int timeoutMs);
 
-// Hands the current screen to the backend (only what changed goes out), or
-// the size notice while the display is too small for the screen.
+// Hands the current screen to the display as one frame (only what changed
+// goes out), or the size notice while the display is too small for the screen.
 void presentScreen(Console& console);
 
 // Hundredths of a second from a monotonic clock; never wraps.

@@ -41,7 +41,7 @@ void moveClamped(MouseState& m, int column, int row) {
 // an event after that time does not bring it back.
 void letGoIfSilent(Console& console) {
     MouseState& m = console.mouse;
-    if (console.backend->monotonicMs() - m.lastEventMs > kHeldButtonLimitMs) {
+    if (console.clock->monotonicMs() - m.lastEventMs > kHeldButtonLimitMs) {
         m.buttonDown[0] = m.buttonDown[1] = false;
     }
 }
@@ -53,7 +53,7 @@ void applyMouseEvent(Console& console, const InputEvent& e) {
     const int button = e.button == 0 ? 0 : 1;
     if (e.kind != InputEvent::Kind::key && e.kind != InputEvent::Kind::paste) {
         letGoIfSilent(console);
-        m.lastEventMs = console.backend->monotonicMs();
+        m.lastEventMs = console.clock->monotonicMs();
     }
     switch (e.kind) {
         case InputEvent::Kind::mousePress:
@@ -87,7 +87,7 @@ void applyMouseEvent(Console& console, const InputEvent& e) {
 }
 
 std::uint16_t mouseReset(Console& console) {
-    if (!console.backend->mousePresent()) {
+    if (!console.input->mousePresent()) {
         return 0;
     }
     MouseState& m = console.mouse;

@@ -25,7 +25,7 @@ constexpr char kOutOfMemory[] = "Out of memory: cannot open a window.\n";
 // There is no way on without the buffer: put the terminal back, say why, stop.
 [[noreturn]] void stopOutOfMemory(Console& console) {
     endFullScreen(console);
-    console.backend->writePlain(kOutOfMemory);
+    console.plain->writePlain(kOutOfMemory);
     std::exit(1);
 }
 

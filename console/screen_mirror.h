@@ -1,21 +1,18 @@
 #pragma once
 // What a backend that writes cells into a console of its own (rather than
-// bytes into a terminal) shares: the cells it has put there, the moves of
-// rectangles done as the console's own scroll, and each row's changed cells
-// in one call. The calls go through an interface, so that a test can count
-// them on any system.
-#include <array>
-#include <cstdint>
+// bytes into a terminal) shares: the moves of rectangles done as the
+// console's own scroll, and each row's changed cells, from its first changed
+// cell to its last, in one call. What the console shows is the shared record
+// of console/damage.h. The calls go through an interface, so that a test can
+// count them on any system.
 #include <span>
 
+#include "console/damage.h"
 #include "console/video_buffer.h"
 
 namespace rink {
 
-struct MirrorCell {
-    std::uint8_t code = ' ';  // code page 437
-    std::uint8_t attribute = 0;
-};
+using MirrorCell = ShownCell;
 
 class ConsoleCalls {
 public:
@@ -30,17 +27,18 @@ public:
 class ScreenMirror {
 public:
     // Nothing on the console is known: the next present writes every row.
-    void forget() { known_ = false; }
+    void forget() { shown_.forget(); }
     // Brings the console from what it shows to `target`: the scrolls first,
     // then each row's cells from its first to its last that differ.
     void present(const VideoBuffer& target, std::span<const ScrollHint> scrolls,
                  ConsoleCalls& calls);
+    // The two halves of a present: a moved rectangle as the console's own
+    // scroll, and the cells that differ.
+    void scroll(const ScrollHint& hint, ConsoleCalls& calls);
+    void draw(const VideoBuffer& target, ConsoleCalls& calls);
 
 private:
-    void moveShown(const ScrollHint& hint, MirrorCell fill);
-
-    VideoBuffer shown_{};
-    bool known_ = false;
+    ShownScreen shown_;
 };
 
 }  // namespace rink

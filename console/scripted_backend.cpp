@@ -88,13 +88,13 @@ ScriptedBackend& ScriptedBackend::advance(int ms) {
     return *this;
 }
 
-void ScriptedBackend::present(const VideoBuffer& video, CursorState cursor,
-                              std::span<const ScrollHint> scrolls) {
-    ++presents_;
+void ScriptedBackend::scrollRegion(const ScrollHint& hint, const VideoBuffer& /*target*/) {
+    scrollsSeen_.push_back(hint);
+}
+
+void ScriptedBackend::writeChanges(const VideoBuffer& target) {
     notice_.clear();
-    shown_ = video;
-    shownCursor_ = cursor;
-    scrollsSeen_.insert(scrollsSeen_.end(), scrolls.begin(), scrolls.end());
+    shown_ = target;
 }
 
 void ScriptedBackend::showNotice(std::span<const std::string> lines) {

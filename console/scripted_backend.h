@@ -1,6 +1,7 @@
 #pragma once
 // A backend for tests: a script of input events and virtual-clock steps, the
-// presented screen and cursor read back, the bell counted.
+// presented screen and cursor read back, the bell counted. It implements
+// every port.
 #include <cstdint>
 #include <deque>
 #include <stdexcept>
@@ -18,7 +19,13 @@ struct ScriptEnded : std::runtime_error {
     ScriptEnded() : std::runtime_error("script ended") {}
 };
 
-class ScriptedBackend : public Backend {
+class ScriptedBackend : public DisplayPort,
+                        public EventPort,
+                        public PlainTextPort,
+                        public BellPort,
+                        public ClockPort,
+                        public SignalPort,
+                        public ProcessPort {
 public:
     explicit ScriptedBackend(bool mouse = true) : hasMouse_(mouse) {}
 
@@ -63,8 +70,10 @@ public:
     void beginScreen() override { screen_ = true; }
     void endScreen() override { screen_ = false; }
     bool inScreen() const override { return screen_; }
-    void present(const VideoBuffer& video, CursorState cursor,
-                 std::span<const ScrollHint> scrolls) override;
+    void scrollRegion(const ScrollHint& hint, const VideoBuffer& target) override;
+    void writeChanges(const VideoBuffer& target) override;
+    void setCursor(CursorState cursor) override { shownCursor_ = cursor; }
+    void flush() override { ++presents_; }
     DisplaySize displaySize() override { return size_; }
     std::string_view displayName() const override { return "terminal"; }
     void showNotice(std::span<const std::string> lines) override;

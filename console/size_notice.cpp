@@ -99,7 +99,7 @@ bool sizeNoticeShown(const Console& console) {
 }
 
 void followDisplaySize(Console& console) {
-    const bool shown = console.backend->inScreen() && !screenFits(console.backend->displaySize());
+    const bool shown = console.display->inScreen() && !screenFits(console.display->displaySize());
     if (shown && !console.notice.shown) {
         // A button held now would be let go where nobody sees it: the arrows
         // would go on repeating behind the notice.

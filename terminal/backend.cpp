@@ -125,21 +125,17 @@ void TerminalBackend::beginScreen() {
     raw();
     noecho();
     nonl();
-    // The library never reads the input, but its keypad mode switches the
-    // terminal's application keys on.
-    keypad(stdscr, TRUE);
-    // Lets the library move lines with the terminal's scroll region.
-    idlok(stdscr, TRUE);
-    setUpColours();
     switchOnMouse();
-    // The library's own output (the alternate screen, keypad and mouse modes)
+    // The library's own output (the alternate screen and the mouse modes)
     // goes out with this one refresh of an empty window; after it the window
     // is never touched, so no read refreshes it, and the screen is drawn here.
     wrefresh(stdscr);
+    // The terminal's application keys, which the parser knows by the
+    // description's key strings.
+    sendRaw(withoutPadding(caps_.smkx).c_str());
     termios modes{};
     const bool newlineKeepsColumn =
         tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_oflag & ONLCR) == 0;
-    caps_.depth = depth_;
     painter_.setTerminalRows(LINES);
     painter_.begin(caps_, newlineKeepsColumn);
 
@@ -178,19 +174,8 @@ void TerminalBackend::beginScreen() {
     }
 }
 
-void TerminalBackend::setUpColours() {
-    if (has_colors()) {
-        start_color();
-        // Every cell names its own colours; the terminal's own are only left
-        // beside the 80 x 25 screen.
-        use_default_colors();
-    }
-    depth_ = colourDepthFor(has_colors(), COLORS, COLOR_PAIRS);
-}
-
 void TerminalBackend::switchOnMouse() {
     xtermMouse_ = false;
-    mouseinterval(0);
     // A description without a mouse gets xterm's reports asked for: a
     // terminal that has them (tmux, whatever TERM says) reports, one without
     // them ignores the request.
@@ -232,6 +217,7 @@ void TerminalBackend::endScreen() {
     }
     sendRaw(kPasteOff);
     mousemask(0, nullptr);
+    // Which also takes the application keys off, as the terminal's reset does.
     endwin();
     // Also where there is no alternate screen to leave (or it is switched
     // off), the exit lines stand alone on the terminal; the library has put
@@ -261,35 +247,42 @@ void TerminalBackend::resumeIfContinued() {
     noticeDrawn_ = false;
 }
 
-void TerminalBackend::present(const VideoBuffer& video, CursorState cursor,
-                              std::span<const ScrollHint> scrolls) {
-    target_ = video;
-    cursor_ = cursor;
+// Every part of a frame first takes the terminal back after a stop.
+bool TerminalBackend::frameReady() {
     resumeIfContinued();
-    if (!inScreen()) {
-        return;
-    }
-    noticeDrawn_ = false;
-    for (const ScrollHint& hint : scrolls) {
-        painter_.scroll(hint, target_);
-    }
-    drawScreen();
+    return inScreen();
 }
 
-// A cursor to hide goes before the cells are drawn, a cursor to show comes
-// once it stands at its place.
-void TerminalBackend::drawScreen() {
-    const bool visible = cursor_.column >= 1 && cursor_.column <= kScreenColumns &&
-                         cursor_.row >= 1 && cursor_.row <= kScreenRows;
-    if (!visible) {
+void TerminalBackend::scrollRegion(const ScrollHint& hint, const VideoBuffer& target) {
+    if (frameReady()) {
+        painter_.scroll(hint, target);
+    }
+}
+
+void TerminalBackend::writeChanges(const VideoBuffer& target) {
+    if (frameReady()) {
+        noticeDrawn_ = false;
+        painter_.draw(target);
+    }
+}
+
+void TerminalBackend::setCursor(CursorState cursor) {
+    if (!frameReady()) {
+        return;
+    }
+    if (cursor.column >= 1 && cursor.column <= kScreenColumns && cursor.row >= 1 &&
+        cursor.row <= kScreenRows) {
+        painter_.placeCursor(cursor.column, cursor.row);
+        painter_.showCursor(true);
+    } else {
         painter_.showCursor(false);
     }
-    painter_.draw(target_);
-    if (visible) {
-        painter_.placeCursor(cursor_.column, cursor_.row);
-        painter_.showCursor(true);
+}
+
+void TerminalBackend::flush() {
+    if (frameReady()) {
+        painter_.flush();
     }
-    painter_.flush();
 }
 
 // Nothing on the terminal is known (at the start, after a resize): the next

@@ -23,7 +23,14 @@ struct screen;  // the terminal library's SCREEN
 
 namespace rink {
 
-class TerminalBackend : public Backend, private InputDevice {
+class TerminalBackend : public DisplayPort,
+                        public EventPort,
+                        public PlainTextPort,
+                        public BellPort,
+                        public ClockPort,
+                        public SignalPort,
+                        public ProcessPort,
+                        private InputDevice {
 public:
     TerminalBackend() = default;
     ~TerminalBackend() override;
@@ -35,8 +42,10 @@ public:
     void beginScreen() override;
     void endScreen() override;
     bool inScreen() const override { return screen_ != nullptr; }
-    void present(const VideoBuffer& video, CursorState cursor,
-                 std::span<const ScrollHint> scrolls) override;
+    void scrollRegion(const ScrollHint& hint, const VideoBuffer& target) override;
+    void writeChanges(const VideoBuffer& target) override;
+    void setCursor(CursorState cursor) override;
+    void flush() override;
     DisplaySize displaySize() override;
     std::string_view displayName() const override { return "terminal"; }
     void showNotice(std::span<const std::string> lines) override;
@@ -56,24 +65,20 @@ private:
     bool inputOpen() const override { return inScreen(); }
     void drainInput(InputQueue& queue) override;
     void waitForDevice(InputQueue& queue, int timeoutMs) override;
-    void setUpColours();
     void switchOnMouse();
     void sendRaw(const char* bytes);
     void followResize();
     void startOver();
-    void drawScreen();
+    bool frameReady();
     void resumeIfContinued();
     void writeOut(const std::string& text);
 
     struct screen* screen_ = nullptr;
     TermCaps caps_;
-    ColourDepth depth_ = ColourDepth::none;
     bool xtermMouse_ = false;
     bool noticeDrawn_ = false;         // the terminal shows notice_
     std::vector<std::string> notice_;  // the size notice's lines, as last drawn
     bool plainTextLost_ = false;
-    VideoBuffer target_{};  // the screen the console last handed over
-    CursorState cursor_{kScreenColumns + 1, kScreenRows};
     std::string enterBytes_;  // the full-screen modes, sent again after a stop
     TerminalPainter painter_;
     InputPort input_{*this};

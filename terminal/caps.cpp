@@ -52,6 +52,10 @@ void readOutputCapabilities(TermCaps& caps) {
         }
     }
     caps.backColourErase = tigetflag("bce") > 0;
+    // Colours only where the description can set them the ANSI way, which is
+    // the one way the painter sets them.
+    caps.depth = caps.setaf.empty() || caps.setab.empty() ? ColourDepth::none
+                                                          : colourDepthFor(tigetnum("colors"));
 }
 
 bool userLocaleIsUtf8() {

@@ -11,17 +11,16 @@ enum class ColourDepth : std::uint8_t {
 };
 
 struct TerminalStyle {
-    short pair = 0;  // colour pair; pair 0 (the terminal's own colours) is never used for a cell
     short foreground = 0;
     short background = 0;
     bool bold = false;
     bool blink = false;
     bool reverse = false;
-    bool blankGlyph = false;  // the text would not show: draw a blank instead
 };
 
-// The richest depth that the terminal's number of colours and of colour pairs can hold.
-ColourDepth colourDepthFor(bool hasColours, int colours, int pairs);
+// The richest depth that the terminal's number of colours ("colors") holds;
+// a description without the number gives a negative one.
+ColourDepth colourDepthFor(int colours);
 
 // Low nibble foreground, bits 4..6 background, bit 7 blink.
 TerminalStyle terminalStyle(std::uint8_t attribute, ColourDepth depth);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "console/cp437.h"
 #include "terminal/description.h"
@@ -26,14 +27,6 @@ std::string filled(const std::string& capability, long p1 = 0, long p2 = 0) {
     }
     const char* text = tiparm(capability.c_str(), p1, p2);
     return text == nullptr ? std::string() : withoutPadding(text);
-}
-
-std::size_t cellIndex(int column, int row) {
-    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
-}
-
-std::uint16_t cellValue(const VideoBuffer& video, int column, int row) {
-    return static_cast<std::uint16_t>(video.charAt(column, row) | (video.attrAt(column, row) << 8));
 }
 
 constexpr std::uint8_t kBlank = 0x20;
@@ -66,7 +59,7 @@ void TerminalPainter::begin(const TermCaps& caps, bool newlineKeepsColumn) {
 // The terminal may also have kept a scroll region of ours (a resize does not
 // reset it everywhere), so the full region is set again.
 void TerminalPainter::forget() {
-    shown_.fill(kUnknownCell);
+    shown_.forget();
     out_ += regionReset();
     regionTop_ = 1;
     regionBottom_ = lines_;
@@ -235,8 +228,7 @@ void TerminalPainter::widenMargins() {
 // line of the alternate set or the nearest ASCII character.
 TerminalPainter::Glyph TerminalPainter::glyphOf(const VideoBuffer& target, int column,
                                                 int row) const {
-    const TerminalStyle style = terminalStyle(target.attrAt(column, row), depth_);
-    const std::uint8_t code = style.blankGlyph ? kBlank : target.charAt(column, row);
+    const std::uint8_t code = target.charAt(column, row);
     Glyph glyph;
     if (caps_.utf8) {
         appendUtf8(glyph.text, kCp437ToUnicode[code]);
@@ -262,7 +254,7 @@ void TerminalPainter::putCell(int column, int row, const VideoBuffer& target) {
     const Glyph glyph = glyphOf(target, column, row);
     useAlternateSet(glyph.alternate);
     out_ += glyph.text;
-    shown_[cellIndex(column, row)] = cellValue(target, column, row);
+    shown_.record(target, column, row);
     // After the last column (or the right margin) the cursor waits to wrap;
     // only an absolute move is sure.
     column_ = column < marginRight_ ? column + 1 : kUnknown;
@@ -293,9 +285,7 @@ bool TerminalPainter::eraseRestOfRow(int column, int row, const VideoBuffer& tar
     moveTo(column, row);
     usePen(attribute);
     out_ += erase;
-    for (int c = column; c <= kScreenColumns; ++c) {
-        shown_[cellIndex(c, row)] = cellValue(target, c, row);
-    }
+    shown_.recordSpan(target, row, column, kScreenColumns);
     return true;
 }
 
@@ -309,8 +299,7 @@ void TerminalPainter::rewriteShortGap(int column, int row, const VideoBuffer& ta
     std::string gap;
     for (int c = column_; c < column; ++c) {
         const Glyph glyph = glyphOf(target, c, row);
-        if (shown_[cellIndex(c, row)] != cellValue(target, c, row) ||
-            target.attrAt(c, row) != penAttribute_ ||
+        if (!shown_.matches(target, c, row) || target.attrAt(c, row) != penAttribute_ ||
             (lineDrawing_ && (glyph.alternate ? 1 : 0) != alternateSet_)) {
             return;
         }
@@ -323,21 +312,27 @@ void TerminalPainter::rewriteShortGap(int column, int row, const VideoBuffer& ta
     column_ = column;
 }
 
-void TerminalPainter::draw(const VideoBuffer& target) {
-    for (int row = 1; row <= kScreenRows; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            if (shown_[cellIndex(column, row)] == cellValue(target, column, row)) {
-                continue;
-            }
+// A row's changed runs from the shared record; a gap between two runs is
+// rewritten or moved over, whichever costs fewer bytes.
+void TerminalPainter::drawRow(int row, const VideoBuffer& target) {
+    const RowRuns changed = shown_.changedRuns(target, row);
+    for (const CellRun& run : changed.runs()) {
+        for (int column = run.first; column <= run.last; ++column) {
             if (column > marginRight_) {
                 widenMargins();
             }
             if (eraseRestOfRow(column, row, target)) {
-                break;
+                return;
             }
             rewriteShortGap(column, row, target);
             putCell(column, row, target);
         }
+    }
+}
+
+void TerminalPainter::draw(const VideoBuffer& target) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+        drawRow(row, target);
     }
 }
 
@@ -371,9 +366,7 @@ void TerminalPainter::scroll(const ScrollHint& hint, const VideoBuffer& target) 
     const std::string one = filled(up ? caps_.ind : caps_.ri);
     if (height <= 1 || lines == 0 || count >= height || filled(caps_.csr, 0, 0).empty() ||
         (many.empty() && one.empty())) {
-        for (int row = top; row <= bottom; ++row) {
-            std::fill_n(&shown_[cellIndex(1, row)], kScreenColumns, kUnknownCell);
-        }
+        shown_.forgetRows(top, bottom);
         return;
     }
     const bool narrow = margins_ && hint.x1 == 1 && hint.x2 >= 1 && hint.x2 < kScreenColumns;
@@ -396,26 +389,11 @@ void TerminalPainter::scroll(const ScrollHint& hint, const VideoBuffer& target) 
             out_ += one;
         }
     }
-    const auto cells = [this](int row) {
-        return shown_.begin() + static_cast<std::ptrdiff_t>(cellIndex(1, row));
-    };
-    const auto moveRow = [&](int from, int to) { std::copy_n(cells(from), width, cells(to)); };
-    if (up) {
-        for (int row = top; row + count <= bottom; ++row) {
-            moveRow(row + count, row);
-        }
-    } else {
-        for (int row = bottom; row - count >= top; --row) {
-            moveRow(row - count, row);
-        }
-    }
-    const std::uint16_t blank = backgroundErase_ && penAttribute_ != kUnknown
-                                    ? static_cast<std::uint16_t>(kBlank | (penAttribute_ << 8))
-                                    : kUnknownCell;
-    const int firstOpened = up ? bottom + 1 - count : top;
-    for (int row = firstOpened; row < firstOpened + count; ++row) {
-        std::fill_n(cells(row), width, blank);
-    }
+    const std::optional<ShownCell> blank =
+        backgroundErase_ && penAttribute_ != kUnknown
+            ? std::optional(ShownCell{kBlank, static_cast<std::uint8_t>(penAttribute_)})
+            : std::nullopt;
+    shown_.move({1, top, width, bottom, lines}, blank);
 }
 
 void TerminalPainter::placeCursor(int column, int row) {

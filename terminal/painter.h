@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/damage.h"
 #include "console/video_buffer.h"
 #include "terminal/caps.h"
 #include "terminal/colours.h"
@@ -51,7 +52,6 @@ public:
     void confirmMargins(bool known);
 
 private:
-    static constexpr std::uint16_t kUnknownCell = 0xFFFF;
     static constexpr int kUnknown = -1;
 
     struct Glyph {
@@ -67,13 +67,14 @@ private:
     void usePen(std::uint8_t attribute);
     void putCell(int column, int row, const VideoBuffer& target);
     void setRegion(int top, int bottom);
+    void drawRow(int row, const VideoBuffer& target);
     void rewriteShortGap(int column, int row, const VideoBuffer& target);
     bool eraseRestOfRow(int column, int row, const VideoBuffer& target);
     Glyph glyphOf(const VideoBuffer& target, int column, int row) const;
     std::string sgrFor(std::uint8_t attribute) const;
 
     TermCaps caps_;
-    std::array<std::uint16_t, kScreenColumns * kScreenRows> shown_{};
+    ShownScreen shown_;  // what the terminal shows
     std::string out_;
     ColourDepth depth_ = ColourDepth::none;
     bool ansiColours_ = false;

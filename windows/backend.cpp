@@ -228,41 +228,54 @@ void WindowsBackend::showNotice(std::span<const std::string> lines) {
     mirror_.forget();
 }
 
-void WindowsBackend::present(const VideoBuffer& video, CursorState cursor,
-                             std::span<const ScrollHint> scrolls) {
-    target_ = video;
-    cursor_ = cursor;
-    if (inScreen()) {
-        if (noticeDrawn_) {
-            startOver();  // the notice's cells go
-        }
-        drawScreen(scrolls);
+// Every part of a frame first clears away a notice the buffer shows.
+bool WindowsBackend::frameReady() {
+    if (!inScreen()) {
+        return false;
+    }
+    if (noticeDrawn_) {
+        startOver();  // the notice's cells go
+    }
+    return true;
+}
+
+void WindowsBackend::scrollRegion(const ScrollHint& hint, const VideoBuffer& /*target*/) {
+    if (frameReady()) {
+        BufferCalls calls(buffer_);
+        mirror_.scroll(hint, calls);
     }
 }
 
-// A cursor to hide goes before the cells are drawn, a cursor to show comes
-// once it stands at its place.
-void WindowsBackend::drawScreen(std::span<const ScrollHint> scrolls) {
-    const bool visible = cursor_.column >= 1 && cursor_.column <= kScreenColumns &&
-                         cursor_.row >= 1 && cursor_.row <= kScreenRows;
-    const CONSOLE_CURSOR_INFO hidden{kCursorSize, FALSE};
-    if (!visible && cursorShown_) {
-        SetConsoleCursorInfo(buffer_, &hidden);
-        cursorShown_ = false;
+void WindowsBackend::writeChanges(const VideoBuffer& target) {
+    if (frameReady()) {
+        BufferCalls calls(buffer_);
+        mirror_.draw(target, calls);
     }
-    BufferCalls calls(buffer_);
-    mirror_.present(target_, scrolls, calls);
-    if (visible) {
-        if (cursorAt_.column != cursor_.column || cursorAt_.row != cursor_.row) {
-            SetConsoleCursorPosition(buffer_, {static_cast<SHORT>(cursor_.column - 1),
-                                               static_cast<SHORT>(cursor_.row - 1)});
-            cursorAt_ = cursor_;
+}
+
+void WindowsBackend::setCursor(CursorState cursor) {
+    if (!frameReady()) {
+        return;
+    }
+    const bool visible = cursor.column >= 1 && cursor.column <= kScreenColumns && cursor.row >= 1 &&
+                         cursor.row <= kScreenRows;
+    if (!visible) {
+        if (cursorShown_) {
+            const CONSOLE_CURSOR_INFO hidden{kCursorSize, FALSE};
+            SetConsoleCursorInfo(buffer_, &hidden);
+            cursorShown_ = false;
         }
-        if (!cursorShown_) {
-            const CONSOLE_CURSOR_INFO shown{kCursorSize, TRUE};
-            SetConsoleCursorInfo(buffer_, &shown);
-            cursorShown_ = true;
-        }
+        return;
+    }
+    if (cursorAt_.column != cursor.column || cursorAt_.row != cursor.row) {
+        SetConsoleCursorPosition(
+            buffer_, {static_cast<SHORT>(cursor.column - 1), static_cast<SHORT>(cursor.row - 1)});
+        cursorAt_ = cursor;
+    }
+    if (!cursorShown_) {
+        const CONSOLE_CURSOR_INFO shown{kCursorSize, TRUE};
+        SetConsoleCursorInfo(buffer_, &shown);
+        cursorShown_ = true;
     }
 }
 

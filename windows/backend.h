@@ -18,7 +18,14 @@
 
 namespace rink {
 
-class WindowsBackend : public Backend, private InputDevice {
+class WindowsBackend : public DisplayPort,
+                       public EventPort,
+                       public PlainTextPort,
+                       public BellPort,
+                       public ClockPort,
+                       public SignalPort,
+                       public ProcessPort,
+                       private InputDevice {
 public:
     WindowsBackend();
     ~WindowsBackend() override;
@@ -29,8 +36,10 @@ public:
     void beginScreen() override;
     void endScreen() override;
     bool inScreen() const override { return buffer_ != INVALID_HANDLE_VALUE; }
-    void present(const VideoBuffer& video, CursorState cursor,
-                 std::span<const ScrollHint> scrolls) override;
+    void scrollRegion(const ScrollHint& hint, const VideoBuffer& target) override;
+    void writeChanges(const VideoBuffer& target) override;
+    void setCursor(CursorState cursor) override;
+    void flush() override {}
     DisplaySize displaySize() override;
     std::string_view displayName() const override { return "console window"; }
     void showNotice(std::span<const std::string> lines) override;
@@ -53,7 +62,7 @@ private:
     void sizeBuffer();
     DisplaySize measure() const;
     void startOver();
-    void drawScreen(std::span<const ScrollHint> scrolls);
+    bool frameReady();
     void writeUtf8(const std::string& text);
 
     HANDLE in_ = INVALID_HANDLE_VALUE;
@@ -65,9 +74,7 @@ private:
     bool resized_ = false;             // since the wait began
     bool noticeDrawn_ = false;         // the buffer shows notice_
     std::vector<std::string> notice_;  // the size notice's lines, as last drawn
-    VideoBuffer target_{};             // the screen the console last handed over
     ScreenMirror mirror_;              // what the buffer holds
-    CursorState cursor_{kScreenColumns + 1, kScreenRows};
     bool cursorShown_ = true;
     CursorState cursorAt_{0, 0};
     ConsoleInputTranslator translator_;

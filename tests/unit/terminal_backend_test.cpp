@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "console/plain_text.h"
 #include "support/term_description.h"
@@ -19,12 +20,24 @@
 namespace rink {
 namespace {
 
-TEST(ColourDepth, FollowsWhatTheTerminalOffers) {
-    EXPECT_EQ(colourDepthFor(true, 256, 65536), ColourDepth::sixteen);
-    EXPECT_EQ(colourDepthFor(true, 8, 64), ColourDepth::eight);   // xterm, screen, linux
-    EXPECT_EQ(colourDepthFor(true, 16, 64), ColourDepth::eight);  // too few pairs for 16
-    EXPECT_EQ(colourDepthFor(true, 8, 32), ColourDepth::none);
-    EXPECT_EQ(colourDepthFor(false, 0, 0), ColourDepth::none);
+TEST(ColourDepth, FollowsTheDescriptionsNumberOfColours) {
+    EXPECT_EQ(colourDepthFor(16), ColourDepth::sixteen);
+    EXPECT_EQ(colourDepthFor(15), ColourDepth::eight);
+    EXPECT_EQ(colourDepthFor(2), ColourDepth::none);
+    EXPECT_EQ(colourDepthFor(-1), ColourDepth::none);  // no "colors" at all
+    struct Case {
+        const char* term;
+        ColourDepth depth;
+    };
+    for (const Case& c :
+         {Case{"xterm-256color", ColourDepth::sixteen}, Case{"tmux-256color", ColourDepth::sixteen},
+          Case{"xterm", ColourDepth::eight}, Case{"linux", ColourDepth::eight},
+          Case{"screen", ColourDepth::eight}, Case{"vt100", ColourDepth::none},
+          Case{"dumb", ColourDepth::none}}) {
+        const test::Description description(c.term);
+        ASSERT_TRUE(description.loaded()) << c.term;
+        EXPECT_EQ(readTermCaps().depth, c.depth) << c.term;
+    }
 }
 
 struct ColourCase {
@@ -47,25 +60,20 @@ TEST(ColourMapping, SixteenColoursReorderToTheTerminalsNumbering) {
         EXPECT_EQ(style.foreground, c.foreground);
         EXPECT_EQ(style.background, c.background);
         EXPECT_FALSE(style.bold);
-        EXPECT_FALSE(style.blankGlyph);
     }
 }
 
-TEST(ColourMapping, EveryColourCombinationHasItsOwnPairAndBlinkIsBitSeven) {
+TEST(ColourMapping, EveryColourCombinationLooksItsOwnAndBlinkIsBitSeven) {
     for (const ColourDepth depth : {ColourDepth::sixteen, ColourDepth::eight}) {
-        std::set<std::pair<short, short>> colours;
-        std::set<short> pairs;
-        int maxPair = 0;
+        std::set<std::tuple<short, short, bool>> looks;
         for (int attribute = 0; attribute < 256; ++attribute) {
             const TerminalStyle style = terminalStyle(static_cast<std::uint8_t>(attribute), depth);
             EXPECT_EQ(style.blink, attribute >= 0x80);
-            EXPECT_NE(style.pair, 0) << "attribute " << attribute;
-            maxPair = std::max(maxPair, int{style.pair});
-            if (!style.blankGlyph && colours.insert({style.foreground, style.background}).second) {
-                EXPECT_TRUE(pairs.insert(style.pair).second) << "attribute " << attribute;
+            if (attribute < 0x80) {
+                EXPECT_TRUE(looks.insert({style.foreground, style.background, style.bold}).second)
+                    << "attribute " << attribute;
             }
         }
-        EXPECT_LT(maxPair, depth == ColourDepth::sixteen ? 129 : 64);
     }
 }
 
@@ -81,17 +89,6 @@ TEST(ColourMapping, EightColoursShowBrightForegroundsInBold) {
     const TerminalStyle shadow = terminalStyle(0x08, ColourDepth::eight);
     EXPECT_EQ(shadow.foreground, COLOR_BLACK);
     EXPECT_TRUE(shadow.bold);
-    EXPECT_FALSE(shadow.blankGlyph);
-}
-
-TEST(ColourMapping, EightColoursCyanOnCyanLooksTheSameWithoutAPairOfItsOwn) {
-    const TerminalStyle hidden = terminalStyle(0x33, ColourDepth::eight);
-    EXPECT_TRUE(hidden.blankGlyph);
-    EXPECT_EQ(hidden.background, COLOR_CYAN);
-    const TerminalStyle bright = terminalStyle(0x3B, ColourDepth::eight);
-    EXPECT_FALSE(bright.blankGlyph);
-    EXPECT_EQ(bright.background, COLOR_CYAN);
-    EXPECT_TRUE(bright.bold);
 }
 
 TEST(ColourMapping, WithoutColoursBrightIsBoldAndABackgroundIsReverse) {
