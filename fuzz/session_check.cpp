@@ -15,7 +15,6 @@
 #include "app/startup.h"
 #include "console/cp437.h"
 #include "console/key_codes.h"
-#include "console/scripted_backend.h"
 #include "edit/history.h"
 #include "fuzz/fuzz_reader.h"
 #include "roster/load.h"
@@ -23,6 +22,7 @@
 #include "terminal/sequence_grammar.h"
 #include "tests/support/input_cases.h"
 #include "tests/support/memory_file_ops.h"
+#include "tests/support/scripted_backend.h"
 #include "tools/demo/demo_database.h"
 
 namespace rink::fuzz {

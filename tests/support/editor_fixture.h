@@ -7,10 +7,10 @@
 #include "app/editor_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
-#include "console/scripted_backend.h"
 #include "roster/file_ops.h"
 #include "screen/layout.h"
 #include "support/demo_fixture.h"
+#include "tests/support/scripted_backend.h"
 
 namespace rink::test {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/editor_state.h"
-#include "console/scripted_backend.h"
 #include "screen/frame.h"
 #include "screen/layout.h"
 #include "screen/table.h"
+#include "tests/support/scripted_backend.h"
 
 namespace rink::test {
 

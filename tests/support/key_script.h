@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/scripted_backend.h"
+#include "tests/support/scripted_backend.h"
 
 namespace rink::test {
 

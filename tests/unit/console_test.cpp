@@ -6,7 +6,7 @@
 
 #include "console/cp437.h"
 #include "console/mouse.h"
-#include "console/scripted_backend.h"
+#include "tests/support/scripted_backend.h"
 
 namespace rink {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_backend.h"
 #include "roster/load.h"
 #include "support/demo_fixture.h"
 #include "support/editor_fixture.h"
 #include "support/faulty_file_ops.h"
 #include "support/patterned_screen.h"
+#include "tests/support/scripted_backend.h"
 
 namespace rink {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "app/editor_state.h"
 #include "console/cp437.h"
-#include "console/scripted_backend.h"
 #include "roster/file_ops.h"
 #include "support/patterned_screen.h"
+#include "tests/support/scripted_backend.h"
 
 namespace rink {
 namespace {

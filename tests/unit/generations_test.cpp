@@ -15,11 +15,11 @@
 
 #include "app/save_command.h"
 #include "app/startup.h"
-#include "console/scripted_backend.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
 #include "support/memory_file_ops.h"
 #include "support/status_message.h"
+#include "tests/support/scripted_backend.h"
 
 namespace rink {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "console/scripted_backend.h"
 #include "screen/cursor.h"
 #include "support/key_script.h"
+#include "tests/support/scripted_backend.h"
 
 namespace rink {
 namespace {

@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
-#include "console/scripted_backend.h"
 #include "support/patterned_screen.h"
+#include "tests/support/scripted_backend.h"
 
 namespace {
 

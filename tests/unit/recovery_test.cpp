@@ -10,13 +10,13 @@
 
 #include "app/startup.h"
 #include "console/last_words.h"
-#include "console/scripted_backend.h"
 #include "roster/generations.h"
 #include "roster/recovery_file.h"
 #include "roster/save.h"
 #include "support/csv_fixture.h"
 #include "support/demo_fixture.h"
 #include "support/status_message.h"
+#include "tests/support/scripted_backend.h"
 
 namespace rink {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_backend.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
+#include "tests/support/scripted_backend.h"
 
 namespace rink {
 namespace {
