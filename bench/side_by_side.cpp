@@ -485,11 +485,11 @@ struct Calls {
 // it writes with, in this process on the scripted backend.
 Calls windowsCallsPerScroll() {
     struct Counting : rink::ConsoleCalls {
-        bool scroll(const rink::ScrollHint&, rink::MirrorCell) override {
+        bool scroll(const rink::ScrollHint&, rink::ShownCell) override {
             ++calls.scrolls;
             return true;
         }
-        bool writeRow(int, int, std::span<const rink::MirrorCell> cells) override {
+        bool writeRow(int, int, std::span<const rink::ShownCell> cells) override {
             ++calls.writes;
             calls.cells += static_cast<double>(cells.size());
             return true;

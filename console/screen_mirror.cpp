@@ -8,7 +8,7 @@ namespace rink {
 namespace {
 
 // Rows the console's scroll opens are blank on black, as the screen's own.
-constexpr MirrorCell kOpenedCell{' ', 0x00};
+constexpr ShownCell kOpenedCell{' ', 0x00};
 
 bool usable(const ScrollHint& h) {
     const int height = h.y2 - h.y1 + 1;
@@ -38,7 +38,7 @@ void ScreenMirror::scroll(const ScrollHint& hint, ConsoleCalls& calls) {
 }
 
 void ScreenMirror::draw(const VideoBuffer& target, ConsoleCalls& calls) {
-    std::array<MirrorCell, kScreenColumns> cells{};
+    std::array<ShownCell, kScreenColumns> cells{};
     for (int row = 1; row <= kScreenRows; ++row) {
         const RowRuns changed = shown_.changedRuns(target, row);
         if (changed.empty()) {

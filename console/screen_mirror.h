@@ -12,16 +12,14 @@
 
 namespace rink {
 
-using MirrorCell = ShownCell;
-
 class ConsoleCalls {
 public:
     virtual ~ConsoleCalls() = default;
     // Moves the rectangle by hint.lines rows (up when positive), the rows
     // it opens filled with `fill`; one call. False when it failed.
-    virtual bool scroll(const ScrollHint& hint, MirrorCell fill) = 0;
+    virtual bool scroll(const ScrollHint& hint, ShownCell fill) = 0;
     // Writes these cells into a row from `column` on; one call.
-    virtual bool writeRow(int column, int row, std::span<const MirrorCell> cells) = 0;
+    virtual bool writeRow(int column, int row, std::span<const ShownCell> cells) = 0;
 };
 
 class ScreenMirror {

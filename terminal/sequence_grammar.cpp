@@ -238,25 +238,11 @@ void InputParser::rawC1(std::uint8_t b) {
         default:
             return;  // inside a sequence: part of it
     }
-    switch (b) {
-        case kC1Dcs:
-        case kC1Sos:
-        case kC1Osc:
-        case kC1Pm:
-        case kC1Apc:
-            openString();
-            return;
-        case kC1Csi:
-            begin(State::sequence, ControlSequence::Kind::csi, '[');
-            dropWhole_ = true;
-            return;
-        case kC1Ss3:
-            begin(State::sequence, ControlSequence::Kind::ss3, 'O');
-            dropWhole_ = true;
-            return;
-        default:
-            toGround();
-            return;
+    // What the 8-bit grammar opens, as for any C1 control; a sequence so
+    // opened is dropped whole (strings are dropped in any case).
+    c1(b);
+    if (state_ == State::sequence) {
+        dropWhole_ = true;
     }
 }
 

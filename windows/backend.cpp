@@ -42,7 +42,7 @@ class BufferCalls : public ConsoleCalls {
 public:
     explicit BufferCalls(HANDLE buffer) : buffer_(buffer) {}
 
-    bool scroll(const ScrollHint& h, MirrorCell fill) override {
+    bool scroll(const ScrollHint& h, ShownCell fill) override {
         const SMALL_RECT rect{static_cast<SHORT>(h.x1 - 1), static_cast<SHORT>(h.y1 - 1),
                               static_cast<SHORT>(h.x2 - 1), static_cast<SHORT>(h.y2 - 1)};
         const COORD to{rect.Left, static_cast<SHORT>(rect.Top - h.lines)};
@@ -50,7 +50,7 @@ public:
         return ScrollConsoleScreenBufferW(buffer_, &rect, &rect, to, &blank) != 0;
     }
 
-    bool writeRow(int column, int row, std::span<const MirrorCell> cells) override {
+    bool writeRow(int column, int row, std::span<const ShownCell> cells) override {
         std::array<CHAR_INFO, kScreenColumns> out{};
         const std::size_t n = std::min(cells.size(), out.size());
         for (std::size_t i = 0; i < n; ++i) {

@@ -17,7 +17,7 @@ constexpr std::uint8_t kDown = 80, kUp = 72;
 // A console that does what the calls ask and counts them.
 class RecordingConsole : public ConsoleCalls {
 public:
-    bool scroll(const ScrollHint& h, MirrorCell fill) override {
+    bool scroll(const ScrollHint& h, ShownCell fill) override {
         ++scrolls;
         if (failScrolls) {
             return false;
@@ -34,10 +34,10 @@ public:
         held = moved;
         return true;
     }
-    bool writeRow(int column, int row, std::span<const MirrorCell> cells) override {
+    bool writeRow(int column, int row, std::span<const ShownCell> cells) override {
         ++writes;
         cellsWritten += static_cast<int>(cells.size());
-        for (const MirrorCell& c : cells) {
+        for (const ShownCell& c : cells) {
             held.charAt(column, row) = c.code;
             held.attrAt(column, row) = c.attribute;
             ++column;
