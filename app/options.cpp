@@ -59,6 +59,7 @@ CommandLine commandLineOf(int argc, const char* const* argv) {
 
 std::vector<std::string> optionListLines(std::size_t width) {
     std::vector<KeyLine> listed;
+    listed.reserve(kCommandOptions.size());
     for (const CommandOption& option : kCommandOptions) {
         listed.push_back(option.listed);
     }
