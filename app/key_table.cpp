@@ -1,6 +1,7 @@
 #include "app/key_table.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rink {
 
@@ -37,17 +38,25 @@ void addEntry(std::vector<std::string>& lines, const KeyLine& entry, std::size_t
 
 }  // namespace
 
+std::vector<std::string> entryLines(const KeyLine* entries, std::size_t count, std::size_t width) {
+    std::vector<std::string> lines;
+    std::size_t actionColumn = kLeastActionColumn;
+    for (std::size_t i = 0; i < count; ++i) {
+        actionColumn = std::max(actionColumn, entries[i].keys.size() + 3);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        addEntry(lines, entries[i], actionColumn, width);
+    }
+    return lines;
+}
+
 std::vector<std::string> keyListLines(std::size_t width) {
     std::vector<std::string> lines;
     for (const KeySection& section : kKeySections) {
         lines.emplace_back();
         lines.push_back(std::string(section.title) + ":");
-        std::size_t actionColumn = kLeastActionColumn;
-        for (std::size_t i = 0; i < section.count; ++i) {
-            actionColumn = std::max(actionColumn, section.lines[i].keys.size() + 3);
-        }
-        for (std::size_t i = 0; i < section.count; ++i) {
-            addEntry(lines, section.lines[i], actionColumn, width);
+        for (std::string& line : entryLines(section.lines, section.count, width)) {
+            lines.push_back(std::move(line));
         }
     }
     return lines;

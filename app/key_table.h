@@ -95,4 +95,7 @@ inline constexpr std::array<KeySection, 5> kKeySections{{
 // empty line and its title, then each entry with its action wrapped.
 std::vector<std::string> keyListLines(std::size_t width);
 
+// Entries as one section of that list lists them, without its title.
+std::vector<std::string> entryLines(const KeyLine* lines, std::size_t count, std::size_t width);
+
 }  // namespace rink

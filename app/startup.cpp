@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
-#include <charconv>
 #include <string>
 #include <vector>
 
 #include "app/key_table.h"
 #include "app/main_loop.h"
+#include "app/options.h"
 #include "app/recovery.h"
 #include "app/save_command.h"
 #include "console/console.h"
@@ -49,46 +49,18 @@ void writeUsage(Console& console, std::string_view program) {
     writeLine(console, "Examples: RINKWRT D:\\HOCKEY, RINKWRT D:\\HOCKEY\\DREAM.LP");
 }
 
-// The keys, the mouse actions and the marks, as the keys window lists them.
-void writeKeysAndMouse(Console& console) {
+// The options, then the keys, the mouse actions and the marks, as the keys
+// window lists them.
+void writeOptionsAndKeys(Console& console) {
     constexpr std::size_t kHelpWidth = 79;
+    lineEnd(console);
+    writeLine(console, "Options:");
+    for (const std::string& line : optionListLines(kHelpWidth)) {
+        writeLine(console, line);
+    }
     for (const std::string& line : keyListLines(kHelpWidth)) {
         writeLine(console, line);
     }
-}
-
-constexpr std::string_view kNoBackupOption = "--no-backup";
-
-constexpr std::string_view kKeepOption = "--keep";
-
-struct CommandLine {
-    std::vector<std::string_view> operands;  // the arguments but the options
-    bool noBackup = false;
-    int keep = kDefaultKeep;
-    bool badKeep = false;  // --keep without a number from 1 to 9999
-};
-
-// --no-backup and --keep N may stand anywhere; a directory of such a name is
-// given as ./--no-backup.
-CommandLine commandLineOf(int argc, const char* const* argv) {
-    CommandLine line;
-    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == kNoBackupOption) {
-            line.noBackup = true;
-        } else if (arg == kKeepOption) {
-            const std::string_view number = i + 1 < argc && argv[i + 1] != nullptr ? argv[++i] : "";
-            int n = 0;
-            const auto [end, error] =
-                std::from_chars(number.data(), number.data() + number.size(), n);
-            line.badKeep = line.badKeep || error != std::errc() ||
-                           end != number.data() + number.size() || n < 1 || n > 9999;
-            line.keep = n;
-        } else {
-            line.operands.emplace_back(arg);
-        }
-    }
-    return line;
 }
 
 std::string dataDirFrom(const std::vector<std::string_view>& operands) {
@@ -165,11 +137,10 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     // The usual questions of a command-line program are answered before any
     // driver or file is touched; a directory of that name is given as ./--help.
     const CommandLine line = commandLineOf(argc, argv);
-    const std::string_view first = line.operands.empty() ? "" : line.operands.front();
-    if (first == "--help" || first == "--version") {
+    if (line.help || line.version) {
         writeUsage(console, program);
-        if (first == "--help") {
-            writeKeysAndMouse(console);
+        if (line.help) {
+            writeOptionsAndKeys(console);
         }
         flushPlainText(console);
         return console.plain->plainTextLost() ? 1 : 0;

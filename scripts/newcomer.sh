@@ -200,6 +200,21 @@ while IFS=$'\t' read -r number line; do
     read -r -a words <<<"$command"
     status=0
     case $line in
+    *rinkwrt-csv\ import*--dry-run*)
+        # The file is edited first, as a person would in the spreadsheet.
+        csv=${folder#Z:}
+        csv=${csv//\\//}/rosters.csv
+        sed -i 's/^3,Calgary,5,skater,[0-9]*,/3,Calgary,5,skater,99,/' "$csv"
+        "${wine[@]}" cmd /c "cd /d $folder && $command" </dev/null >"$log" 2>&1 || status=$?
+        [ "$status" -eq 0 ] && grep -q '^Calgary #[0-9]* .*: number [0-9]* -> 99$' "$log" ||
+            fail "$line (wine cmd) did not list the change"
+        ;;
+    *rinkwrt-csv\ diff*)
+        # diff's exit status 1 says that the databases differ, as they do here.
+        "${wine[@]}" cmd /c "cd /d $folder && $command" </dev/null >"$log" 2>&1 || status=$?
+        [ "$status" -eq 1 ] && grep -q '^Calgary #[0-9]* .*: number [0-9]* -> 99$' "$log" ||
+            fail "$line (wine cmd) failed"
+        ;;
     *rinkwrt-csv\ restore*)
         prepare_restore "$win/game"
         "${wine[@]}" cmd /c "cd /d $folder && $command" </dev/null >"$log" 2>&1 || status=$?

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Makes the release files in dist/:
 #   rinkwright-VERSION-windows-x64.zip   the three Windows programs, README.txt
-#                                        (the README's Windows and DOSBox parts),
-#                                        LICENSE.txt and the manual pages as text
+#                                        (a player's README), LICENSE.txt and the
+#                                        manual pages as text
 #   rinkwright-VERSION-linux-x64.tar.gz  the three programs, static, with the
-#                                        manual pages, README.md and LICENSE
+#                                        manual pages, a user's README and LICENSE
 #   rinkwright_VERSION_amd64.deb         the Debian package
 #   SHA256SUMS
 # VERSION is the project version in CMakeLists.txt.
@@ -12,8 +12,10 @@
 # The programs packed are the ones the tests ran: this runs scripts/test.sh
 # first and then packs from its build directories (build-windows-test/ for
 # Windows, build-linux/ for the archive, build/ for the package) without
-# building anything else. The tree must hold no uncommitted change, so that the
-# files come from one commit.
+# building anything else. The users' README files are the ones that build/
+# made (tools/readme: from parts of README.md and docs/user/, and the key
+# table). The tree must hold no uncommitted change, so that the files come
+# from one commit.
 #
 #   scripts/release.sh              test, then pack into dist/
 #   scripts/release.sh --pack DIR   only pack, from the build directories as they are
@@ -62,6 +64,13 @@ programs=(rinkwrt rinkwrt-csv rinkwrt-demo)
 pages=(rinkwrt rinkwrt-csv rinkwrt-demo)
 
 # Each build directory must be the tested one of this version.
+readmes=$deb_build/user-docs
+for readme in README.txt README.tarball README.package; do
+    [ -s "$readmes/$readme" ] || {
+        echo "release: $readmes/$readme is missing; run scripts/test.sh first" >&2
+        exit 1
+    }
+done
 for dir in "$windows_build" "$linux_build" "$deb_build"; do
     if ! grep -qx "CMAKE_PROJECT_VERSION:STATIC=$version" "$dir/CMakeCache.txt" 2>/dev/null; then
         echo "release: $dir holds no build of version $version; run scripts/test.sh first" >&2
@@ -104,13 +113,8 @@ mkdir "$stage/$windows"
 for program in "${programs[@]}"; do
     cp "$windows_build/$program.exe" "$stage/$windows/"
 done
-# The README's introduction up to the licence line, then its Windows and
-# DOSBox sections, with the links as plain text.
-awk 'intro { print; if (/MIT licence/) { print ""; intro = 0 } next }
-     /^## / { keep = ($0 == "## Windows" || $0 == "## DOSBox") }
-     keep' intro=1 README.md |
-    sed -E 's/\[LICENSE\]\(LICENSE\)/LICENSE.txt/g; s/\[([^]]*)\]\([^)]*\)/\1/g' |
-    crlf >"$stage/$windows/README.txt"
+# A player's README, already in CRLF.
+cp "$readmes/README.txt" "$stage/$windows/README.txt"
 crlf <LICENSE >"$stage/$windows/LICENSE.txt"
 for page in "${pages[@]}"; do
     page_text "$page" | crlf >"$stage/$windows/$page.txt"
@@ -129,7 +133,8 @@ done
 for page in "${pages[@]}"; do
     cp "docs/man/$page.1" "$stage/$linux/share/man/man1/"
 done
-cp README.md LICENSE "$stage/$linux/share/doc/rinkwright/"
+cp "$readmes/README.tarball" "$stage/$linux/share/doc/rinkwright/README"
+cp LICENSE "$stage/$linux/share/doc/rinkwright/"
 
 chmod -R u=rwX,go=rX "$stage"
 find "$stage" -exec touch -h -d "@$epoch" {} +

@@ -42,20 +42,64 @@ for text in LICENSE.txt README.txt rinkwrt.txt rinkwrt-csv.txt rinkwrt-demo.txt;
     ! LC_ALL=C grep -q $'[^\r]$\|^$' "$win/$text" || fail "$text has a line without CRLF"
 done
 grep -q '^MIT License' "$win/LICENSE.txt" || fail "LICENSE.txt is not the licence"
-for part in '## Windows' '## DOSBox' 'rinkwrt-csv restore C:' 'RINKBAK'; do
-    grep -qF "$part" "$win/README.txt" || fail "README.txt lacks \"$part\""
+# README.txt is plain text for a player: no Markdown marks, the zip's own
+# name, the commands of the round trip and the way back, the files beside
+# the game, and every key of the key table as the manual lists it.
+readme=$(tr -d '\r' <"$win/README.txt")
+! grep -nE '```|\*\*|`|\]\(|^#+ |<!--' <<<"$readme" >"$log" || fail "README.txt holds Markdown marks"
+grep -qF "$windows.zip" <<<"$readme" || fail "README.txt does not name $windows.zip"
+! grep -q 'VERSION' <<<"$readme" || fail "README.txt names no version but VERSION"
+for part in 'rinkwrt-csv export C:' 'rinkwrt-csv import C:' '--dry-run' 'rinkwrt-csv diff C:' \
+    '--bom' 'rinkwrt-csv backups C:' 'rinkwrt-csv restore C:' RINKBAK RINKWRT.JNL RINKWRT.REC \
+    'mount c' 'double-click' rinkwrt.txt; do
+    grep -qF -- "$part" <<<"$readme" || fail "README.txt lacks \"$part\""
 done
-! grep -q '^## Building' "$win/README.txt" || fail "README.txt holds more than the Windows parts"
+keys=$(sed -n '/^\.SH KEY LIST/,/^\.SH [^K]/p' docs/man/rinkwrt.1 | awk 'tp { print; tp = 0 } /^\.TP$/ { tp = 1 }' |
+    sed 's/\\-/-/g')
+[ "$(wc -l <<<"$keys")" -ge 30 ] || fail "the manual's key list was not read"
+while IFS= read -r key; do
+    grep -qF -- "  $key " <<<"$readme" || fail "README.txt lacks the key \"$key\""
+done <<<"$keys"
+# A reference to a section of the repository's README that the text does not hold.
+headings=$(grep -i '^[A-Z][A-Z0-9 ,.-]*$' <<<"$readme" | grep -v '^=*$')
+flat=$(tr -s '\n ' '  ' <<<"$readme")
+while IFS= read -r title; do
+    grep -qixF -- "$title" <<<"$headings" && continue
+    ! grep -qiF -- "see $title" <<<"$flat" ||
+        fail "README.txt refers to \"$title\", which it does not hold"
+done < <(sed -n 's/^##* //p' README.md)
 grep -q '^NAME' "$win/rinkwrt-csv.txt" || fail "rinkwrt-csv.txt is not the manual page"
 
 mkdir "$work/tar"
 tar -xzf "$work/dist/$linux.tar.gz" -C "$work/tar" || fail "$linux.tar.gz does not unpack"
 lin=$work/tar/$linux
 expected=$(printf '%s\n' bin/rinkwrt bin/rinkwrt-csv bin/rinkwrt-demo share/doc/rinkwright/LICENSE \
-    share/doc/rinkwright/README.md share/man/man1/rinkwrt-csv.1 share/man/man1/rinkwrt-demo.1 \
+    share/doc/rinkwright/README share/man/man1/rinkwrt-csv.1 share/man/man1/rinkwrt-demo.1 \
     share/man/man1/rinkwrt.1)
 [ "$(cd "$lin" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)" = "$expected" ] ||
     fail "$linux.tar.gz holds other files"
+# The user's README of the tarball and of the package: their own programs'
+# names, none of the repository's paths.
+mkdir "$work/deb"
+dpkg-deb -x "$work/dist/$deb" "$work/deb" || fail "$deb does not unpack"
+for text in "$lin/share/doc/rinkwright/README" "$work/deb/usr/share/doc/rinkwright/README"; do
+    name=${text#"$work"/}
+    [ -s "$text" ] || fail "$name is missing"
+    ! grep -nE 'build/|scripts/|\.md\b|```|`|\*\*' "$text" >"$log" ||
+        fail "$name holds the repository's paths or Markdown"
+    for part in 'rinkwrt-csv export' 'rinkwrt-csv restore' RINKBAK RINKWRT.REC 'mount c'; do
+        grep -qF -- "$part" "$text" || fail "$name lacks \"$part\""
+    done
+done
+grep -qF 'bin/rinkwrt /path/to/your/game' "$lin/share/doc/rinkwright/README" ||
+    fail "the tarball's README does not start bin/rinkwrt"
+grep -qF 'share/man/man1' "$lin/share/doc/rinkwright/README" ||
+    fail "the tarball's README does not name its manual pages"
+grep -qF 'man rinkwrt-csv' "$work/deb/usr/share/doc/rinkwright/README" ||
+    fail "the package's README does not name its manual pages"
+! grep -qE '(^|[ (])bin/' "$work/deb/usr/share/doc/rinkwright/README" ||
+    fail "the package's README names the tarball's bin/"
+
 for program in rinkwrt rinkwrt-csv rinkwrt-demo; do
     cmp -s "$lin/bin/$program" "$top/build-linux/$program" ||
         fail "bin/$program is not the one the static build's tests ran"

@@ -40,6 +40,15 @@ TEST(CsvGuardRails, OnlyValuesTheEditorWritesUnlessRaw) {
         {"SP", "1", "20", "the nearest is 25", false},
         {"SP", "1", "0", "the nearest is 25", false},
         {"SP", "1", "fast", "25 to 100 in steps of 5", false},
+        // A spreadsheet's spelling of a rating of the scale is named for what
+        // it is, not taken for a value off the scale.
+        {"SP", "1", "25.0", "not a whole number: it has a decimal point (write 25); a rating",
+         false},
+        {"SP", "1", " 65",
+         "not a whole number: it has a blank before or after the digits (write 65)", false},
+        {"SP", "1", "65 ", "(write 65)", false},
+        {"SP", "1", "62.5", "not a whole number: it has a decimal part; a rating", false},
+        {"SP", "1", "-5", "not a whole number; a rating the game uses is one of 25 to 100", false},
         {"GL", "23", "85", "", true},
         {"GL", "23", "86", "the nearest are 85 and 90", false},
         {"number", "1", "0", "", true},
@@ -47,6 +56,9 @@ TEST(CsvGuardRails, OnlyValuesTheEditorWritesUnlessRaw) {
         {"number", "1", "100", "from 0 to 99; --raw stores it", true},
         {"number", "1", "255", "from 0 to 99; --raw stores it", true},
         {"number", "1", "256", "from 0 to 99", false},
+        {"number", "1", "7.0",
+         "it has a decimal point (write 7); a jersey number is one from 0 to 99", false},
+        {"number", "1", "#7", "not a whole number; a jersey number", false},
         {"position", "1", "D", "", true},
         {"position", "1", "L", "", true},
         // The editor's position cycle gives any row any of the five letters.

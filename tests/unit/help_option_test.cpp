@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/options.h"
 #include "support/demo_fixture.h"
 #include "support/program_run.h"
 
@@ -41,7 +42,7 @@ TEST(HelpOption, PrintsBannerAndUsageAndTouchesNothing) {
         if (std::string_view(option) == "--version") {
             EXPECT_EQ(run.out, wanted);
         } else {
-            EXPECT_TRUE(run.out.starts_with(wanted + "\nKeys:\n")) << run.out;
+            EXPECT_TRUE(run.out.starts_with(wanted + "\nOptions:\n")) << run.out;
         }
     }
 }
@@ -86,6 +87,55 @@ TEST(HelpOption, NamesEveryKeyAndMouseActionOfTheReadme) {
                            out.find("\n  " + entry + ",") != std::string::npos;
         EXPECT_TRUE(found) << entry;
     }
+}
+
+// Every option that the command line takes is listed, with its argument,
+// and the manual has it too; and each of them is taken as the option it is.
+TEST(HelpOption, ListsEveryOptionThatTheCommandLineTakes) {
+    const std::string out = runProgram({RINKWRT_BINARY, "--help"}).out;
+    const std::size_t options = out.find("\nOptions:\n");
+    ASSERT_NE(options, std::string::npos) << out;
+    const std::string listed = out.substr(options, out.find("\nKeys:\n") - options);
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                     "docs/man/rinkwrt.1");
+    std::string manual;
+    for (std::string line; std::getline(in, line);) {
+        for (std::size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-")) {
+            line.erase(at, 1);
+        }
+        manual += line + "\n";
+    }
+    for (const CommandOption& option : kCommandOptions) {
+        const std::string name(option.name);
+        EXPECT_NE(listed.find("\n  " + std::string(option.listed.keys) + " "), std::string::npos)
+            << name << " in:" << listed;
+        EXPECT_TRUE(option.listed.keys.starts_with(option.name)) << name;
+        EXPECT_NE(manual.find(name), std::string::npos) << name << " is not in the manual";
+
+        const char* argv[] = {"rinkwrt", option.name.data(), "7", nullptr};
+        const CommandLine line = commandLineOf(option.kind == OptionKind::keep ? 3 : 2, argv);
+        EXPECT_TRUE(line.operands.empty()) << name << " was taken for the directory";
+        EXPECT_FALSE(line.badKeep) << name;
+        switch (option.kind) {
+            case OptionKind::noBackup:
+                EXPECT_TRUE(line.noBackup);
+                break;
+            case OptionKind::keep:
+                EXPECT_EQ(line.keep, 7);
+                break;
+            case OptionKind::help:
+                EXPECT_TRUE(line.help);
+                break;
+            case OptionKind::version:
+                EXPECT_TRUE(line.version);
+                break;
+        }
+    }
+    // After the directory, --help is one of the further arguments, which are ignored.
+    const char* after[] = {"rinkwrt", "game", "--help", nullptr};
+    const CommandLine line = commandLineOf(3, after);
+    EXPECT_FALSE(line.help);
+    EXPECT_EQ(line.operands.front(), "game");
 }
 
 // The program's own path in the usage lines is the bytes the system gave,

@@ -152,9 +152,45 @@ std::string rawHint(bool rawTakesIt) {
     return rawTakesIt ? "; --raw stores it" : "";
 }
 
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What keeps a cell that is not all digits from being a number, as a
+// spreadsheet may write one ("25.0", " 65"), with the digits to write where
+// they are plain.
+std::string notWholeNumber(std::string_view text) {
+    std::string said = quoted(text) + " is not a whole number";
+    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t last = text.find_last_not_of(' ');
+    const std::string_view inner =
+        first == std::string_view::npos ? std::string_view{} : text.substr(first, last - first + 1);
+    if (inner.size() != text.size() && allDigits(inner)) {
+        return said + ": it has a blank before or after the digits (write " + std::string(inner) +
+               ")";
+    }
+    const std::size_t point = inner.find_first_of(".,");
+    if (point != std::string_view::npos && allDigits(inner.substr(0, point))) {
+        const std::string_view fraction = inner.substr(point + 1);
+        if (fraction.empty() || fraction.find_first_not_of('0') == std::string_view::npos) {
+            return said + ": it has a decimal point (write " + std::string(inner.substr(0, point)) +
+                   ")";
+        }
+        if (allDigits(fraction)) {
+            return said + ": it has a decimal part";
+        }
+    }
+    return said;
+}
+
 std::string storeNumber(KeyRecord& key, std::string_view text, bool raw) {
     const auto number = parseNumber(text);
     const int highest = raw ? kHighestByte : kHighestNumber;
+    if (!allDigits(text)) {
+        return notWholeNumber(text) + "; a jersey number is one from 0 to " +
+               std::to_string(highest);
+    }
     if (!number || *number > highest) {
         return quoted(text) + " is not a jersey number from 0 to " + std::to_string(highest) +
                rawHint(!raw && number && *number <= kHighestByte);
@@ -211,6 +247,12 @@ std::string storeRating(std::span<std::uint8_t> record, int byte, std::string_vi
         return value && *value >= kLowestRating && *value <= highest &&
                (*value - kLowestRating) % 5 == 0;
     };
+    if (!allDigits(text)) {
+        return notWholeNumber(text) +
+               (raw ? "; a rating of the file is one of 25, 30, 35, ... up to " +
+                          std::to_string(kHighestRating)
+                    : std::string("; a rating the game uses is one of 25 to 100 in steps of 5"));
+    }
     if (raw && !isRating(kHighestRating)) {
         return quoted(text) + " is not a rating of the file (25, 30, 35, ... up to " +
                std::to_string(kHighestRating) + ")";
