@@ -142,6 +142,17 @@ public:
         return ::lstat(path.c_str(), &st) == 0;
     }
 
+    EntryKind entryKind(const std::string& path) override {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            return errno == ENOENT || errno == ENOTDIR ? EntryKind::none : EntryKind::unknown;
+        }
+        return S_ISLNK(st.st_mode)   ? EntryKind::link
+               : S_ISREG(st.st_mode) ? EntryKind::file
+               : S_ISDIR(st.st_mode) ? EntryKind::directory
+                                     : EntryKind::other;
+    }
+
     bool removeFile(const std::string& path) override {
         // unlink never follows a link and refuses a directory.
         return ::unlink(path.c_str()) == 0 || errno == ENOENT;

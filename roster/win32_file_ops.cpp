@@ -167,6 +167,25 @@ public:
         return !wide.empty() && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 
+    EntryKind entryKind(const std::string& path) override {
+        const std::wstring wide = widePath(path);
+        if (wide.empty()) {
+            return EntryKind::unknown;
+        }
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD error = GetLastError();
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                       ? EntryKind::none
+                       : EntryKind::unknown;
+        }
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            return EntryKind::link;
+        }
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::directory
+                                                            : EntryKind::file;
+    }
+
     bool removeFile(const std::string& path) override {
         // DeleteFileW removes a link as a name and refuses a directory.
         const std::wstring wide = widePath(path);

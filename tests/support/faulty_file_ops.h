@@ -137,6 +137,13 @@ public:
         }
         return real_.exists(path);
     }
+    // One that fails has no answer: nothing may be done on a guess.
+    EntryKind entryKind(const std::string& path) override {
+        if (!step("kind", path)) {
+            return EntryKind::unknown;
+        }
+        return real_.entryKind(path);
+    }
     bool removeFile(const std::string& path) override {
         if (!step("remove", path)) {
             return false;
