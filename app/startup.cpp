@@ -260,6 +260,9 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     if (!recovered.empty()) {
         writeLine(console, recovered);
     }
+    if (!state.writeFailure.empty()) {
+        writeLine(console, state.writeFailure);
+    }
     writeLine(console, "No bubbles.");
     flushPlainText(console);
     return 0;

@@ -126,6 +126,10 @@ public:
     // case by itself.
     virtual std::vector<std::string> caseVariants(const std::string& directory,
                                                   std::string_view name) = 0;
+    // Why the latest of the calls above that failed did so, in a few words
+    // for the user ("the file system is read-only", "no permission", "the
+    // disk is full"); empty when the primitives cannot tell.
+    virtual std::string failureReason() const { return {}; }
     // Makes the creations, renames and removals of names in a directory durable.
     // "" means the current directory. True on a platform whose file system
     // makes them durable by itself.

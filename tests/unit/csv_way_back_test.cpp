@@ -18,6 +18,7 @@
 #include "support/memory_file_ops.h"
 #include "support/program_run.h"
 #ifndef _WIN32
+#include "support/mounted_tmpfs.h"
 #include "support/terminal_run.h"
 #endif
 
@@ -402,6 +403,25 @@ TEST(CsvWayBack, TwoCaseVariantsAreNamedAndNothingIsWritten) {
         EXPECT_NE(editor.output.find(both + "\a"), std::string::npos) << editor.output;
         EXPECT_EQ(treeOf(d.dir.path()), before);
     }
+}
+#endif
+
+#ifndef _WIN32
+// A write that fails on a read-only file system says why.
+TEST(CsvWayBack, AWriteErrorNamesTheReason) {
+    test::MountedTmpfs disk("size=4m");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "a file system can be mounted only by root";
+    }
+    disk.dir().writeDemo();
+    test::writeText(disk.dir().file("n.csv"), "team,player,number\n1,1,91\n");
+    ASSERT_TRUE(disk.remountReadOnly());
+    const test::CsvRun r =
+        csv({"import", disk.dir().path(), disk.dir().file("n.csv"), "--no-backup", "--no-journal"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("could not be written in full: the file system is read-only"),
+              std::string::npos)
+        << r.err;
 }
 #endif
 

@@ -366,6 +366,13 @@ std::string generationName(const Generation& g) {
     return g.number == 0 ? "the original" : "generation " + std::to_string(g.number);
 }
 
+// What lies in RINKBAK that is not ours, each named once: it is left alone.
+void mentionStrangers(const std::string& dir, FileOps& ops, std::ostream& to) {
+    for (const std::string& path : strangersInGenerations(dataDirOf(dir), ops)) {
+        to << printable(path) << " is no generation of this program's; left alone\n";
+    }
+}
+
 // The names the import writes that the editor could not have typed, which
 // the game may not show as the file has them; one line, or none.
 std::string untypedNamesNote(const ImportPlan& plan) {
@@ -409,17 +416,24 @@ bool unsavedChangesBeside(const std::string& dir, const DataFiles& files, FileOp
     return true;
 }
 
+// The system's reason for the latest failure, as the end of a line: ": the
+// file system is read-only", or nothing when it is not known.
+std::string reasonText(const FileOps& ops) {
+    const std::string reason = ops.failureReason();
+    return reason.empty() ? reason : ": " + reason;
+}
+
 // What a write of the files cost when it failed, in one line; true when it
 // did not fail. The import names the options that would let it go on.
 bool wroteAll(SaveResult result, const std::string& dir, std::string_view nothing, bool options,
-              std::ostream& err) {
+              std::ostream& err, const FileOps& ops) {
     const std::string in = " in " + printable(dir);
     switch (result) {
         case SaveResult::saved:
             return true;
         case SaveResult::writeFailed:
             err << kProgram << "Write error! ATT.DB and KEY.DB" << in
-                << " could not be written in full\n";
+                << " could not be written in full" << reasonText(ops) << '\n';
             return false;
         case SaveResult::changedOnDisk:
             err << kProgram << "ATT.DB or KEY.DB" << in << " changed while it was read; " << nothing
@@ -521,11 +535,13 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return written(out, err, kCsvExitOk);
     }
     // The editor's own save: the generation, then both files in place.
-    if (!wroteAll(writeDatabase(*next, files, session, ops), dir, "nothing written", true, err)) {
+    if (!wroteAll(writeDatabase(*next, files, session, ops), dir, "nothing written", true, err,
+                  ops)) {
         return kCsvExitFailed;
     }
     out << listing << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
         << keptText(dir, session, ops) << '\n';
+    mentionStrangers(dir, ops, err);
     return written(out, err, kCsvExitOk);
 }
 
@@ -669,13 +685,6 @@ std::string differenceSummary(const RosterDatabase& then, const RosterDatabase& 
     return text + " from the files now";
 }
 
-// What lies in RINKBAK that is not ours, each named once: it is left alone.
-void mentionStrangers(const std::string& dir, FileOps& ops, std::ostream& to) {
-    for (const std::string& path : strangersInGenerations(dataDirOf(dir), ops)) {
-        to << printable(path) << " is no generation of this program's; left alone\n";
-    }
-}
-
 int runBackups(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                FileOps& ops) {
     if (args.size() != 1 || args[0].starts_with('-')) {
@@ -762,7 +771,7 @@ int restoreOverUnreadable(const std::string& dir, const std::string& failure,
                                 {paths[1], generationFiles.key.loaded}};
     if (!replaceFiles(ops, both)) {
         err << kProgram << "Write error! ATT.DB and KEY.DB in " << printable(dir)
-            << " could not be written in full\n";
+            << " could not be written in full" << reasonText(ops) << '\n';
         return kCsvExitFailed;
     }
     out << "Restored " << name << " into " << printable(dir)
@@ -837,7 +846,8 @@ int runRestore(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     // The save's own write: the files as they are kept first, so that the
     // restore can be undone in its turn.
-    if (!wroteAll(writeDatabase(*then, files, session, ops), dir, "nothing restored", false, err)) {
+    if (!wroteAll(writeDatabase(*then, files, session, ops), dir, "nothing restored", false, err,
+                  ops)) {
         return kCsvExitFailed;
     }
     out << "Restored " << name << " into " << printable(dir) << keptText(dir, session, ops) << '\n';
