@@ -59,9 +59,10 @@ constexpr std::string_view kUsage =
     "        when they are the same, 1 when they differ.\n"
     "backups lists the generations of DIR, newest first, and how each\n"
     "        differs from the files now.\n"
-    "restore puts generation GEN (the newest unless given; 0 or original\n"
-    "        for the files before this program first changed them) back into\n"
-    "        DIR, after keeping the files as they are as a generation too.\n"
+    "restore puts generation GEN (the newest whole one unless given; 0 or\n"
+    "        original for the files before this program first changed them)\n"
+    "        back into DIR, after keeping the files as they are as a\n"
+    "        generation too; also when they are missing or damaged.\n"
     "recover finishes a save of the editor or of an import that was cut\n"
     "        short (RINKWRT.JNL in DIR), or says why it cannot. Export and\n"
     "        diff write nothing, so they refuse a directory with such a save.\n";
