@@ -34,7 +34,7 @@ void importNumber(const test::DemoDir& d, int number) {
     ASSERT_EQ(csv({"import", d.dir.path(), file}).code, 0);
 }
 
-std::size_t count(const std::string& text, const std::string& part) {
+[[maybe_unused]] std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
         ++n;

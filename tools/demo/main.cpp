@@ -208,6 +208,15 @@ int main(int argc, char** argv) {
     // into place whole, which replaces a link at the name, never its target.
     rink::FileOps& ops = rink::systemFileOps();
     const rink::demo::DemoFiles files = rink::demo::makeDemoDatabase(seed);
+    // Two names for one file: a new ATT.DB would stand beside both.
+    for (const std::string_view name : {"ATT.DB", "KEY.DB"}) {
+        const std::vector<std::string> twins = rink::caseTwins(dir, name, ops);
+        if (!twins.empty()) {
+            std::fprintf(stderr, "rinkwrt-demo: %s in %s; nothing written\n",
+                         rink::caseTwinsText(twins, name).c_str(), dir.c_str());
+            return 1;
+        }
+    }
     const std::string att = rink::resolveDataFile(dir, "ATT.DB", ops);
     const std::string key = rink::resolveDataFile(dir, "KEY.DB", ops);
     const std::string journal = rink::journalPath(dir, ops);
