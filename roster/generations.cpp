@@ -405,11 +405,13 @@ RawRead readRaw(FileOps& ops, const std::string& path, Bytes& bytes) {
 }
 
 std::vector<std::string> strangersInGenerations(const std::string& dataDir, FileOps& ops) {
-    Home home = scanHome(dataDir, ops);
-    for (std::string& name : home.others) {
-        name = home.path + name;
+    const Home home = scanHome(dataDir, ops);
+    std::vector<std::string> paths;
+    for (const std::string& name : home.others) {
+        paths.push_back(home.path);
+        paths.back() += name;
     }
-    return home.others;
+    return paths;
 }
 
 bool keepGeneration(const std::string& dataDir, const Bytes& att, const Bytes& key, MadeBy madeBy,
