@@ -147,6 +147,27 @@ TEST(CsvWayBack, RestoreAndBackupsOverFilesThatDoNotLoad) {
     }
 }
 
+// Lower-case names, as copies from DOS media have, stay the files' names:
+// the damaged att.db is kept and replaced under its own name.
+TEST(CsvWayBack, ARestoreOverDamagedLowerCaseFilesKeepsTheirNames) {
+    test::DemoDir d;
+    importNumber(d, 91);
+    fs::rename(d.dir.file("ATT.DB"), d.dir.file("att.db"));
+    fs::rename(d.dir.file("KEY.DB"), d.dir.file("key.db"));
+    test::writeFileBytes(d.dir.file("att.db"), {1, 2, 3});
+    const test::CsvRun r = csv({"restore", d.dir.path(), "original"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::readFileBytes(d.dir.file("att.db")), d.att);
+    EXPECT_EQ(test::readFileBytes(d.dir.file("key.db")), d.key);
+    EXPECT_EQ(test::readFileBytes(d.dir.file("RINKBAK/GEN00001/ATT.DB")), (Bytes{1, 2, 3}));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(d.dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"RINKBAK", "att.db", "key.db", "roster.csv"}));
+}
+
 #ifndef _WIN32  // the in-memory disk names its paths with "/", as the tool does only here
 // A restore over a damaged pair, failed at each of its operations in turn:
 // it says so or restores, and never loses what the files held: whenever
