@@ -89,6 +89,10 @@ struct EditorState {
     std::string dataDir;
     DataFiles files;
     SaveSession saves;
+    // Set by a save that ended in "Write error!", cleared by one that
+    // saved: the line the exit prints, with the reason the status row has
+    // no room for.
+    std::string writeFailure;
     UnsavedKeeper unsaved;
     FileOps* fileOps;
 };

@@ -40,6 +40,14 @@ std::string failureText(SaveResult result, const SaveSession& saves) {
     return "Write error!";
 }
 
+// The exit's line for the last save's "Write error!": what the status row
+// had no room for.
+std::string writeFailureLine(const FileOps& ops) {
+    const std::string reason = ops.failureReason();
+    return "Write error! The changes could not be saved" +
+           (reason.empty() ? std::string() : ": " + reason) + ".";
+}
+
 // A hang-up or a terminating signal in the middle would leave the journal
 // to finish at the next start; held, the save ends first.
 SaveResult writeWhole(EditorState& state) {
@@ -64,6 +72,8 @@ SaveResult saveDatabase(EditorState& state) {
     // A save starts with no message of its own on the status row.
     state.flags.statusMessageShown = false;
     const SaveResult result = writeWhole(state);
+    state.writeFailure =
+        result == SaveResult::writeFailed ? writeFailureLine(*state.fileOps) : std::string();
     if (result == SaveResult::saved) {
         state.flags.modified = false;
         markSaved(state.history, state.db);

@@ -10,6 +10,7 @@
 #include "app/save_command.h"
 #include "console/console.h"
 #include "console/mouse.h"
+#include "roster/file_names.h"
 #include "roster/journal.h"
 #include "roster/load.h"
 #include "screen/frame.h"
@@ -109,6 +110,18 @@ int failStartup(Console& console) {
     return 1;
 }
 
+// Two names for one of the files, differing only in case: the editor would
+// not know which of them the game reads.
+std::string twinsFailure(EditorState& state) {
+    for (const std::string_view name : {"ATT.DB", "KEY.DB"}) {
+        const std::vector<std::string> twins = caseTwins(state.dataDir, name, *state.fileOps);
+        if (!twins.empty()) {
+            return caseTwinsText(twins, name);
+        }
+    }
+    return "File ATT.DB not found";  // gone again since the load looked
+}
+
 }  // namespace
 
 void drawFirstScreen(EditorState& state) {
@@ -194,6 +207,10 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         case LoadResult::keyCorrupted:
             writeFailure(console, "File KEY.DB is corrupted");
             return failStartup(console);
+        case LoadResult::attTwice:
+        case LoadResult::keyTwice:
+            writeFailure(console, twinsFailure(state));
+            return failStartup(console);
     }
 
     // The full-screen session starts only now, so that the start-up lines
@@ -213,6 +230,9 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     // Said again where it stays: the full screen covered the first time.
     if (!recovered.empty()) {
         writeLine(console, recovered);
+    }
+    if (!state.writeFailure.empty()) {
+        writeLine(console, state.writeFailure);
     }
     writeLine(console, "No bubbles.");
     flushPlainText(console);

@@ -116,6 +116,10 @@ const char* resultName(LoadResult r) {
             return "keyNotFound";
         case LoadResult::keyCorrupted:
             return "keyCorrupted";
+        case LoadResult::attTwice:
+            return "attTwice";
+        case LoadResult::keyTwice:
+            return "keyTwice";
     }
     return "?";
 }

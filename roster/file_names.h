@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "roster/file_ops.h"
 
@@ -15,6 +16,16 @@ namespace rink {
 // several match, dataDir + name, which then does not open. Asks `ops`
 // (FileOps::caseVariants), so that a test's disk answers as a real one.
 std::string resolveDataFile(const std::string& dataDir, std::string_view name, FileOps& ops);
+
+// The names in dataDir that equal `name` ignoring ASCII case, sorted, when
+// there are two or more (att.db beside Att.Db, or beside ATT.DB itself):
+// then no one of them is the database, and guessing could write the wrong
+// one. Empty otherwise, and when the directory cannot be read.
+std::vector<std::string> caseTwins(const std::string& dataDir, std::string_view name, FileOps& ops);
+
+// The line that says so, naming them all: "Two files are ATT.DB: att.db and
+// Att.Db (keep one of them)".
+std::string caseTwinsText(const std::vector<std::string>& twins, std::string_view name);
 
 // Whether two names are the same but for the case of ASCII letters.
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);

@@ -34,6 +34,11 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// What a name is, the name itself looked at (a link is never followed).
+// unknown when the system gives no answer (no permission, an I/O error):
+// then nothing may be done to it on a guess.
+enum class EntryKind : std::uint8_t { none, file, directory, link, other, unknown };
+
 class FileOps {
 public:
     virtual ~FileOps() = default;
@@ -73,6 +78,27 @@ public:
     // True when anything has that name: a file, a directory, a FIFO, a link
     // (dangling or not).
     virtual bool exists(const std::string& path) = 0;
+    // What the name is, as lstat tells it (on Windows any reparse point is a
+    // link). The default asks the calls above, for primitives that have no
+    // such call of their own.
+    virtual EntryKind entryKind(const std::string& path) {
+        if (isLink(path)) {
+            return EntryKind::link;
+        }
+        if (!exists(path)) {
+            return EntryKind::none;
+        }
+        std::vector<std::string> names;
+        if (listDirectory(path, names)) {
+            return EntryKind::directory;
+        }
+        const int handle = openNoFollow(path, OpenMode::readOnly);
+        if (handle < 0) {
+            return EntryKind::other;
+        }
+        dosClose(handle);
+        return EntryKind::file;
+    }
     // Removes the name of a regular file (never follows a link: a link is
     // removed as a name). True when no entry of that name is left, also
     // when there was none.
@@ -100,6 +126,10 @@ public:
     // case by itself.
     virtual std::vector<std::string> caseVariants(const std::string& directory,
                                                   std::string_view name) = 0;
+    // Why the latest of the calls above that failed did so, in a few words
+    // for the user ("the file system is read-only", "no permission", "the
+    // disk is full"); empty when the primitives cannot tell.
+    virtual std::string failureReason() const { return {}; }
     // Makes the creations, renames and removals of names in a directory durable.
     // "" means the current directory. True on a platform whose file system
     // makes them durable by itself.

@@ -1,5 +1,7 @@
 #include "roster/load.h"
 
+#include <memory>
+
 #include "roster/file_names.h"
 #include "roster/teams.h"
 
@@ -127,6 +129,12 @@ bool canOpen(FileOps& ops, const std::string& path) {
 LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string& dataDir,
                         FileOps& ops) {
     files.dataDir = dataDir;
+    if (!caseTwins(dataDir, "ATT.DB", ops).empty()) {
+        return LoadResult::attTwice;
+    }
+    if (!caseTwins(dataDir, "KEY.DB", ops).empty()) {
+        return LoadResult::keyTwice;
+    }
     files.attPath = resolveDataFile(dataDir, "ATT.DB", ops);
     if (!canOpen(ops, files.attPath)) {
         return LoadResult::attNotFound;
@@ -161,6 +169,18 @@ LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string&
     files.att.onDisk = files.att.loaded;
     files.key.onDisk = files.key.loaded;
     return LoadResult::loaded;
+}
+
+bool loadsAsDataFile(const std::string& path, FileOps& ops) {
+    const int handle = ops.dosOpen(path, OpenMode::readOnly);
+    if (handle < 0) {
+        return false;
+    }
+    auto db = std::make_unique<RosterDatabase>();
+    const bool att = readAtt(*db, ops, handle);
+    const bool key = !att && ops.dosSeek(handle, 0) && readKey(*db, ops, handle);
+    ops.dosClose(handle);
+    return att || key;
 }
 
 }  // namespace rink

@@ -12,7 +12,9 @@ enum class LoadResult : std::uint8_t {
     attNotFound,
     attCorrupted,
     keyNotFound,
-    keyCorrupted
+    keyCorrupted,
+    attTwice,  // two names for ATT.DB that differ only in case (see caseTwins)
+    keyTwice,
 };
 
 // What loading found of one file, and what saving checks against it.
@@ -37,5 +39,9 @@ struct DataFiles {
 
 LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string& dataDir,
                         FileOps& ops);
+
+// Whether the file at `path` (followed when a link) holds what loading takes
+// as an ATT.DB or as a KEY.DB: some game's file, whatever its name.
+bool loadsAsDataFile(const std::string& path, FileOps& ops);
 
 }  // namespace rink

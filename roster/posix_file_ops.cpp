@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "roster/file_names.h"
 #include "roster/file_ops.h"
@@ -38,9 +40,36 @@ int openRegular(const std::string& path, int flags) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        errno = 0;  // no reason the user can mend: the name is no file
         return -1;
     }
     return fd;
+}
+
+// The words for a failure's errno; empty for none.
+std::string reasonOf(int error) {
+    switch (error) {
+        case 0:
+            return {};
+        case EROFS:
+            return "the file system is read-only";
+        case EACCES:
+        case EPERM:
+            return "no permission";
+        case ENOSPC:
+            return "the disk is full";
+#ifdef EDQUOT
+        case EDQUOT:
+            return "the disk quota is used up";
+#endif
+        case EFBIG:
+            return "the file size limit is reached";
+        case EIO:
+            return "an input/output error";
+        default:
+            break;
+    }
+    return std::strerror(error);
 }
 
 int flushDescriptor(int fd) {
@@ -54,11 +83,11 @@ int flushDescriptor(int fd) {
 class PosixFileOps final : public FileOps {
 public:
     int dosOpen(const std::string& path, OpenMode mode) override {
-        return openRegular(path, accessOf(mode));
+        return noted(openRegular(path, accessOf(mode)));
     }
 
     int openNoFollow(const std::string& path, OpenMode mode) override {
-        return openRegular(path, accessOf(mode) | O_NOFOLLOW);
+        return noted(openRegular(path, accessOf(mode) | O_NOFOLLOW));
     }
 
     int createNew(const std::string& path) override {
@@ -66,15 +95,17 @@ public:
         // included, so the new file is always one this call made.
         const int fd = openRegular(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
         createRefused_ = fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
-        return fd;
+        return noted(fd);
     }
 
     bool createRefused() const override { return createRefused_; }
 
+    std::string failureReason() const override { return reasonOf(lastError_); }
+
     bool dosClose(int handle) override {
         // No retry on EINTR: on Linux the descriptor is gone either way, and
         // a close that reports an error may have lost written data.
-        return ::close(handle) == 0;
+        return noted(::close(handle)) == 0;
     }
 
     int dosRead(int handle, std::uint8_t* buffer, int count) override {
@@ -89,7 +120,7 @@ public:
             } else if (n == 0) {
                 break;
             } else if (errno != EINTR) {
-                return -1;
+                return noted(-1);
             }
         }
         return static_cast<int>(done);
@@ -107,6 +138,7 @@ public:
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else {
+                lastError_ = n < 0 ? errno : ENOSPC;  // a write of nothing: no room
                 return false;
             }
         }
@@ -117,7 +149,7 @@ public:
         return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
     }
 
-    bool dosFlush(int handle) override { return flushDescriptor(handle) == 0; }
+    bool dosFlush(int handle) override { return noted(flushDescriptor(handle)) == 0; }
 
     bool identify(int handle, FileIdentity& identity) override {
         struct stat st {};
@@ -142,9 +174,20 @@ public:
         return ::lstat(path.c_str(), &st) == 0;
     }
 
+    EntryKind entryKind(const std::string& path) override {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            return errno == ENOENT || errno == ENOTDIR ? EntryKind::none : EntryKind::unknown;
+        }
+        return S_ISLNK(st.st_mode)   ? EntryKind::link
+               : S_ISREG(st.st_mode) ? EntryKind::file
+               : S_ISDIR(st.st_mode) ? EntryKind::directory
+                                     : EntryKind::other;
+    }
+
     bool removeFile(const std::string& path) override {
         // unlink never follows a link and refuses a directory.
-        return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+        return ::unlink(path.c_str()) == 0 || errno == ENOENT || noted(-1) == 0;
     }
 
     bool renameFile(const std::string& from, const std::string& to) override {
@@ -154,11 +197,11 @@ public:
         if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             return false;
         }
-        return ::rename(from.c_str(), to.c_str()) == 0;
+        return noted(::rename(from.c_str(), to.c_str())) == 0;
     }
 
     bool makeDirectory(const std::string& path) override {
-        return ::mkdir(path.c_str(), 0777) == 0;
+        return noted(::mkdir(path.c_str(), 0777)) == 0;
     }
 
     bool removeDirectory(const std::string& path) override { return ::rmdir(path.c_str()) == 0; }
@@ -171,7 +214,7 @@ public:
             ::lstat(to.c_str(), &st) == 0 || errno != ENOENT) {
             return false;
         }
-        return ::rename(from.c_str(), to.c_str()) == 0;
+        return noted(::rename(from.c_str(), to.c_str())) == 0;
     }
 
     bool listDirectory(const std::string& path, std::vector<std::string>& names) override {
@@ -220,6 +263,15 @@ public:
 
 private:
     bool createRefused_ = false;
+    int lastError_ = 0;
+
+    // A result of -1 (a failure) notes errno as the latest failure's reason.
+    int noted(int result) {
+        if (result < 0) {
+            lastError_ = errno;
+        }
+        return result;
+    }
 };
 
 }  // namespace

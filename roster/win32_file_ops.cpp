@@ -60,12 +60,13 @@ bool refusedByFileSystem(DWORD error) {
 class Win32FileOps final : public FileOps {
 public:
     int dosOpen(const std::string& path, OpenMode mode) override {
-        return openRegular(path, accessOf(mode), OPEN_EXISTING, 0);
+        return noted(openRegular(path, accessOf(mode), OPEN_EXISTING, 0));
     }
 
     int openNoFollow(const std::string& path, OpenMode mode) override {
         // The reparse point itself is opened, and then refused below.
-        return openRegular(path, accessOf(mode), OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+        return noted(
+            openRegular(path, accessOf(mode), OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT));
     }
 
     int createNew(const std::string& path) override {
@@ -76,10 +77,30 @@ public:
         const DWORD error = GetLastError();
         createRefused_ =
             handle < 0 && (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT);
-        return handle;
+        return noted(handle);
     }
 
     bool createRefused() const override { return createRefused_; }
+
+    std::string failureReason() const override {
+        switch (lastError_) {
+            case ERROR_SUCCESS:
+                break;
+            case ERROR_WRITE_PROTECT:
+                return "the disk is write-protected";
+            case ERROR_ACCESS_DENIED:
+                return "no permission";
+            case ERROR_DISK_FULL:
+            case ERROR_HANDLE_DISK_FULL:
+                return "the disk is full";
+            case ERROR_SHARING_VIOLATION:
+            case ERROR_LOCK_VIOLATION:
+                return "another program has the file open";
+            default:
+                return "Windows error " + std::to_string(lastError_);
+        }
+        return {};
+    }
 
     bool dosClose(int handle) override {
         HANDLE h = take(handle);
@@ -117,6 +138,8 @@ public:
             DWORD n = 0;
             if (WriteFile(h, bytes + done, static_cast<DWORD>(count - done), &n, nullptr) == 0 ||
                 n == 0) {
+                lastError_ =
+                    n == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
                 return false;
             }
             done += static_cast<int>(n);
@@ -165,6 +188,25 @@ public:
     bool exists(const std::string& path) override {
         const std::wstring wide = widePath(path);
         return !wide.empty() && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    EntryKind entryKind(const std::string& path) override {
+        const std::wstring wide = widePath(path);
+        if (wide.empty()) {
+            return EntryKind::unknown;
+        }
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD error = GetLastError();
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                       ? EntryKind::none
+                       : EntryKind::unknown;
+        }
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            return EntryKind::link;
+        }
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::directory
+                                                            : EntryKind::file;
     }
 
     bool removeFile(const std::string& path) override {
@@ -334,6 +376,15 @@ private:
     }
 
     std::vector<HANDLE> handles_;
+    DWORD lastError_ = ERROR_SUCCESS;
+
+    // A handle of -1 (a failure) notes the system's error as its reason.
+    int noted(int handle) {
+        if (handle < 0) {
+            lastError_ = GetLastError();
+        }
+        return handle;
+    }
     bool createRefused_ = false;
 };
 

@@ -137,6 +137,15 @@ public:
         }
         return real_.exists(path);
     }
+    // A fault made here has no reason of the system's.
+    std::string failureReason() const override { return real_.failureReason(); }
+    // One that fails has no answer: nothing may be done on a guess.
+    EntryKind entryKind(const std::string& path) override {
+        if (!step("kind", path)) {
+            return EntryKind::unknown;
+        }
+        return real_.entryKind(path);
+    }
     bool removeFile(const std::string& path) override {
         if (!step("remove", path)) {
             return false;

@@ -139,6 +139,18 @@ public:
         return files.count(path) != 0 || links.count(path) != 0 || others.count(path) != 0 ||
                dirs.count(withoutSeparator(path)) != 0;
     }
+    EntryKind entryKind(const std::string& path) override {
+        if (links.count(path) != 0) {
+            return EntryKind::link;
+        }
+        if (files.count(path) != 0) {
+            return EntryKind::file;
+        }
+        if (dirs.count(withoutSeparator(path)) != 0) {
+            return EntryKind::directory;
+        }
+        return others.count(path) != 0 ? EntryKind::other : EntryKind::none;
+    }
     bool removeFile(const std::string& path) override {
         if (links.erase(path) != 0) {
             return true;

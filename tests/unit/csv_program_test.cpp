@@ -100,6 +100,7 @@ TEST(CsvProgram, AnExportThatCannotBeWrittenLeavesTheEarlierFile) {
     const std::vector<std::string> args = {"export", dir.path(), "-o", file};
     std::vector<std::string> trace;
     {
+        test::writeFileBytes(file, earlier);  // the same calls as every run below
         test::FaultyFileOps ops;
         ops.tracing = true;
         std::ostringstream out, err;

@@ -113,29 +113,62 @@ TEST(DemoTool, TakesTheFilesUnderAnyCaseOfTheirNames) {
     ASSERT_EQ(runDemoTool({dir.path(), "--force"}), 0);
     EXPECT_EQ(test::readFileBytes(dir.file("att.db")), test::demoAttBytes());
     EXPECT_EQ(test::readFileBytes(dir.file("key.db")), test::demoKeyBytes());
-    EXPECT_EQ(entriesOf(dir.path()).size(), 2u);  // no ATT.DB beside att.db, no part left
+    // No ATT.DB beside att.db, no part left; what was replaced is kept.
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"RINKBAK", "att.db", "key.db"}));
+    EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/ORIGINAL/ATT.DB")), mine);
+    EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/ORIGINAL/KEY.DB")), mine);
 }
 
-// A journal beside the files holds a save of the files that --force
-// replaces: it goes, with a word, so that no later start writes it over them.
-TEST(DemoTool, ForceRemovesTheJournalOfTheFilesItReplaces) {
+// --force keeps what it replaces, a real game's files and a journal of an
+// interrupted save of them, as a generation: the game's files can be had
+// back with a restore, and no later start writes the journal over the new
+// files.
+TEST(DemoTool, ForceKeepsTheFilesAndTheJournalItReplaces) {
     TempDir dir;
     dir.writeDemo(2);
-    test::writeFileBytes(dir.file("rinkwrt.jnl"), {'R', 'I', 'N', 'K'});
+    const std::vector<std::uint8_t> journal = {'R', 'I', 'N', 'K'};
+    test::writeFileBytes(dir.file("RINKWRT.JNL"), journal);
     const test::ProgramRun run = test::runProgram({RINKWRT_DEMO, dir.path(), "--force"});
-    EXPECT_EQ(run.exitCode, 0);
-    // Named as found, or (where the file system ignores case) as asked for.
-    std::string said = run.err;
-    std::transform(said.begin(), said.end(), said.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // The path as the system writes it: with "\\" on Windows.
     EXPECT_TRUE(
-        said.ends_with("rinkwrt.jnl held an interrupted save of the files replaced; removed\n"))
+        run.err.starts_with("rinkwrt-demo: the files replaced and RINKWRT.JNL are kept in "))
         << run.err;
+    EXPECT_NE(run.err.find("RINKBAK"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ORIGINAL"), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"ATT.DB", "KEY.DB"}));
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"ATT.DB", "KEY.DB", "RINKBAK"}));
     EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes());
     EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes());
+    EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/ORIGINAL/ATT.DB")), test::demoAttBytes(2));
+    EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/ORIGINAL/KEY.DB")), test::demoKeyBytes(2));
+    EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/ORIGINAL/RINKWRT.JNL")), journal);
+
+    // A second --force keeps the demo's files in their turn; the restore
+    // of the original puts the game's back.
+    ASSERT_EQ(runDemoTool({dir.path(), "--force", "--seed", "3"}), 0);
+    EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/GEN00001/KEY.DB")), test::demoKeyBytes());
+    const test::ProgramRun restored =
+        test::runProgram({RINKWRT_CSV, "restore", dir.path(), "original"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes(2));
 }
+
+#ifndef _WIN32  // where the file system ignores case, two such names cannot both be there
+// Two names for one file: --force names both and writes neither, nor a
+// third beside them.
+TEST(DemoTool, ForceRefusesTwoCaseVariantsOfAName) {
+    TempDir dir;
+    test::writeFileBytes(dir.file("att.db"), {1});
+    test::writeFileBytes(dir.file("Att.Db"), {2});
+    const test::ProgramRun run = test::runProgram({RINKWRT_DEMO, dir.path(), "--force"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Two files are ATT.DB: Att.Db and att.db (keep one of them)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"Att.Db", "att.db"}));
+}
+#endif
 
 #ifndef _WIN32
 // --force writes no file through a link: the name becomes a file of its

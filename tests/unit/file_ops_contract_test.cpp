@@ -179,5 +179,16 @@ TYPED_TEST(FileOpsContract, CaseVariantsOnlyOfANameNothingHas) {
     EXPECT_EQ(ops.caseVariants(d.path("GONE/"), "att.db"), Names{});
 }
 
+// What a name is, looked at without following it: what decides that
+// RINKBAK holds a directory of ours and not a link to somewhere else.
+TYPED_TEST(FileOpsContract, EntryKindNamesWhatIsThere) {
+    auto& d = this->disk;
+    d.put("FILE", Bytes{1});
+    ASSERT_TRUE(this->ops().makeDirectory(d.path("SUB")));
+    EXPECT_EQ(this->ops().entryKind(d.path("FILE")), EntryKind::file);
+    EXPECT_EQ(this->ops().entryKind(d.path("SUB")), EntryKind::directory);
+    EXPECT_EQ(this->ops().entryKind(d.path("GONE")), EntryKind::none);
+}
+
 }  // namespace
 }  // namespace rink

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -206,6 +207,72 @@ TEST(Generations, EditorOptions) {
 
 // Noon UTC on 24 December is that day or the next in every time zone, at a
 // whole quarter hour.
+// Past GEN99999 the generations kept are numbered down before the next is
+// made. Stopped after each operation, with or without the power cut that
+// loses what was not flushed: every generation is whole, none is lost, and
+// the numbers keep the order of age.
+TEST(Generations, RenumberingPastTheLastNumberKeepsTheOrderAtEveryStop) {
+    const std::string dir = "mem:/";
+    test::MemoryFileOps start;
+    for (unsigned seed = 2; seed <= 5; ++seed) {  // ORIGINAL, then GEN00001..GEN00003
+        ASSERT_TRUE(keepGeneration(dir, test::demoAttBytes(seed), test::demoKeyBytes(seed),
+                                   MadeBy::editor, seed, kDefaultKeep, start));
+    }
+    ASSERT_TRUE(start.renameDirectory(dir + "RINKBAK/GEN00001", dir + "RINKBAK/GEN99997"));
+    ASSERT_TRUE(start.renameDirectory(dir + "RINKBAK/GEN00002", dir + "RINKBAK/GEN99998"));
+    ASSERT_TRUE(start.renameDirectory(dir + "RINKBAK/GEN00003", dir + "RINKBAK/GEN99999"));
+    start.allOnDisk();
+
+    int calls = 0;
+    {
+        test::MemoryFileOps disk = start;
+        test::FaultyFileOps counting(disk);
+        ASSERT_TRUE(keepGeneration(dir, test::demoAttBytes(6), test::demoKeyBytes(6),
+                                   MadeBy::editor, 6, kDefaultKeep, counting));
+        calls = counting.calls;
+        std::vector<int> numbers;
+        for (const Generation& g : listGenerations(dir, disk)) {
+            numbers.push_back(g.number);
+        }
+        EXPECT_EQ(numbers, (std::vector<int>{4, 3, 2, 1, 0}));
+    }
+    for (int stop = 0; stop <= calls; ++stop) {
+        SCOPED_TRACE("stopped after call " + std::to_string(stop));
+        test::MemoryFileOps disk = start;
+        test::FaultyFileOps ops(disk);
+        ops.stopAfter = stop;
+        keepGeneration(dir, test::demoAttBytes(6), test::demoKeyBytes(6), MadeBy::editor, 6,
+                       kDefaultKeep, ops);
+        disk.programEnded();
+        for (const bool cut : {false, true}) {
+            test::MemoryFileOps restart = disk;
+            if (cut) {
+                restart.powerCut();
+            }
+            std::vector<unsigned> seeds;  // newest first
+            for (const Generation& g : listGenerations(dir, restart)) {
+                unsigned found = 0;
+                for (unsigned seed = 2; seed <= 6; ++seed) {
+                    if (restart.files[g.directory + "ATT.DB"] == test::demoAttBytes(seed) &&
+                        restart.files[g.directory + "KEY.DB"] == test::demoKeyBytes(seed)) {
+                        found = seed;
+                    }
+                }
+                EXPECT_NE(found, 0u) << g.directory << " " << cut;
+                EXPECT_LE(g.number, 99999) << cut;
+                seeds.push_back(found);
+            }
+            ASSERT_GE(seeds.size(), 4u) << cut;
+            EXPECT_EQ(seeds.back(), 2u) << cut;  // the original, last
+            EXPECT_TRUE(std::is_sorted(seeds.rbegin() + 1, seeds.rend())) << cut;
+            EXPECT_EQ(std::adjacent_find(seeds.begin(), seeds.end()), seeds.end()) << cut;
+            for (const unsigned kept : {3u, 4u, 5u}) {
+                EXPECT_NE(std::find(seeds.begin(), seeds.end(), kept), seeds.end()) << cut;
+            }
+        }
+    }
+}
+
 TEST(Generations, TimeText) {
     EXPECT_TRUE(std::regex_match(timeText(1798113600, "?"),
                                  std::regex("2026-12-2[45] [0-2][0-9]:(00|15|30|45)")))

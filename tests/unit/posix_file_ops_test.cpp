@@ -116,6 +116,17 @@ TEST(PosixOpsMounted, ReadOnlyFileSystemRefusesNewNames) {
     EXPECT_TRUE(ops.createRefused());
 }
 
+// A link, to a file, a directory or nothing, is a link, never what it leads to.
+TEST_F(PosixOps, EntryKindNeverFollowsALink) {
+    fs::create_directory_symlink(dir.file("SUB"), dir.file("SUBLINK"));
+    ASSERT_EQ(mkfifo(dir.file("FIFO").c_str(), 0600), 0);
+    EXPECT_EQ(ops.entryKind(dir.file("LINK")), EntryKind::link);
+    EXPECT_EQ(ops.entryKind(dir.file("DANGLING")), EntryKind::link);
+    EXPECT_EQ(ops.entryKind(dir.file("SUBLINK")), EntryKind::link);
+    EXPECT_EQ(ops.entryKind(dir.file("FIFO")), EntryKind::other);
+    EXPECT_EQ(ops.entryKind(dir.file("A/B")), EntryKind::none);  // under a file
+}
+
 TEST_F(PosixOps, LinkTestAndRemove) {
     EXPECT_TRUE(ops.isLink(dir.file("LINK")));
     EXPECT_TRUE(ops.isLink(dir.file("DANGLING")));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "roster/file_names.h"
 #include "roster/load.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
@@ -169,36 +170,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 #ifndef _WIN32
 // Two entries that differ only in case: neither is taken.
-TEST(LoadNames, TwoCaseVariantsAreNotFound) {
+// Two names for one file, differing only in case, the exact name among
+// them or not: no one of them is the game's file, and both are named.
+TEST(LoadNames, TwoCaseVariantsAreTwoFiles) {
     struct Case {
+        const char* exact;
         const char* first;
-        const char* second;
+        const char* second;  // "" to keep the exact name itself
         LoadResult expected;
+        const char* text;
     };
-    for (const Case& c : {Case{"att.db", "Att.DB", LoadResult::attNotFound},
-                          Case{"key.db", "Key.Db", LoadResult::keyNotFound}}) {
+    for (const Case& c : {Case{"ATT.DB", "att.db", "Att.DB", LoadResult::attTwice,
+                               "Two files are ATT.DB: Att.DB and att.db (keep one of them)"},
+                          Case{"KEY.DB", "key.db", "Key.Db", LoadResult::keyTwice,
+                               "Two files are KEY.DB: Key.Db and key.db (keep one of them)"},
+                          Case{"ATT.DB", "att.db", "", LoadResult::attTwice,
+                               "Two files are ATT.DB: ATT.DB and att.db (keep one of them)"}}) {
         TempDir dir;
         dir.writeDemo();
-        const std::string exact =
-            dir.file(c.expected == LoadResult::attNotFound ? "ATT.DB" : "KEY.DB");
+        const std::string exact = dir.file(c.exact);
         std::filesystem::copy_file(exact, dir.file(c.first));
-        std::filesystem::rename(exact, dir.file(c.second));
+        if (*c.second != 0) {
+            std::filesystem::rename(exact, dir.file(c.second));
+        }
         RosterDatabase db;
         DataFiles files;
         EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", systemFileOps()), c.expected)
             << c.first;
+        EXPECT_EQ(caseTwinsText(caseTwins(dir.path() + "/", c.exact, systemFileOps()), c.exact),
+                  c.text);
     }
-}
-
-// An exact name is taken even beside a case variant of it.
-TEST(LoadNames, ExactNameWinsOverCaseVariant) {
-    TempDir dir;
-    dir.writeDemo();
-    test::writeFileBytes(dir.file("att.db"), {});
-    RosterDatabase db;
-    DataFiles files;
-    EXPECT_EQ(loadDatabase(db, files, dir.path() + "/", systemFileOps()), LoadResult::loaded);
-    EXPECT_EQ(files.attPath, dir.file("ATT.DB"));
 }
 #endif
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "roster/generations.h"
 #include "roster/journal.h"
 #include "roster/load.h"
+#include "roster/open_handle.h"
 #include "roster/recovery_file.h"
 #include "roster/replace_file.h"
 #include "roster/save.h"
@@ -27,7 +29,7 @@ namespace rink {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: rinkwrt-csv export DIR [-o FILE] [--bom]\n"
+    "Usage: rinkwrt-csv export DIR [-o FILE] [--bom] [--force]\n"
     "       rinkwrt-csv import DIR FILE [--dry-run] [--raw] [--no-backup] [--keep N]\n"
     "                          [--no-journal]\n"
     "       rinkwrt-csv diff DIR1 DIR2 [--bytes]\n"
@@ -39,7 +41,9 @@ constexpr std::string_view kUsage =
     "\n"
     "export  writes the 630 team players of ATT.DB and KEY.DB in DIR as CSV\n"
     "        (to FILE, or to standard output); --bom starts it with a byte\n"
-    "        order mark, for spreadsheets that need one to read UTF-8.\n"
+    "        order mark, for spreadsheets that need one to read UTF-8. FILE\n"
+    "        is never a game's ATT.DB or KEY.DB (by name, in any case, or by\n"
+    "        what it holds) unless --force is given.\n"
     "import  checks every row of FILE (- for standard input) and, when all\n"
     "        are good, writes the changed fields into ATT.DB and KEY.DB in\n"
     "        place, after keeping the files as they were as a generation in\n"
@@ -55,9 +59,10 @@ constexpr std::string_view kUsage =
     "        when they are the same, 1 when they differ.\n"
     "backups lists the generations of DIR, newest first, and how each\n"
     "        differs from the files now.\n"
-    "restore puts generation GEN (the newest unless given; 0 or original\n"
-    "        for the files before this program first changed them) back into\n"
-    "        DIR, after keeping the files as they are as a generation too.\n"
+    "restore puts generation GEN (the newest whole one unless given; 0 or\n"
+    "        original for the files before this program first changed them)\n"
+    "        back into DIR, after keeping the files as they are as a\n"
+    "        generation too; also when they are missing or damaged.\n"
     "recover finishes a save of the editor or of an import that was cut\n"
     "        short (RINKWRT.JNL in DIR), or says why it cannot. Export and\n"
     "        diff write nothing, so they refuse a directory with such a save.\n";
@@ -138,39 +143,61 @@ bool reportRecovery(const std::string& dir, Recovery recovery, Access access, st
     return false;
 }
 
-bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ostream& err,
-          FileOps& ops, Access access, FileNames names = {}) {
-    // As the editor does at start-up, a save cut short is finished first;
-    // a program that writes nothing only looks.
+// As the editor does at start-up, a save cut short is finished first; a
+// program that writes nothing only looks. False when the files must not be
+// read.
+bool recoverFirst(const std::string& dir, Access access, std::ostream& err, FileOps& ops) {
     const Recovery recovery = access == Access::write ? recoverInterruptedSave(dataDirOf(dir), ops)
                                                       : inspectInterruptedSave(dataDirOf(dir), ops);
-    if (!reportRecovery(dir, recovery, access, err)) {
+    return reportRecovery(dir, recovery, access, err);
+}
+
+// Why the files of dir did not load, in the editor's words.
+std::string loadFailureText(LoadResult result, const std::string& dir, FileOps& ops,
+                            FileNames names = {}) {
+    switch (result) {
+        case LoadResult::loaded:
+            break;
+        case LoadResult::attNotFound:
+            return "File " + std::string(names.att) + " not found";
+        case LoadResult::attCorrupted:
+            return "File " + std::string(names.att) + " is corrupted";
+        case LoadResult::keyNotFound:
+            return "File " + std::string(names.key) + " not found";
+        case LoadResult::keyCorrupted:
+            return "File " + std::string(names.key) + " is corrupted";
+        case LoadResult::attTwice:
+            return printable(caseTwinsText(caseTwins(dataDirOf(dir), "ATT.DB", ops), "ATT.DB"));
+        case LoadResult::keyTwice:
+            return printable(caseTwinsText(caseTwins(dataDirOf(dir), "KEY.DB", ops), "KEY.DB"));
+    }
+    return {};
+}
+
+bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ostream& err,
+          FileOps& ops, Access access, FileNames names = {}) {
+    if (!recoverFirst(dir, access, err, ops)) {
         return false;
     }
-    std::string failure;
-    switch (loadDatabase(db, files, dataDirOf(dir), ops)) {
-        case LoadResult::loaded:
-            return true;
-        case LoadResult::attNotFound:
-            failure = "File " + std::string(names.att) + " not found";
-            break;
-        case LoadResult::attCorrupted:
-            failure = "File " + std::string(names.att) + " is corrupted";
-            break;
-        case LoadResult::keyNotFound:
-            failure = "File " + std::string(names.key) + " not found";
-            break;
-        case LoadResult::keyCorrupted:
-            failure = "File " + std::string(names.key) + " is corrupted";
-            break;
+    const LoadResult result = loadDatabase(db, files, dataDirOf(dir), ops);
+    if (result == LoadResult::loaded) {
+        return true;
     }
-    err << kProgram << printable(dir) << ": " << failure << '\n';
+    err << kProgram << printable(dir) << ": " << loadFailureText(result, dir, ops, names) << '\n';
     return false;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ignored;
     return std::filesystem::equivalent(pathFromUtf8(a), pathFromUtf8(b), ignored);
+}
+
+// An export's target that is some game's file: named ATT.DB or KEY.DB in
+// any case, or holding what loads as one under any name.
+bool someGamesFile(const std::string& path, FileOps& ops) {
+    const std::string name = path.substr(directoryOf(path).size());
+    return equalIgnoringAsciiCase(name, "ATT.DB") || equalIgnoringAsciiCase(name, "KEY.DB") ||
+           loadsAsDataFile(path, ops);
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -180,6 +207,7 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::optional<std::string> dir;
     std::optional<std::string> outputPath;
     bool bom = false;
+    bool force = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o") {
             if (i + 1 == args.size() || outputPath) {
@@ -188,6 +216,8 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
             outputPath = args[++i];
         } else if (args[i] == "--bom") {
             bom = true;
+        } else if (args[i] == "--force") {
+            force = true;
         } else if (args[i].starts_with('-') || dir) {
             return badUsage(err, "unexpected argument \"" + args[i] + "\"");
         } else {
@@ -206,6 +236,12 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         (sameFile(*outputPath, files.attPath) || sameFile(*outputPath, files.keyPath))) {
         err << kProgram << printable(*outputPath)
             << " is a database file; the export will not overwrite it\n";
+        return kCsvExitFailed;
+    }
+    if (outputPath && !force && someGamesFile(*outputPath, ops)) {
+        err << kProgram << printable(*outputPath)
+            << " is a game's database file; the export will not overwrite it (--force writes "
+               "over it)\n";
         return kCsvExitFailed;
     }
     const std::string csv =
@@ -297,6 +333,16 @@ bool findGeneration(const std::string& dir, const std::string* which, FileOps& o
         return false;
     }
     if (which == nullptr) {
+        // The newest whole one: a generation kept of files that did not
+        // load (by a restore over them) is no way back.
+        auto db = std::make_unique<RosterDatabase>();
+        for (const Generation& g : generations) {
+            DataFiles files;
+            if (loadDatabase(*db, files, g.directory, ops) == LoadResult::loaded) {
+                found = g;
+                return true;
+            }
+        }
         found = generations.front();
         return true;
     }
@@ -319,6 +365,13 @@ bool findGeneration(const std::string& dir, const std::string* which, FileOps& o
 
 std::string generationName(const Generation& g) {
     return g.number == 0 ? "the original" : "generation " + std::to_string(g.number);
+}
+
+// What lies in RINKBAK that is not ours, each named once: it is left alone.
+void mentionStrangers(const std::string& dir, FileOps& ops, std::ostream& to) {
+    for (const std::string& path : strangersInGenerations(dataDirOf(dir), ops)) {
+        to << printable(path) << " is no generation of this program's; left alone\n";
+    }
 }
 
 // The names the import writes that the editor could not have typed, which
@@ -364,17 +417,24 @@ bool unsavedChangesBeside(const std::string& dir, const DataFiles& files, FileOp
     return true;
 }
 
+// The system's reason for the latest failure, as the end of a line: ": the
+// file system is read-only", or nothing when it is not known.
+std::string reasonText(const FileOps& ops) {
+    const std::string reason = ops.failureReason();
+    return reason.empty() ? reason : ": " + reason;
+}
+
 // What a write of the files cost when it failed, in one line; true when it
 // did not fail. The import names the options that would let it go on.
 bool wroteAll(SaveResult result, const std::string& dir, std::string_view nothing, bool options,
-              std::ostream& err) {
+              std::ostream& err, const FileOps& ops) {
     const std::string in = " in " + printable(dir);
     switch (result) {
         case SaveResult::saved:
             return true;
         case SaveResult::writeFailed:
             err << kProgram << "Write error! ATT.DB and KEY.DB" << in
-                << " could not be written in full\n";
+                << " could not be written in full" << reasonText(ops) << '\n';
             return false;
         case SaveResult::changedOnDisk:
             err << kProgram << "ATT.DB or KEY.DB" << in << " changed while it was read; " << nothing
@@ -476,11 +536,13 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return written(out, err, kCsvExitOk);
     }
     // The editor's own save: the generation, then both files in place.
-    if (!wroteAll(writeDatabase(*next, files, session, ops), dir, "nothing written", true, err)) {
+    if (!wroteAll(writeDatabase(*next, files, session, ops), dir, "nothing written", true, err,
+                  ops)) {
         return kCsvExitFailed;
     }
     out << listing << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
         << keptText(dir, session, ops) << '\n';
+    mentionStrangers(dir, ops, err);
     return written(out, err, kCsvExitOk);
 }
 
@@ -504,6 +566,15 @@ int printDiff(const std::vector<DiffLine>& lines, bool bytes, std::ostream& out)
             << " outside the fields; --bytes lists them\n";
     }
     return kDiffExitDifferent;
+}
+
+// diff --backup compares a generation with the files now; when those do
+// not load, there is nothing to compare, and the way back is named.
+void noCurrentFiles(const std::string& dir, const std::string& failure, std::ostream& err) {
+    err << kProgram << printable(dir) << ": the files now cannot be read (" << failure
+        << "), so no generation can be compared with them; rinkwrt-csv backups " << printable(dir)
+        << " lists the generations and rinkwrt-csv restore " << printable(dir)
+        << " puts the newest back\n";
 }
 
 int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -533,8 +604,15 @@ int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         // KEY.DB. The directory first: an interrupted save there is said
         // before anything of its generations.
         Generation generation;
-        if (!load(*after, files, operands[0], err, ops, Access::read) ||
-            !findGeneration(operands[0], operands.size() == 2 ? &operands[1] : nullptr, ops, err,
+        if (!recoverFirst(operands[0], Access::read, err, ops)) {
+            return kDiffExitTrouble;
+        }
+        if (const LoadResult current = loadDatabase(*after, files, dataDirOf(operands[0]), ops);
+            current != LoadResult::loaded) {
+            noCurrentFiles(operands[0], loadFailureText(current, operands[0], ops), err);
+            return kDiffExitTrouble;
+        }
+        if (!findGeneration(operands[0], operands.size() == 2 ? &operands[1] : nullptr, ops, err,
                             generation) ||
             !load(*before, files, generation.directory, err, ops, Access::read)) {
             return kDiffExitTrouble;
@@ -617,15 +695,18 @@ int runBackups(const std::vector<std::string>& args, std::ostream& out, std::ost
     auto now = std::make_unique<RosterDatabase>();
     auto then = std::make_unique<RosterDatabase>();
     DataFiles files;
-    if (!load(*now, files, dir, err, ops, Access::read)) {
+    // The generations are listed also when the files now do not load: that
+    // is when they are needed.
+    if (!recoverFirst(dir, Access::read, err, ops)) {
         return kCsvExitFailed;
     }
+    const LoadResult current = loadDatabase(*now, files, dataDirOf(dir), ops);
     const std::vector<Generation> generations = listGenerations(dataDirOf(dir), ops);
     if (generations.empty()) {
         out << printable(dir) << ": no generation has been kept yet\n";
-        return written(out, err, kCsvExitOk);
+    } else {
+        out << "Generations of " << printable(dir) << ", newest first:\n";
     }
-    out << "Generations of " << printable(dir) << ", newest first:\n";
     for (const Generation& g : generations) {
         DataFiles generationFiles;
         const bool loaded =
@@ -635,8 +716,77 @@ int runBackups(const std::vector<std::string>& args, std::ostream& out, std::ost
         out << number << "  " << timeText(g.time, "(time unknown)  ") << "  "
             << madeByText(g.madeBy) << std::string(8 - madeByText(g.madeBy).size(), ' ')
             << (g.number == 0 ? "the original: " : "")
-            << (loaded ? differenceSummary(*then, *now) : std::string("cannot be read")) << '\n';
+            << (!loaded                         ? std::string("cannot be read")
+                : current == LoadResult::loaded ? differenceSummary(*then, *now)
+                                                : std::string("a whole pair"))
+            << '\n';
     }
+    if (current != LoadResult::loaded) {
+        out << "The files now cannot be read (" << loadFailureText(current, dir, ops) << ")"
+            << (generations.empty() ? std::string(".")
+                                    : "; rinkwrt-csv restore " + printable(dir) +
+                                          " puts the newest generation back.")
+            << '\n';
+    }
+    mentionStrangers(dir, ops, out);
+    return written(out, err, kCsvExitOk);
+}
+
+// The way back when the files now do not load (missing, empty, cut short,
+// damaged): what is there is kept raw as a generation, and the generation's
+// files take their names whole, since there is nothing to write in place.
+int restoreOverUnreadable(const std::string& dir, const std::string& failure,
+                          const std::string& name, const DataFiles& generationFiles,
+                          const SaveSession& session, std::ostream& out, std::ostream& err,
+                          FileOps& ops) {
+    const std::string dataDir = dataDirOf(dir);
+    const std::string where = std::string(kProgram) + printable(dir) + ": ";
+    constexpr std::string_view kNames[] = {"ATT.DB", "KEY.DB"};
+    std::vector<std::uint8_t> raw[2];
+    std::string paths[2];
+    std::vector<GenerationFile> kept;
+    for (std::size_t i = 0; i < 2; ++i) {
+        paths[i] = resolveDataFile(dataDir, kNames[i], ops);
+        switch (readRaw(ops, paths[i], raw[i])) {
+            case RawRead::missing:
+                break;
+            case RawRead::read:
+                kept.push_back({kNames[i], &raw[i]});
+                break;
+            case RawRead::failed:
+                err << where << printable(paths[i])
+                    << " cannot be read to be kept; nothing restored (move it aside and try "
+                       "again)\n";
+                return kCsvExitFailed;
+        }
+    }
+    if (!kept.empty() &&
+        !keepGenerationOf(dataDir, kept, MadeBy::restore,
+                          static_cast<std::int64_t>(std::time(nullptr)), session.keep, ops)) {
+        err << where
+            << "the files as they are could not be kept as a generation; nothing "
+               "restored\n";
+        return kCsvExitFailed;
+    }
+    const Replacement both[] = {{paths[0], generationFiles.att.loaded},
+                                {paths[1], generationFiles.key.loaded}};
+    if (!replaceFiles(ops, both)) {
+        err << kProgram << "Write error! ATT.DB and KEY.DB in " << printable(dir)
+            << " could not be written in full" << reasonText(ops) << '\n';
+        return kCsvExitFailed;
+    }
+    out << "Restored " << name << " into " << printable(dir)
+        << " over files that could not be read (" << failure << ")";
+    if (kept.empty()) {
+        out << "; there were no files to keep.\n";
+    } else {
+        const std::vector<Generation> generations = listGenerations(dataDir, ops);
+        const int number = generations.empty() ? -1 : generations.front().number;
+        out << ", as they were kept as generation " << number
+            << (number == 0 ? ", the original" : "") << " (rinkwrt-csv backups " << printable(dir)
+            << " lists them).\n";
+    }
+    mentionStrangers(dir, ops, err);
     return written(out, err, kCsvExitOk);
 }
 
@@ -665,16 +815,30 @@ int runRestore(const std::vector<std::string>& args, std::ostream& out, std::ost
     DataFiles files;
     DataFiles generationFiles;
     Generation generation;
-    if (!load(*now, files, dir, err, ops, Access::write) ||
-        !findGeneration(dir, operands.size() == 2 ? &operands[1] : nullptr, ops, err, generation) ||
-        !load(*then, generationFiles, generation.directory, err, ops, Access::read)) {
+    // The way back works when the files now do not load; only two names
+    // for one file stop it, since it could not tell which one to write.
+    if (!recoverFirst(dir, Access::write, err, ops)) {
         return kCsvExitFailed;
     }
-    if (unsavedChangesBeside(dir, files, ops, "restore", err)) {
+    const LoadResult current = loadDatabase(*now, files, dataDirOf(dir), ops);
+    if (current == LoadResult::attTwice || current == LoadResult::keyTwice) {
+        err << kProgram << printable(dir) << ": " << loadFailureText(current, dir, ops)
+            << "; nothing restored\n";
+        return kCsvExitFailed;
+    }
+    if (!findGeneration(dir, operands.size() == 2 ? &operands[1] : nullptr, ops, err, generation) ||
+        !load(*then, generationFiles, generation.directory, err, ops, Access::read)) {
         return kCsvExitFailed;
     }
     const std::string name =
         generationName(generation) + " (" + timeText(generation.time, "time unknown") + ")";
+    if (current != LoadResult::loaded) {
+        return restoreOverUnreadable(dir, loadFailureText(current, dir, ops), name, generationFiles,
+                                     session, out, err, ops);
+    }
+    if (unsavedChangesBeside(dir, files, ops, "restore", err)) {
+        return kCsvExitFailed;
+    }
     if (generationFiles.att.loaded == files.att.loaded &&
         generationFiles.key.loaded == files.key.loaded) {
         out << "Nothing to change: ATT.DB and KEY.DB in " << printable(dir) << " hold " << name
@@ -683,10 +847,12 @@ int runRestore(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     // The save's own write: the files as they are kept first, so that the
     // restore can be undone in its turn.
-    if (!wroteAll(writeDatabase(*then, files, session, ops), dir, "nothing restored", false, err)) {
+    if (!wroteAll(writeDatabase(*then, files, session, ops), dir, "nothing restored", false, err,
+                  ops)) {
         return kCsvExitFailed;
     }
     out << "Restored " << name << " into " << printable(dir) << keptText(dir, session, ops) << '\n';
+    mentionStrangers(dir, ops, err);
     return written(out, err, kCsvExitOk);
 }
 

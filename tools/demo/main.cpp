@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "roster/file_names.h"
 #include "roster/file_ops.h"
+#include "roster/generations.h"
 #include "roster/journal.h"
 #include "roster/replace_file.h"
 #include "tools/demo/demo_database.h"
@@ -32,7 +35,8 @@ constexpr std::string_view kUsage =
     "Writes an invented database, ATT.DB and KEY.DB, into DIR (created when\n"
     "missing), to try the editor without game files. The same seed N (a\n"
     "number, 1 unless given) always gives the same files. Existing files are\n"
-    "left alone unless --force is given.\n";
+    "left alone unless --force is given; then they, and an interrupted save's\n"
+    "RINKWRT.JNL, are kept first as a generation in DIR/RINKBAK.\n";
 
 constexpr std::string_view kVersion = "rinkwrt-demo (Rinkwright) 2.00\n";
 
@@ -63,10 +67,55 @@ bool findNamed(const std::string& dir, std::string_view name, std::vector<std::s
     return !error;
 }
 
-bool exists(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(
-        std::filesystem::symlink_status(rink::pathFromUtf8(path), ignored));
+struct Kept {
+    bool ok = true;
+    bool journal = false;  // a journal was kept, to be removed beside the new files
+    std::string where;     // the generation's directory
+};
+
+// With --force, the files about to be replaced and a pending journal
+// (RINKWRT.JNL) are kept first, byte for byte, as a generation in RINKBAK,
+// so that a game's files written over by mistake can be restored.
+Kept keepWhatIsReplaced(const std::string& dir, const std::string& att, const std::string& key,
+                        const std::string& journal, rink::FileOps& ops) {
+    Kept kept;
+    const std::pair<std::string_view, const std::string*> sources[] = {
+        {"ATT.DB", &att}, {"KEY.DB", &key}, {rink::kJournalName, &journal}};
+    std::vector<std::uint8_t> bytes[3];
+    std::vector<rink::GenerationFile> files;
+    for (std::size_t i = 0; i < 3; ++i) {
+        switch (rink::readRaw(ops, *sources[i].second, bytes[i])) {
+            case rink::RawRead::missing:
+                break;
+            case rink::RawRead::read:
+                files.push_back({sources[i].first, &bytes[i]});
+                kept.journal = kept.journal || i == 2;
+                break;
+            case rink::RawRead::failed:
+                std::fprintf(stderr,
+                             "rinkwrt-demo: %s cannot be read to be kept; nothing written\n",
+                             sources[i].second->c_str());
+                kept.ok = false;
+                return kept;
+        }
+    }
+    if (files.empty()) {
+        return kept;
+    }
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    if (!rink::keepGenerationOf(dir, files, rink::MadeBy::demo, now, rink::kDefaultKeep, ops)) {
+        std::fprintf(stderr,
+                     "rinkwrt-demo: the files in %s could not be kept as a generation in %s; "
+                     "nothing written\n",
+                     dir.c_str(), std::string(rink::kGenerationsName).c_str());
+        kept.ok = false;
+        return kept;
+    }
+    const std::vector<rink::Generation> generations = rink::listGenerations(dir, ops);
+    kept.where = generations.empty() ? dir : generations.front().directory;
+    std::fprintf(stderr, "rinkwrt-demo: the files replaced%s are kept in %s\n",
+                 kept.journal ? " and RINKWRT.JNL" : "", kept.where.c_str());
+    return kept;
 }
 
 // Standard output that cannot be written (a full disk, a closed pipe) is a failure.
@@ -159,23 +208,34 @@ int main(int argc, char** argv) {
     // into place whole, which replaces a link at the name, never its target.
     rink::FileOps& ops = rink::systemFileOps();
     const rink::demo::DemoFiles files = rink::demo::makeDemoDatabase(seed);
+    // Two names for one file: a new ATT.DB would stand beside both.
+    for (const std::string_view name : {"ATT.DB", "KEY.DB"}) {
+        const std::vector<std::string> twins = rink::caseTwins(dir, name, ops);
+        if (!twins.empty()) {
+            std::fprintf(stderr, "rinkwrt-demo: %s in %s; nothing written\n",
+                         rink::caseTwinsText(twins, name).c_str(), dir.c_str());
+            return 1;
+        }
+    }
     const std::string att = rink::resolveDataFile(dir, "ATT.DB", ops);
     const std::string key = rink::resolveDataFile(dir, "KEY.DB", ops);
+    const std::string journal = rink::journalPath(dir, ops);
+    const Kept kept = force ? keepWhatIsReplaced(dir, att, key, journal, ops) : Kept{};
+    if (!kept.ok) {
+        return 1;
+    }
     const rink::Replacement both[] = {{att, files.att}, {key, files.key}};
     if (!rink::replaceFiles(ops, both)) {
         std::fprintf(stderr, "rinkwrt-demo: cannot write %s and %s\n", att.c_str(), key.c_str());
         return 1;
     }
-    // A journal here holds a save of the files just replaced: finishing it
-    // would write that save over the new files. It goes only now, once they
-    // are in place; a crash before leaves a journal that matches no file.
-    const std::string journal = rink::journalPath(dir, ops);
-    if (force && exists(journal)) {
-        std::fprintf(stderr,
-                     "rinkwrt-demo: %s held an interrupted save of the files replaced; removed\n",
-                     journal.c_str());
+    // The journal, kept in the generation, goes only now that the files it
+    // matched are replaced: finishing it would write their save over the
+    // new ones. A crash before leaves a journal that matches no file.
+    if (force && kept.journal) {
         if (!ops.removeFile(journal) || !ops.flushDirectory(dir)) {
-            std::fprintf(stderr, "rinkwrt-demo: cannot remove %s\n", journal.c_str());
+            std::fprintf(stderr, "rinkwrt-demo: cannot remove %s (a copy is in %s)\n",
+                         journal.c_str(), kept.where.c_str());
             return 1;
         }
     }
