@@ -159,7 +159,11 @@ void offerRecovery(EditorState& state) {
     state.unsaved.keepNone = true;
 }
 
-void keepUnsavedChanges(EditorState& state) {
+namespace {
+
+// What is unsaved now made ready, and written when its moment has come;
+// nothing unsaved removes it. The caller has taken the input that arrived.
+void keepReady(EditorState& state) {
     UnsavedKeeper& keeper = state.unsaved;
     if (keeper.keepNone) {
         return;
@@ -174,7 +178,6 @@ void keepUnsavedChanges(EditorState& state) {
     // Each preparation encodes both files whole: while input keeps coming
     // (a long paste, a held key) it is made at most every
     // kBurstPreparationMs, and once the input stops.
-    pumpInput(state.console);
     const bool inBurst = !state.console.keys.empty() && keeper.haveReady &&
                          now - keeper.preparedMs < kBurstPreparationMs;
     if (!inBurst && (!keeper.haveReady || !sameRecords(keeper.ready, state.db))) {
@@ -200,6 +203,26 @@ void keepUnsavedChanges(EditorState& state) {
         keeper.onDisk =
             writeRecoveryFile(state.dataDir, keeper.bytes, *state.fileOps) || keeper.onDisk;
     }
+}
+
+// The idle work of every wait: a field, a walk, a dialog or the size notice
+// keeps what is unsaved as the main loop's pass does, and the wait ends when
+// the file is due.
+int keepWhileWaiting(void* context) {
+    EditorState& state = *static_cast<EditorState*>(context);
+    keepReady(state);
+    return recoveryDueInMs(state);
+}
+
+}  // namespace
+
+void keepUnsavedChanges(EditorState& state) {
+    pumpInput(state.console);
+    keepReady(state);
+}
+
+IdleWork unsavedKeeping(EditorState& state) {
+    return {keepWhileWaiting, &state};
 }
 
 int recoveryDueInMs(EditorState& state) {
