@@ -178,5 +178,126 @@ TEST(RecoveryEndToEndAnswers, NoDropsThemAndACleanExitLeavesNone) {
     EXPECT_FALSE(fs::exists(dir.file("RINKWRT.REC")));
 }
 
+// A mode that waits keeps the edits as the main loop does: the file comes a
+// moment after the last change while the walk, the field or the window
+// waits, and a hang-up there loses nothing, not even a change made after
+// the file was written.
+enum class Waiting { walk, field, quitWindow, helpWindow, findWindow };
+
+struct WaitingCase {
+    const char* name;
+    Waiting waiting;
+};
+
+void PrintTo(const WaitingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeptWhileWaitingEndToEnd : public testing::TestWithParam<WaitingCase> {};
+
+bool unsavedMarked(PtySession& s) {
+    return s.waitUntil([&] { return s.rowText(25).find('*') != std::string::npos; });
+}
+
+TEST_P(KeptWhileWaitingEndToEnd, AHangUpThereLosesNoEdit) {
+    test::TempDir dir;
+    dir.writeDemo();
+    const Pair before = onDisk(dir);
+    const Waiting waiting = GetParam().waiting;
+    const bool walk = waiting == Waiting::walk;
+    {
+        auto s = startEditor(dir);
+        if (walk) {
+            s->pressKey(functionKey(3));
+            s->waitForQuiet();
+            click(*s, kSpColumn, kFirstTableRow);
+            s->typeText("50");
+            s->waitForQuiet();
+            s->typeText("60");
+        } else {
+            s->typeText("Zed");  // a letter starts the selected player's name
+            s->pressKey(VTERM_KEY_ENTER);
+        }
+        ASSERT_TRUE(unsavedMarked(*s)) << s->screenText();
+        std::string open;
+        switch (waiting) {
+            case Waiting::walk:
+                break;
+            case Waiting::field:
+                click(*s, kSpColumn, kFirstTableRow + 1);
+                s->typeText("5");
+                break;
+            case Waiting::quitWindow:
+                s->pressKey(functionKey(10));
+                open = "QUIT";
+                break;
+            case Waiting::helpWindow:
+                s->pressKey(functionKey(4));
+                open = "HELP";
+                break;
+            case Waiting::findWindow:
+                s->typeChar('f', VTERM_MOD_CTRL);
+                open = "FIND";
+                break;
+        }
+        if (!open.empty()) {
+            ASSERT_TRUE(s->waitUntil([&] {
+                return s->screenText().find(open) != std::string::npos;
+            })) << s->screenText();
+        }
+        ASSERT_TRUE(s->waitUntil([&] { return fs::exists(dir.file("RINKWRT.REC")); }, 20000))
+            << s->screenText();
+        if (walk) {
+            // The third cell, after the file: only the words for the hang-up have it.
+            s->typeText("70");
+            ASSERT_TRUE(s->waitUntil([&] {
+                return s->rowText(kFirstTableRow).find("70") != std::string::npos;
+            })) << s->screenText();
+            s->waitForQuiet();
+        }
+        if (!open.empty()) {
+            EXPECT_NE(s->screenText().find(open), std::string::npos) << s->screenText();
+        }
+        s->sendSignal(SIGHUP);
+        s->waitForExit(20000);
+    }
+    EXPECT_TRUE(onDisk(dir) == before);
+
+    auto s = startEditor(dir);
+    ASSERT_TRUE(s->waitForText(12, "Put them back? (Y/N)", 10000)) << s->screenText();
+    EXPECT_NE(s->screenText().find(" 1 player changed."), std::string::npos) << s->screenText();
+    s->typeText("y");
+    ASSERT_TRUE(unsavedMarked(*s)) << s->screenText();
+    s->pressKey(functionKey(1));
+    ASSERT_TRUE(s->waitUntil([&] { return s->rowText(25).find("Saved") != std::string::npos; }));
+    s->pressKey(functionKey(10));
+    EXPECT_EQ(s->waitForExit().code, 0);
+    const Pair after = onDisk(dir);
+    if (walk) {
+        EXPECT_EQ(after.key, before.key);
+        // The first skater's SP, AG and WT, the three cells of the walk.
+        for (const auto& [column, rating] :
+             {std::pair{2, 50}, std::pair{3, 60}, std::pair{4, 70}}) {
+            EXPECT_EQ(after.att[kSkaterColumns[static_cast<std::size_t>(column)].byte],
+                      rawFromRating(rating))
+                << kSkaterColumns[static_cast<std::size_t>(column)].code;
+        }
+    } else {
+        EXPECT_EQ(after.att, before.att);  // nothing of the field left open
+        EXPECT_NE(shownName(after.key, 1).find("Zed"), std::string::npos)
+            << shownName(after.key, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, KeptWhileWaitingEndToEnd,
+                         testing::Values(WaitingCase{"AdvanceWalk", Waiting::walk},
+                                         WaitingCase{"FieldOpen", Waiting::field},
+                                         WaitingCase{"QuitWindow", Waiting::quitWindow},
+                                         WaitingCase{"HelpWindow", Waiting::helpWindow},
+                                         WaitingCase{"FindWindow", Waiting::findWindow}),
+                         [](const testing::TestParamInfo<WaitingCase>& c) {
+                             return std::string(c.param.name);
+                         });
+
 }  // namespace
 }  // namespace rink::e2e
