@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "app/save_command.h"
 #include "console/last_words.h"
@@ -193,12 +194,18 @@ void keepReady(EditorState& state) {
         file.att = attWritten(state.db);
         file.key = keyWritten(state.db);
         keeper.bytes = encodeRecovery(file);
+        setLastWordsHome(state.files.directoryKnown, state.files.directory.device,
+                         state.files.directory.inode);
         setLastWords(directoryOf(state.dataDir), recoveryPartPath(state.dataDir, *state.fileOps),
                      recoveryPath(state.dataDir, *state.fileOps), keeper.bytes);
         keeper.dueMs = now + kRecoveryDelayMs;
     }
     if (keeper.dueMs >= 0 && now >= keeper.dueMs) {
         keeper.dueMs = -1;
+        if (!sameDirectoryAsLoaded(state.files, *state.fileOps)) {
+            keeper.refusedUntold = true;
+            return;
+        }
         // A disk that takes no file loses the protection, not the session.
         keeper.onDisk =
             writeRecoveryFile(state.dataDir, keeper.bytes, *state.fileOps) || keeper.onDisk;
@@ -219,6 +226,9 @@ int keepWhileWaiting(void* context) {
 void keepUnsavedChanges(EditorState& state) {
     pumpInput(state.console);
     keepReady(state);
+    if (std::exchange(state.unsaved.refusedUntold, false)) {
+        showStatusMessage(state, kDirectoryMovedText);
+    }
 }
 
 IdleWork unsavedKeeping(EditorState& state) {
@@ -239,7 +249,8 @@ void dropRecovery(EditorState& state) {
         return;
     }
     clearLastWords();
-    if (keeper.onDisk) {
+    // Another directory's RINKWRT.REC is never this session's to remove.
+    if (keeper.onDisk && sameDirectoryAsLoaded(state.files, *state.fileOps)) {
         removeRecoveryFile(state.dataDir, *state.fileOps);
     }
     keeper.haveReady = false;

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "app/main_loop.h"
+#include "app/save_command.h"
 #include "app/startup.h"
 #include "console/last_words.h"
 #include "roster/generations.h"
@@ -358,6 +361,64 @@ TEST(EditorRecovery, TheQuestionWaitsWithoutTouchingTheFileItOffers) {
     EXPECT_EQ(test::readFileBytes(dir.file("RINKWRT.REC")), offered);
     // Nothing is due: the question sleeps through the step, it never spins.
     EXPECT_LE(backend.waits(), 3);
+}
+
+std::vector<std::string> namesIn(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The game directory moved away and a new database put under its name
+// while the editor runs: neither the recovery file nor a save goes into the
+// new one, and the user is told; the old one, put back, is written again.
+TEST(EditorRecovery, NothingWrittenIntoAnotherDirectoryUnderTheName) {
+    test::TempDir dir;
+    dir.writeDemo();
+    test::TempDir away;
+    const std::string old = away.file("game.old");
+    ScriptedBackend backend;
+    rename(backend);
+    EditorRun run(dir);
+    EXPECT_EQ(run.start(backend), -1);
+    EditorState& state = *run.state;
+    ASSERT_TRUE(state.flags.modified);
+
+    fs::rename(dir.path(), old);
+    fs::create_directory(dir.path());
+    dir.writeDemo(2);
+    const std::vector<std::string> pair{"ATT.DB", "KEY.DB"};
+    const auto runOn = [&] {
+        try {
+            mainLoop(state);
+        } catch (const ScriptEnded&) {
+        }
+    };
+    backend.advance(kRecoveryDelayMs + 100);
+    runOn();
+    EXPECT_EQ(run.message(), kDirectoryMovedText);
+    EXPECT_EQ(namesIn(dir.path()), pair);
+    EXPECT_EQ(namesIn(old), pair);
+    backend.extended(59);  // F1
+    runOn();
+    EXPECT_EQ(run.message(), kDirectoryMovedText);
+    EXPECT_TRUE(state.flags.modified);
+    EXPECT_EQ(namesIn(dir.path()), pair);
+    EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes(2));
+    EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes(2));
+    // The ending handlers' words know their directory, and it is the old one.
+    ASSERT_NE(lastWords(), nullptr);
+    EXPECT_TRUE(lastWords()->homeKnown);
+
+    fs::rename(dir.path(), away.file("new"));
+    fs::rename(old, dir.path());
+    backend.keys("Q").key(13).advance(kRecoveryDelayMs + 100);
+    runOn();
+    EXPECT_TRUE(fs::exists(dir.file("RINKWRT.REC")));
+    EXPECT_EQ(namesIn(away.file("new")), pair);
 }
 
 }  // namespace
