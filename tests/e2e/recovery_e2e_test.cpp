@@ -4,11 +4,13 @@
 // writes exactly what the lost session would have written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
 #include "e2e/editor_session.h"
 #include "support/demo_fixture.h"
+#include "support/program_run.h"
 
 namespace rink::e2e {
 namespace {
@@ -298,6 +300,64 @@ INSTANTIATE_TEST_SUITE_P(Modes, KeptWhileWaitingEndToEnd,
                          [](const testing::TestParamInfo<WaitingCase>& c) {
                              return std::string(c.param.name);
                          });
+
+std::vector<std::string> namesIn(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool statusSays(PtySession& s, std::string_view text) {
+    return s.waitUntil([&] { return s.rowText(25).find(text) != std::string::npos; });
+}
+
+// `mv game game.old; rinkwrt-demo game` while the editor runs on game:
+// nothing goes into the new game, neither the recovery file a moment after
+// the next change, nor a save, nor the words of a hang-up, and the status
+// row says why. The old directory keeps the recovery file written before.
+TEST(RecoveryEndToEndDirectory, NothingWrittenIntoANewDirectoryUnderTheName) {
+    test::TempDir parent;
+    const std::string game = parent.file("game");
+    const std::string old = parent.file("game.old");
+    ASSERT_EQ(test::runProgram({RINKWRT_DEMO, game}).exitCode, 0);
+    SessionOptions options;
+    options.program = RINKWRT_BINARY;
+    options.args = {game + "/"};
+    PtySession s(options);
+    ASSERT_TRUE(s.waitForText(1, "(Boston)", 30000)) << s.screenText();
+    s.waitForQuiet();
+    s.typeText("Zed");
+    s.pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(unsavedMarked(s)) << s.screenText();
+    ASSERT_TRUE(s.waitUntil([&] { return fs::exists(game + "/RINKWRT.REC"); }, 20000));
+
+    fs::rename(game, old);
+    const test::ProgramRun demo = test::runProgram({RINKWRT_DEMO, game, "--seed", "2"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    const std::vector<std::string> pair{"ATT.DB", "KEY.DB"};
+    const Pair placed{test::readFileBytes(game + "/ATT.DB"), test::readFileBytes(game + "/KEY.DB")};
+    s.pressKey(VTERM_KEY_DOWN);
+    s.typeText("Bo");
+    s.pressKey(VTERM_KEY_ENTER);
+    const std::string_view told = "Game directory moved or replaced since loading";
+    ASSERT_TRUE(statusSays(s, told)) << s.screenText();
+    EXPECT_EQ(namesIn(game), pair);
+    // A key clears the message; F1 then refuses with it again.
+    s.pressKey(VTERM_KEY_UP);
+    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(25).find(told) == std::string::npos; }));
+    s.pressKey(functionKey(1));
+    ASSERT_TRUE(statusSays(s, told)) << s.screenText();
+    s.sendSignal(SIGHUP);
+    s.waitForExit(20000);
+
+    EXPECT_EQ(namesIn(game), pair);
+    EXPECT_TRUE((Pair{test::readFileBytes(game + "/ATT.DB"),
+                      test::readFileBytes(game + "/KEY.DB")}) == placed);
+    EXPECT_TRUE(fs::exists(old + "/RINKWRT.REC"));
+}
 
 }  // namespace
 }  // namespace rink::e2e
