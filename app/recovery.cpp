@@ -218,7 +218,8 @@ void keepReady(EditorState& state) {
 int keepWhileWaiting(void* context) {
     EditorState& state = *static_cast<EditorState*>(context);
     keepReady(state);
-    return recoveryDueInMs(state);
+    // A session that keeps none has nothing due, whatever was pending.
+    return state.unsaved.keepNone ? -1 : recoveryDueInMs(state);
 }
 
 }  // namespace
