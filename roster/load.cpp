@@ -128,7 +128,7 @@ std::string directoryPathOf(const std::string& dataDir) {
     if (dataDir.empty()) {
         return ".";
     }
-    const std::string trimmed = dataDir.substr(0, dataDir.size() - 1);
+    std::string trimmed = dataDir.substr(0, dataDir.size() - 1);
     const bool separated = dataDir.back() == '/' || dataDir.back() == '\\';
     if (!separated || trimmed.empty() || trimmed.back() == ':') {
         return dataDir;
