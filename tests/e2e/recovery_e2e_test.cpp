@@ -252,8 +252,11 @@ TEST_P(KeptWhileWaitingEndToEnd, AHangUpThereLosesNoEdit) {
         if (walk) {
             // The third cell, after the file: only the words for the hang-up have it.
             s->typeText("70");
+            constexpr int kWtColumn = kSpColumn + 6;  // two cells on
             ASSERT_TRUE(s->waitUntil([&] {
-                return s->rowText(kFirstTableRow).find("70") != std::string::npos;
+                return s->cell(kWtColumn, kFirstTableRow).text +
+                           s->cell(kWtColumn + 1, kFirstTableRow).text ==
+                       "70";
             })) << s->screenText();
             s->waitForQuiet();
         }
@@ -277,6 +280,7 @@ TEST_P(KeptWhileWaitingEndToEnd, AHangUpThereLosesNoEdit) {
     const Pair after = onDisk(dir);
     if (walk) {
         EXPECT_EQ(after.key, before.key);
+        ASSERT_NE(before.att[kSkaterColumns[4].byte], rawFromRating(70));  // the walk shows in it
         // The first skater's SP, AG and WT, the three cells of the walk.
         for (const auto& [column, rating] :
              {std::pair{2, 50}, std::pair{3, 60}, std::pair{4, 70}}) {
