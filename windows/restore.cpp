@@ -43,8 +43,11 @@ bool stillHome(const LastWords& words) {
     if (!words.homeKnown) {
         return true;
     }
-    const std::wstring directory =
+    std::wstring directory =
         words.directory[0] == '\0' ? std::wstring(L".") : wide(words.directory.data());
+    if (!directory.empty() && directory.back() == L':') {
+        directory.push_back(L'\\');  // "C:" alone is the drive's current directory
+    }
     HANDLE h =
         CreateFileW(directory.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
