@@ -47,6 +47,9 @@ struct UnsavedKeeper {
     // Another editor's recovery file, or one kept for a later start, has the
     // name: this session keeps none, so as not to write over it.
     bool keepNone = false;
+    // A write was refused because the directory is no longer the one
+    // loaded; the main loop tells the user.
+    bool refusedUntold = false;
 };
 
 // The keyboard's cell cursor. Its player is always the selected one; `cell`

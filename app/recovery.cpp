@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "app/save_command.h"
 #include "console/last_words.h"
@@ -159,7 +160,11 @@ void offerRecovery(EditorState& state) {
     state.unsaved.keepNone = true;
 }
 
-void keepUnsavedChanges(EditorState& state) {
+namespace {
+
+// What is unsaved now made ready, and written when its moment has come;
+// nothing unsaved removes it. The caller has taken the input that arrived.
+void keepReady(EditorState& state) {
     UnsavedKeeper& keeper = state.unsaved;
     if (keeper.keepNone) {
         return;
@@ -174,7 +179,6 @@ void keepUnsavedChanges(EditorState& state) {
     // Each preparation encodes both files whole: while input keeps coming
     // (a long paste, a held key) it is made at most every
     // kBurstPreparationMs, and once the input stops.
-    pumpInput(state.console);
     const bool inBurst = !state.console.keys.empty() && keeper.haveReady &&
                          now - keeper.preparedMs < kBurstPreparationMs;
     if (!inBurst && (!keeper.haveReady || !sameRecords(keeper.ready, state.db))) {
@@ -190,16 +194,46 @@ void keepUnsavedChanges(EditorState& state) {
         file.att = attWritten(state.db);
         file.key = keyWritten(state.db);
         keeper.bytes = encodeRecovery(file);
+        setLastWordsHome(state.files.directoryKnown, state.files.directory.device,
+                         state.files.directory.inode);
         setLastWords(directoryOf(state.dataDir), recoveryPartPath(state.dataDir, *state.fileOps),
                      recoveryPath(state.dataDir, *state.fileOps), keeper.bytes);
         keeper.dueMs = now + kRecoveryDelayMs;
     }
     if (keeper.dueMs >= 0 && now >= keeper.dueMs) {
         keeper.dueMs = -1;
+        if (!sameDirectoryAsLoaded(state.files, *state.fileOps)) {
+            keeper.refusedUntold = true;
+            return;
+        }
         // A disk that takes no file loses the protection, not the session.
         keeper.onDisk =
             writeRecoveryFile(state.dataDir, keeper.bytes, *state.fileOps) || keeper.onDisk;
     }
+}
+
+// The idle work of every wait: a field, a walk, a dialog or the size notice
+// keeps what is unsaved as the main loop's pass does, and the wait ends when
+// the file is due.
+int keepWhileWaiting(void* context) {
+    EditorState& state = *static_cast<EditorState*>(context);
+    keepReady(state);
+    // A session that keeps none has nothing due, whatever was pending.
+    return state.unsaved.keepNone ? -1 : recoveryDueInMs(state);
+}
+
+}  // namespace
+
+void keepUnsavedChanges(EditorState& state) {
+    pumpInput(state.console);
+    keepReady(state);
+    if (std::exchange(state.unsaved.refusedUntold, false)) {
+        showStatusMessage(state, kDirectoryMovedText);
+    }
+}
+
+IdleWork unsavedKeeping(EditorState& state) {
+    return {keepWhileWaiting, &state};
 }
 
 int recoveryDueInMs(EditorState& state) {
@@ -216,7 +250,8 @@ void dropRecovery(EditorState& state) {
         return;
     }
     clearLastWords();
-    if (keeper.onDisk) {
+    // Another directory's RINKWRT.REC is never this session's to remove.
+    if (keeper.onDisk && sameDirectoryAsLoaded(state.files, *state.fileOps)) {
         removeRecoveryFile(state.dataDir, *state.fileOps);
     }
     keeper.haveReady = false;

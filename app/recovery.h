@@ -26,6 +26,10 @@ void offerRecovery(EditorState& state);
 // written when its moment has come; nothing unsaved removes it.
 void keepUnsavedChanges(EditorState& state);
 
+// The idle work that keeps what is unsaved while anything else waits (a
+// field, a walk, a dialog, the size notice), for the console's one wait.
+IdleWork unsavedKeeping(EditorState& state);
+
 // Milliseconds until the recovery file is due to be written, or -1 when
 // nothing waits to be written; the main loop waits no longer than that.
 int recoveryDueInMs(EditorState& state);

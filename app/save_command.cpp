@@ -33,6 +33,8 @@ std::string failureText(SaveResult result, const SaveSession& saves) {
             return "Journal error: none can be made here. F1 again saves without it";
         case SaveResult::journalFailed:
             return "Journal error: RINKWRT.JNL could not be written; nothing saved";
+        case SaveResult::directoryMoved:
+            return std::string(kDirectoryMovedText);
         case SaveResult::saved:
         case SaveResult::writeFailed:
             break;

@@ -6,6 +6,11 @@
 
 namespace rink {
 
+// Why nothing is written beside the files any more: their directory was
+// moved away or another put in its place since they were loaded.
+inline constexpr std::string_view kDirectoryMovedText =
+    "Game directory moved or replaced since loading; nothing written";
+
 // Writes both files and returns how it went. Saved: `modified` is clear and
 // nothing is drawn. Otherwise a message stands on the status row (the bell
 // with it) and `modified` keeps its value: "Write error!", or one that says

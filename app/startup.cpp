@@ -220,8 +220,12 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     if (!recovered.empty()) {
         showStatusMessage(state, recovered);
     }
-    offerRecovery(state);
-    mainLoop(state);
+    {
+        // Every wait from here on keeps the unsaved edits, whichever mode waits.
+        const IdleWorkSet keeping(console, unsavedKeeping(state));
+        offerRecovery(state);
+        mainLoop(state);
+    }
 
     mouseHide(console);
     endFullScreen(console);

@@ -264,10 +264,21 @@ void presentScreen(Console& c) {
 void waitForInput(Console& c, int timeoutMs) {
     // What arrives while the screen is brought up to date ends the wait at once.
     const bool arrived = pumpInput(c);
+    const int due = c.idle.run != nullptr ? c.idle.run(c.idle.context) : -1;
     presentScreen(c);
     if (!arrived && c.keys.empty()) {
-        c.input->waitForInput(timeoutMs);
+        const bool both = timeoutMs >= 0 && due >= 0;
+        c.input->waitForInput(both ? std::min(timeoutMs, due) : std::max(timeoutMs, due));
     }
+}
+
+IdleWorkSet::IdleWorkSet(Console& console, IdleWork work)
+    : console_(console), previous_(console.idle) {
+    console_.idle = work;
+}
+
+IdleWorkSet::~IdleWorkSet() {
+    console_.idle = previous_;
 }
 
 std::int64_t clockHundredths(Console& c) {

@@ -38,6 +38,15 @@ struct SizeNoticeState {
     std::string answers;  // the key codes that answer it
 };
 
+// Work that must go on whatever mode waits (app/ keeps the unsaved edits
+// with it): the one wait of the program runs it before it sleeps, and sleeps
+// no longer than it asks. `run` returns the milliseconds until it is to run
+// again, -1 when nothing of it is due.
+struct IdleWork {
+    int (*run)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
 struct Console {
     // Any backend: it implements every port the console takes.
     template <class Device>
@@ -58,6 +67,7 @@ struct Console {
     std::vector<ScrollHint> scrolls;  // moves not yet shown
     std::string plainText;            // what the screen shows outside the full-screen session
     SizeNoticeState notice;
+    IdleWork idle;
 };
 
 // Colours and attribute.
@@ -107,8 +117,24 @@ void dropRestOfPaste(Console& console);
 // less what the size notice holds back; true when anything arrived.
 bool pumpInput(Console& console);
 
-// Shows the screen and sleeps until input arrives or timeoutMs passes (-1: none).
+// The one wait of the program: every mode, field and dialog sleeps here, and
+// nowhere else. It takes what has arrived, runs the idle work, shows the
+// screen and sleeps until input arrives, `timeoutMs` passes (the caller's own
+// timer; -1 when it has none) or the idle work is due, whichever comes first.
 void waitForInput(Console& console, int timeoutMs);
+
+// While it lives, the waits run `work`; the work set before comes back after.
+class IdleWorkSet {
+public:
+    IdleWorkSet(Console& console, IdleWork work);
+    ~IdleWorkSet();
+    IdleWorkSet(const IdleWorkSet&) = delete;
+    IdleWorkSet& operator=(const IdleWorkSet&) = delete;
+
+private:
+    Console& console_;
+    IdleWork previous_;
+};
 
 // Hands the current screen to the display as one frame (only what changed
 // goes out), or the size notice while the display is too small for the screen.

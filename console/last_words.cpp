@@ -11,6 +11,12 @@ std::array<LastWords, 2> gSlots;
 // The slot in use, -1 for none; set only once the slot is whole.
 volatile std::sig_atomic_t gCurrent = -1;
 std::atomic<bool> gBusy{false};
+struct Home {
+    bool known = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+Home gHome;
 
 bool copyPath(std::string_view from, std::array<char, LastWords::kPathBytes>& to) {
     if (from.size() >= to.size()) {
@@ -40,8 +46,17 @@ void setLastWords(std::string_view directory, std::string_view partPath, std::st
     const bool fits = copyPath(directory, slot.directory) && copyPath(partPath, slot.partPath) &&
                       copyPath(path, slot.path);
     slot.bytes = bytes;
+    slot.homeKnown = gHome.known;
+    slot.homeDevice = gHome.device;
+    slot.homeInode = gHome.inode;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     gCurrent = fits ? next : -1;
+    unlock();
+}
+
+void setLastWordsHome(bool known, std::uint64_t device, std::uint64_t inode) {
+    lock();
+    gHome = Home{known, device, inode};
     unlock();
 }
 

@@ -134,6 +134,17 @@ public:
     // "" means the current directory. True on a platform whose file system
     // makes them durable by itself.
     virtual bool flushDirectory(const std::string& directory) = 0;
+    // The identity of the directory at `path` (following links), so that a
+    // directory moved away or replaced by another under the same name is
+    // told from the one a session loaded: the device and inode (the volume
+    // and file index on Windows); size and time are left 0. False when
+    // nothing or no directory has the name, and where the primitives cannot
+    // tell (the default: a directory that cannot be told is taken as the same).
+    virtual bool identifyDirectory(const std::string& path, FileIdentity& identity) {
+        static_cast<void>(path);
+        static_cast<void>(identity);
+        return false;
+    }
 };
 
 // The primitives over the system built for: POSIX descriptors, or Win32

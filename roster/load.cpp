@@ -124,11 +124,36 @@ bool canOpen(FileOps& ops, const std::string& path) {
     return true;
 }
 
+// The directory itself: "" is the current one, and a separator after the
+// name is left off (but not from a root such as "/" or "C:\").
+std::string directoryPathOf(const std::string& dataDir) {
+    if (dataDir.empty()) {
+        return ".";
+    }
+    std::string trimmed = dataDir.substr(0, dataDir.size() - 1);
+    const bool separated = dataDir.back() == '/' || dataDir.back() == '\\';
+    if (!separated || trimmed.empty() || trimmed.back() == ':') {
+        return dataDir;
+    }
+    return trimmed;
+}
+
 }  // namespace
+
+bool sameDirectoryAsLoaded(const DataFiles& files, FileOps& ops) {
+    if (!files.directoryKnown) {
+        return true;
+    }
+    // One that cannot be told now (gone, out of reach) takes no writes anyway.
+    FileIdentity now;
+    return !ops.identifyDirectory(directoryPathOf(files.dataDir), now) ||
+           now.sameFile(files.directory);
+}
 
 LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string& dataDir,
                         FileOps& ops) {
     files.dataDir = dataDir;
+    files.directoryKnown = ops.identifyDirectory(directoryPathOf(dataDir), files.directory);
     if (!caseTwins(dataDir, "ATT.DB", ops).empty()) {
         return LoadResult::attTwice;
     }

@@ -35,7 +35,19 @@ struct DataFiles {
     std::string dataDir;  // where the journal and the backups go
     FileState att;
     FileState key;
+    // The directory as loaded, when the primitives can tell: what a session
+    // writes beside the files (the saves, the journal, the generations, the
+    // recovery file) goes into this one only, never into another put under
+    // its name.
+    FileIdentity directory;
+    bool directoryKnown = false;
 };
+
+// False when the directory at `files.dataDir` is another than the one the
+// files were loaded from: moved away and another put under its name, or
+// the name made to lead elsewhere. One that cannot be identified now (gone)
+// passes: nothing can be written into it.
+bool sameDirectoryAsLoaded(const DataFiles& files, FileOps& ops);
 
 LoadResult loadDatabase(RosterDatabase& db, DataFiles& files, const std::string& dataDir,
                         FileOps& ops);

@@ -151,6 +151,16 @@ public:
 
     bool dosFlush(int handle) override { return noted(flushDescriptor(handle)) == 0; }
 
+    bool identifyDirectory(const std::string& path, FileIdentity& identity) override {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return false;
+        }
+        identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                                static_cast<std::uint64_t>(st.st_ino), 0, 0};
+        return true;
+    }
+
     bool identify(int handle, FileIdentity& identity) override {
         struct stat st {};
         if (::fstat(handle, &st) != 0) {

@@ -243,6 +243,12 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
         session.makeBackups = false;
     }
 
+    // Another directory under the loaded one's name holds other files: the
+    // saves, the generations and the journal never go into it.
+    if (!sameDirectoryAsLoaded(files, ops)) {
+        return SaveResult::directoryMoved;
+    }
+
     // Both files are open and checked before either is written: an exchange
     // moves ratings in ATT.DB and the identity in KEY.DB, so a new ATT.DB
     // beside an old KEY.DB would give players the wrong ratings.
@@ -300,6 +306,10 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
         removeOldBackupParts(ops, files.dataDir);
     }
 
+    // Asked again before the next name is made beside the files.
+    if (!sameDirectoryAsLoaded(files, ops)) {
+        return stopped(SaveResult::directoryMoved);
+    }
     const std::string journal = journalPath(files.dataDir, ops);
     bool journaled = false;
     switch (writeJournal(

@@ -17,6 +17,7 @@ enum class SaveResult : std::uint8_t {
     backupFailed,    // the generation could not be kept: nothing written
     journalRefused,  // the directory takes no journal: nothing written, the next save goes without
     journalFailed,   // the journal could not be written (a full disk): nothing written
+    directoryMoved,  // the directory is no longer the one loaded: nothing written
 };
 
 // Both files as a save found them on the disk: the same files (not only

@@ -175,6 +175,31 @@ public:
         return true;
     }
 
+    // A directory opens only with backup semantics; no access is asked for,
+    // so that nothing the user does to it is held up.
+    bool identifyDirectory(const std::string& path, FileIdentity& identity) override {
+        const std::wstring wide = widePath(path);
+        if (wide.empty()) {
+            return false;
+        }
+        HANDLE h =
+            CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool known = GetFileInformationByHandle(h, &info) != 0 &&
+                           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        CloseHandle(h);
+        if (!known) {
+            return false;
+        }
+        identity = FileIdentity{info.dwVolumeSerialNumber,
+                                joined(info.nFileIndexHigh, info.nFileIndexLow), 0, 0};
+        return true;
+    }
+
     bool isLink(const std::string& path) override {
         const std::wstring wide = widePath(path);
         if (wide.empty()) {

@@ -1,6 +1,7 @@
 #include "terminal/last_words.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,17 @@ void writeLastWordsNow() {
         return;
     }
     const int savedErrno = errno;
+    const char* directory = words->directory[0] == '\0' ? "." : words->directory.data();
+    if (words->homeKnown) {
+        // Moved away or replaced: the words are not for the directory there now.
+        struct stat st {};
+        if (::stat(directory, &st) != 0 ||
+            static_cast<std::uint64_t>(st.st_dev) != words->homeDevice ||
+            static_cast<std::uint64_t>(st.st_ino) != words->homeInode) {
+            errno = savedErrno;
+            return;
+        }
+    }
     ::unlink(words->partPath.data());
     const int fd =
         ::open(words->partPath.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -45,7 +57,6 @@ void writeLastWordsNow() {
         errno = savedErrno;
         return;
     }
-    const char* directory = words->directory[0] == '\0' ? "." : words->directory.data();
     const int dir = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

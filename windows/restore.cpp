@@ -1,5 +1,6 @@
 #include "windows/restore.h"
 
+#include <cstdint>
 #include <string>
 
 #include "console/last_words.h"
@@ -36,6 +37,31 @@ std::wstring wide(const char* utf8) {
     return out;
 }
 
+// Whether the words' directory is still the one loaded, not another moved
+// into its place.
+bool stillHome(const LastWords& words) {
+    if (!words.homeKnown) {
+        return true;
+    }
+    std::wstring directory =
+        words.directory[0] == '\0' ? std::wstring(L".") : wide(words.directory.data());
+    if (!directory.empty() && directory.back() == L':') {
+        directory.push_back(L'\\');  // "C:" alone is the drive's current directory
+    }
+    HANDLE h =
+        CreateFileW(directory.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    const std::uint64_t index =
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return known && info.dwVolumeSerialNumber == words.homeDevice && index == words.homeInode;
+}
+
 // The unsaved changes, kept before the console goes: written whole under
 // the part name, flushed, then moved over the older recovery file.
 void writeLastWords() {
@@ -45,7 +71,7 @@ void writeLastWords() {
     }
     const std::wstring part = wide(words->partPath.data());
     const std::wstring path = wide(words->path.data());
-    if (part.empty() || path.empty()) {
+    if (part.empty() || path.empty() || !stillHome(*words)) {
         return;
     }
     DeleteFileW(part.c_str());

@@ -4,11 +4,13 @@
 // writes exactly what the lost session would have written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
 #include "e2e/editor_session.h"
 #include "support/demo_fixture.h"
+#include "support/program_run.h"
 
 namespace rink::e2e {
 namespace {
@@ -176,6 +178,189 @@ TEST(RecoveryEndToEndAnswers, NoDropsThemAndACleanExitLeavesNone) {
     again->pressKey(functionKey(10));
     EXPECT_EQ(again->waitForExit().code, 0);
     EXPECT_FALSE(fs::exists(dir.file("RINKWRT.REC")));
+}
+
+// A mode that waits keeps the edits as the main loop does: the file comes a
+// moment after the last change while the walk, the field or the window
+// waits, and a hang-up there loses nothing, not even a change made after
+// the file was written.
+enum class Waiting { walk, field, quitWindow, helpWindow, findWindow };
+
+struct WaitingCase {
+    const char* name;
+    Waiting waiting;
+};
+
+void PrintTo(const WaitingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeptWhileWaitingEndToEnd : public testing::TestWithParam<WaitingCase> {};
+
+bool unsavedMarked(PtySession& s) {
+    return s.waitUntil([&] { return s.rowText(25).find('*') != std::string::npos; });
+}
+
+TEST_P(KeptWhileWaitingEndToEnd, AHangUpThereLosesNoEdit) {
+    test::TempDir dir;
+    dir.writeDemo();
+    const Pair before = onDisk(dir);
+    const Waiting waiting = GetParam().waiting;
+    const bool walk = waiting == Waiting::walk;
+    {
+        auto s = startEditor(dir);
+        if (walk) {
+            s->pressKey(functionKey(3));
+            s->waitForQuiet();
+            click(*s, kSpColumn, kFirstTableRow);
+            s->typeText("50");
+            s->waitForQuiet();
+            s->typeText("60");
+        } else {
+            s->typeText("Zed");  // a letter starts the selected player's name
+            s->pressKey(VTERM_KEY_ENTER);
+        }
+        ASSERT_TRUE(unsavedMarked(*s)) << s->screenText();
+        std::string open;
+        switch (waiting) {
+            case Waiting::walk:
+                break;
+            case Waiting::field:
+                click(*s, kSpColumn, kFirstTableRow + 1);
+                s->typeText("5");
+                break;
+            case Waiting::quitWindow:
+                s->pressKey(functionKey(10));
+                open = "QUIT";
+                break;
+            case Waiting::helpWindow:
+                s->pressKey(functionKey(4));
+                open = "HELP";
+                break;
+            case Waiting::findWindow:
+                s->typeChar('f', VTERM_MOD_CTRL);
+                open = "FIND";
+                break;
+        }
+        if (!open.empty()) {
+            ASSERT_TRUE(s->waitUntil([&] {
+                return s->screenText().find(open) != std::string::npos;
+            })) << s->screenText();
+        }
+        ASSERT_TRUE(s->waitUntil([&] { return fs::exists(dir.file("RINKWRT.REC")); }, 20000))
+            << s->screenText();
+        if (walk) {
+            // The third cell, after the file: only the words for the hang-up have it.
+            s->typeText("70");
+            constexpr int kWtColumn = kSpColumn + 6;  // two cells on
+            ASSERT_TRUE(s->waitUntil([&] {
+                return s->cell(kWtColumn, kFirstTableRow).text +
+                           s->cell(kWtColumn + 1, kFirstTableRow).text ==
+                       "70";
+            })) << s->screenText();
+            s->waitForQuiet();
+        }
+        if (!open.empty()) {
+            EXPECT_NE(s->screenText().find(open), std::string::npos) << s->screenText();
+        }
+        s->sendSignal(SIGHUP);
+        s->waitForExit(20000);
+    }
+    EXPECT_TRUE(onDisk(dir) == before);
+
+    auto s = startEditor(dir);
+    ASSERT_TRUE(s->waitForText(12, "Put them back? (Y/N)", 10000)) << s->screenText();
+    EXPECT_NE(s->screenText().find(" 1 player changed."), std::string::npos) << s->screenText();
+    s->typeText("y");
+    ASSERT_TRUE(unsavedMarked(*s)) << s->screenText();
+    s->pressKey(functionKey(1));
+    ASSERT_TRUE(s->waitUntil([&] { return s->rowText(25).find("Saved") != std::string::npos; }));
+    s->pressKey(functionKey(10));
+    EXPECT_EQ(s->waitForExit().code, 0);
+    const Pair after = onDisk(dir);
+    if (walk) {
+        EXPECT_EQ(after.key, before.key);
+        ASSERT_NE(before.att[kSkaterColumns[4].byte], rawFromRating(70));  // the walk shows in it
+        // The first skater's SP, AG and WT, the three cells of the walk.
+        for (const auto& [column, rating] :
+             {std::pair{2, 50}, std::pair{3, 60}, std::pair{4, 70}}) {
+            EXPECT_EQ(after.att[kSkaterColumns[static_cast<std::size_t>(column)].byte],
+                      rawFromRating(rating))
+                << kSkaterColumns[static_cast<std::size_t>(column)].code;
+        }
+    } else {
+        EXPECT_EQ(after.att, before.att);  // nothing of the field left open
+        EXPECT_NE(shownName(after.key, 1).find("Zed"), std::string::npos)
+            << shownName(after.key, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, KeptWhileWaitingEndToEnd,
+                         testing::Values(WaitingCase{"AdvanceWalk", Waiting::walk},
+                                         WaitingCase{"FieldOpen", Waiting::field},
+                                         WaitingCase{"QuitWindow", Waiting::quitWindow},
+                                         WaitingCase{"HelpWindow", Waiting::helpWindow},
+                                         WaitingCase{"FindWindow", Waiting::findWindow}),
+                         [](const testing::TestParamInfo<WaitingCase>& c) {
+                             return std::string(c.param.name);
+                         });
+
+std::vector<std::string> namesIn(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool statusSays(PtySession& s, std::string_view text) {
+    return s.waitUntil([&] { return s.rowText(25).find(text) != std::string::npos; });
+}
+
+// `mv game game.old; rinkwrt-demo game` while the editor runs on game:
+// nothing goes into the new game, neither the recovery file a moment after
+// the next change, nor a save, nor the words of a hang-up, and the status
+// row says why. The old directory keeps the recovery file written before.
+TEST(RecoveryEndToEndDirectory, NothingWrittenIntoANewDirectoryUnderTheName) {
+    test::TempDir parent;
+    const std::string game = parent.file("game");
+    const std::string old = parent.file("game.old");
+    ASSERT_EQ(test::runProgram({RINKWRT_DEMO, game}).exitCode, 0);
+    SessionOptions options;
+    options.program = RINKWRT_BINARY;
+    options.args = {game + "/"};
+    PtySession s(options);
+    ASSERT_TRUE(s.waitForText(1, "(Boston)", 30000)) << s.screenText();
+    s.waitForQuiet();
+    s.typeText("Zed");
+    s.pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(unsavedMarked(s)) << s.screenText();
+    ASSERT_TRUE(s.waitUntil([&] { return fs::exists(game + "/RINKWRT.REC"); }, 20000));
+
+    fs::rename(game, old);
+    const test::ProgramRun demo = test::runProgram({RINKWRT_DEMO, game, "--seed", "2"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    const std::vector<std::string> pair{"ATT.DB", "KEY.DB"};
+    const Pair placed{test::readFileBytes(game + "/ATT.DB"), test::readFileBytes(game + "/KEY.DB")};
+    s.pressKey(VTERM_KEY_DOWN);
+    s.typeText("Bo");
+    s.pressKey(VTERM_KEY_ENTER);
+    const std::string_view told = "Game directory moved or replaced since loading";
+    ASSERT_TRUE(statusSays(s, told)) << s.screenText();
+    EXPECT_EQ(namesIn(game), pair);
+    // A key clears the message; F1 then refuses with it again.
+    s.pressKey(VTERM_KEY_UP);
+    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(25).find(told) == std::string::npos; }));
+    s.pressKey(functionKey(1));
+    ASSERT_TRUE(statusSays(s, told)) << s.screenText();
+    s.sendSignal(SIGHUP);
+    s.waitForExit(20000);
+
+    EXPECT_EQ(namesIn(game), pair);
+    EXPECT_TRUE((Pair{test::readFileBytes(game + "/ATT.DB"),
+                      test::readFileBytes(game + "/KEY.DB")}) == placed);
+    EXPECT_TRUE(fs::exists(old + "/RINKWRT.REC"));
 }
 
 }  // namespace

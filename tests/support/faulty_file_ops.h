@@ -38,6 +38,7 @@ public:
     int failDirMake = 0;
     int failDirRemove = 0;
     int failDirRename = 0;
+    int failDirIdentify = 0;
     // Whether the createNew made to fail reports a directory that takes no
     // new names (true) or a fault such as a full disk (false).
     bool failedCreateRefused = false;
@@ -52,6 +53,7 @@ public:
     int opens = 0, creates = 0, reads = 0, writes = 0, flushes = 0, closes = 0;
     int identifies = 0, linkTests = 0, removes = 0, dirFlushes = 0, renames = 0, seeks = 0;
     int dirMakes = 0, dirRemoves = 0, dirRenames = 0;
+    int dirIdentifies = 0;  // not among `calls`: it reads no file and changes none
     int calls = 0;
     bool stopped = false;                                  // a call came after the stop point
     std::vector<std::pair<std::string, OpenMode>> opened;  // successful opens, in order
@@ -173,6 +175,12 @@ public:
     bool renameDirectory(const std::string& from, const std::string& to) override {
         return step("rename directory", from) && ++dirRenames != failDirRename &&
                real_.renameDirectory(from, to);
+    }
+    // Uncounted among the calls, as a lookup is; out of reach after the stop.
+    bool identifyDirectory(const std::string& path, FileIdentity& identity) override {
+        const bool outOfReach = stopAfter >= 0 && calls >= stopAfter;
+        return !outOfReach && ++dirIdentifies != failDirIdentify &&
+               real_.identifyDirectory(path, identity);
     }
     bool listDirectory(const std::string& path, std::vector<std::string>& names) override {
         names.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // A compact way to write what the user does in a test: plain characters are
 // ordinary keys; {L} {R} {I} {D} are Left, Right, Ins and Del; {B} {E} {X}
-// are Backspace, Enter and Esc; {F1} {F2} {F3} {F5} {F10}, {UP} {DN} {PU} {PD}
+// are Backspace, Enter and Esc; {F1} {F2} {F3} {F4} {F5} {F10}, {UP} {DN} {PU} {PD}
 // are the function, arrow and page keys; {LP} and {RP} are a left and a
 // right click at the cell given to playScript, {LP c r} and {RP c r} at
 // column c, row r; {WU} and {WD} a wheel notch up and down, {WU c r} at a
@@ -65,6 +65,8 @@ inline void playScript(ScriptedBackend& backend, std::string_view script, int co
             backend.extended(60);
         } else if (token == "F3") {
             backend.extended(61);
+        } else if (token == "F4") {
+            backend.extended(62);
         } else if (token == "F5") {
             backend.extended(63);
         } else if (token == "F10") {

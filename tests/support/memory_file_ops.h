@@ -42,6 +42,11 @@ public:
         inodes_[path] = ++lastInode_;
         modified_[path] = ++clock_;
     }
+    // Another directory put in the place of `path` (the data files' own,
+    // `root`, too): the files stay as they are, the directory is another.
+    void replaceDirectory(const std::string& path) {
+        dirInodes_[withoutSeparator(path)] = ++lastDirInode_;
+    }
     // Another program's write to the file itself.
     void touch(const std::string& path) { modified_[path] = ++clock_; }
 
@@ -181,6 +186,20 @@ public:
         modified_.erase(from);
         return true;
     }
+    bool identifyDirectory(const std::string& path, FileIdentity& identity) override {
+        const std::string dir = withoutSeparator(path);
+        if (dir != withoutSeparator(root) && dirs.count(dir) == 0) {
+            return false;
+        }
+        // Numbered apart from the files, in the order first asked: two disks
+        // set up alike tell their directories alike.
+        std::uint64_t& inode = dirInodes_[dir];
+        if (inode == 0) {
+            inode = ++lastDirInode_;
+        }
+        identity = FileIdentity{2, inode, 0, 0};
+        return true;
+    }
     bool makeDirectory(const std::string& path) override {
         const std::string dir = withoutSeparator(path);
         if (exists(dir) || (parentOf(dir) != "" && dirs.count(parentOf(dir)) == 0 &&
@@ -188,6 +207,7 @@ public:
             return false;
         }
         dirs.insert(dir);
+        dirInodes_.erase(dir);  // a new directory, whatever had the name before
         return true;
     }
     bool removeDirectory(const std::string& path) override {
@@ -197,6 +217,7 @@ public:
             return false;
         }
         dirs.erase(dir);
+        dirInodes_.erase(dir);
         return true;
     }
     bool renameDirectory(const std::string& from, const std::string& to) override {
@@ -215,6 +236,12 @@ public:
         moveUnder(files, prefix, target + "/");
         moveUnder(inodes_, prefix, target + "/");
         moveUnder(modified_, prefix, target + "/");
+        moveUnder(dirInodes_, prefix, target + "/");
+        if (const auto own = dirInodes_.find(source); own != dirInodes_.end()) {
+            const std::uint64_t inode = own->second;
+            dirInodes_.erase(own);
+            dirInodes_[target] = inode;
+        }
         std::set<std::string> moved;
         for (const std::string& d : dirs) {
             moved.insert(d == source             ? target
@@ -357,8 +384,10 @@ private:
     std::set<std::string> durableDirs_;
     std::map<std::uint64_t, std::vector<std::uint8_t>> durableData_;
     std::map<std::string, std::uint64_t> inodes_;
+    std::map<std::string, std::uint64_t> dirInodes_;
     std::map<std::string, std::int64_t> modified_;
     std::uint64_t lastInode_ = 0;
+    std::uint64_t lastDirInode_ = 0;
     bool refused_ = false;
     std::int64_t clock_ = 0;
     int nextHandle_ = 3;

@@ -190,5 +190,31 @@ TYPED_TEST(FileOpsContract, EntryKindNamesWhatIsThere) {
     EXPECT_EQ(this->ops().entryKind(d.path("GONE")), EntryKind::none);
 }
 
+// A directory is told from another put under its name, as the writes beside
+// a session's files need; a file or nothing is no directory.
+TYPED_TEST(FileOpsContract, DirectoryIdentityFollowsTheDirectoryNotItsName) {
+    auto& d = this->disk;
+    FileOps& ops = this->ops();
+    FileIdentity first;
+    FileIdentity again;
+    FileIdentity moved;
+    FileIdentity other;
+    ASSERT_TRUE(ops.identifyDirectory(d.root(), other));
+    ASSERT_TRUE(ops.makeDirectory(d.path("GAME")));
+    ASSERT_TRUE(ops.identifyDirectory(d.path("GAME"), first));
+    ASSERT_TRUE(ops.identifyDirectory(d.path("GAME"), again));
+    EXPECT_TRUE(again.sameFile(first));
+    EXPECT_FALSE(other.sameFile(first));
+    ASSERT_TRUE(ops.renameDirectory(d.path("GAME"), d.path("OLD")));
+    ASSERT_TRUE(ops.makeDirectory(d.path("GAME")));
+    ASSERT_TRUE(ops.identifyDirectory(d.path("OLD"), moved));
+    ASSERT_TRUE(ops.identifyDirectory(d.path("GAME"), other));
+    EXPECT_TRUE(moved.sameFile(first));
+    EXPECT_FALSE(other.sameFile(first));
+    d.put("FILE", Bytes{1});
+    EXPECT_FALSE(ops.identifyDirectory(d.path("FILE"), other));
+    EXPECT_FALSE(ops.identifyDirectory(d.path("GONE"), other));
+}
+
 }  // namespace
 }  // namespace rink

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "app/main_loop.h"
+#include "app/save_command.h"
 #include "app/startup.h"
 #include "console/last_words.h"
 #include "roster/generations.h"
@@ -15,6 +18,7 @@
 #include "roster/save.h"
 #include "support/csv_fixture.h"
 #include "support/demo_fixture.h"
+#include "support/key_script.h"
 #include "support/status_message.h"
 #include "tests/support/scripted_backend.h"
 
@@ -247,6 +251,174 @@ TEST(EditorRecovery, ImportAndRestoreRefuseBesideUnsavedChangesOfTheseFiles) {
     file.baseAtt = test::demoAttBytes(3);
     test::writeFileBytes(d.dir.file("RINKWRT.REC"), encodeRecovery(file));
     EXPECT_EQ(test::csv({"import", d.dir.path(), csv}).code, 0);
+}
+
+// The text of a screen row, for telling which window is still open.
+std::string rowText(const VideoBuffer& video, int row) {
+    std::string text;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        text.push_back(static_cast<char>(video.charAt(column, row)));
+    }
+    return text;
+}
+
+bool screenShows(const VideoBuffer& video, std::string_view text) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+        if (rowText(video, row).find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whatever waits when the edits stop, a field, a walk, a dialog or the size
+// notice, the words for an ending signal hold every stored change and the
+// file is written a moment after the last: the script ends in that wait,
+// which never returned to the main loop.
+TEST(EditorRecovery, KeptWhileAnyModeWaits) {
+    struct Case {
+        const char* label;
+        const char* script;   // after the first player's rename (a change a moment old)
+        bool renamed;         // the script begins with the rename
+        const char* showing;  // what the screen shows as the script ends ("" for the notice)
+    };
+    const Case cases[] = {
+        // The second cell's field stays open: its digit is no stored change.
+        {"an advance walk", "{F3}|{LP 33 3}|5|0|6|0|7", false, ""},
+        // A letter opens the name field again; "Q" is not in the database yet.
+        {"a name field", "Q", true, ""},
+        {"the QUIT dialog", "{F10}", true, "QUIT"},
+        {"the HELP window", "{F4}", true, "HELP"},
+        {"the keys window", "{F5}", true, "KEYS"},
+        {"the find window", "{CF}Ab", true, "FIND"},
+        {"the QUIT question behind the size notice", "{SMALL}{F10}", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TempDir dir;
+        dir.writeDemo();
+        ScriptedBackend backend;
+        if (c.renamed) {
+            rename(backend);
+        }
+        std::string script = c.script;
+        const bool small = script.starts_with("{SMALL}");
+        if (small) {
+            backend.resize(60, 20);
+            script.erase(0, 7);
+        }
+        test::playScript(backend, script);
+        backend.advance(kRecoveryDelayMs + 500);
+        EditorRun run(dir);
+        EXPECT_EQ(run.start(backend), -1);
+        const EditorState& state = *run.state;
+        ASSERT_TRUE(state.flags.modified);
+        RecoveryFile kept;
+        ASSERT_EQ(readRecoveryFile(dir.path() + "/", systemFileOps(), kept), RecoveryRead::valid);
+        EXPECT_EQ(kept.att, attWritten(state.db));
+        EXPECT_EQ(kept.key, keyWritten(state.db));
+        EXPECT_EQ(kept.playersChanged, 1u);
+        ASSERT_NE(lastWords(), nullptr);
+        EXPECT_EQ(lastWords()->bytes, test::readFileBytes(dir.file("RINKWRT.REC")));
+        if (c.renamed) {
+            EXPECT_NE(kept.key, test::demoKeyBytes());
+        } else {
+            // Both ratings the walk stored, and nothing of the field it has open.
+            const auto& ratings = state.db.skater(1).bytes;
+            EXPECT_EQ(ratings[kSkaterColumns[2].byte], rawFromRating(50));  // SP
+            EXPECT_EQ(ratings[kSkaterColumns[3].byte], rawFromRating(60));  // AG
+            EXPECT_NE(kept.att, test::demoAttBytes());
+        }
+        if (small) {
+            ASSERT_FALSE(backend.noticeShown().empty());
+            EXPECT_EQ(backend.noticeShown().back(), "Save changes? (Y/N/C)");
+        } else if (*c.showing != 0) {
+            EXPECT_TRUE(screenShows(backend.shown(), c.showing));
+        } else {
+            EXPECT_LE(backend.shownCursor().column, kScreenColumns);  // a field has the cursor
+        }
+    }
+}
+
+// The question of the recovery file waits as every mode does; with nothing
+// unsaved yet, its keeping leaves the ended session's file as it is.
+TEST(EditorRecovery, TheQuestionWaitsWithoutTouchingTheFileItOffers) {
+    test::TempDir dir;
+    dir.writeDemo();
+    {
+        ScriptedBackend backend;
+        rename(backend);
+        backend.advance(kRecoveryDelayMs);
+        EditorRun run(dir);
+        EXPECT_EQ(run.start(backend), -1);
+    }
+    const Bytes offered = test::readFileBytes(dir.file("RINKWRT.REC"));
+    ScriptedBackend backend;
+    backend.advance(3 * kRecoveryDelayMs);
+    EditorRun run(dir);
+    EXPECT_EQ(run.start(backend), -1);
+    EXPECT_TRUE(screenShows(backend.shown(), "Put them back? (Y/N)"));
+    EXPECT_EQ(test::readFileBytes(dir.file("RINKWRT.REC")), offered);
+    // Nothing is due: the question sleeps through the step, it never spins.
+    EXPECT_LE(backend.waits(), 3);
+}
+
+std::vector<std::string> namesIn(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The game directory moved away and a new database put under its name
+// while the editor runs: neither the recovery file nor a save goes into the
+// new one, and the user is told; the old one, put back, is written again.
+TEST(EditorRecovery, NothingWrittenIntoAnotherDirectoryUnderTheName) {
+    test::TempDir dir;
+    dir.writeDemo();
+    test::TempDir away;
+    const std::string old = away.file("game.old");
+    ScriptedBackend backend;
+    rename(backend);
+    EditorRun run(dir);
+    EXPECT_EQ(run.start(backend), -1);
+    EditorState& state = *run.state;
+    ASSERT_TRUE(state.flags.modified);
+
+    fs::rename(dir.path(), old);
+    fs::create_directory(dir.path());
+    dir.writeDemo(2);
+    const std::vector<std::string> pair{"ATT.DB", "KEY.DB"};
+    const auto runOn = [&] {
+        try {
+            mainLoop(state);
+        } catch (const ScriptEnded&) {
+        }
+    };
+    backend.advance(kRecoveryDelayMs + 100);
+    runOn();
+    EXPECT_EQ(run.message(), kDirectoryMovedText);
+    EXPECT_EQ(namesIn(dir.path()), pair);
+    EXPECT_EQ(namesIn(old), pair);
+    backend.extended(59);  // F1
+    runOn();
+    EXPECT_EQ(run.message(), kDirectoryMovedText);
+    EXPECT_TRUE(state.flags.modified);
+    EXPECT_EQ(namesIn(dir.path()), pair);
+    EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes(2));
+    EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes(2));
+    // The ending handlers' words know their directory, and it is the old one.
+    ASSERT_NE(lastWords(), nullptr);
+    EXPECT_TRUE(lastWords()->homeKnown);
+
+    fs::rename(dir.path(), away.file("new"));
+    fs::rename(old, dir.path());
+    backend.keys("Q").key(13).advance(kRecoveryDelayMs + 100);
+    runOn();
+    EXPECT_TRUE(fs::exists(dir.file("RINKWRT.REC")));
+    EXPECT_EQ(namesIn(away.file("new")), pair);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "roster/save.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
+#include "support/memory_file_ops.h"
 #ifndef _WIN32
 #include "support/mounted_tmpfs.h"
 #endif
@@ -372,6 +373,29 @@ TEST(SaveOnDisk, JournalOnAFullDiskWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("RINKWRT.JNL")));
 }
 #endif
+
+// Another directory put under the loaded one's name (the old one moved
+// away, a new game in its place) is never written: no generation, no
+// journal, no record, though its files answer to the same names.
+TEST(Save, NothingGoesIntoAnotherDirectoryUnderTheLoadedName) {
+    test::MemoryFileOps ops;
+    ops.files["mem:/ATT.DB"] = test::demoAttBytes();
+    ops.files["mem:/KEY.DB"] = test::demoKeyBytes();
+    RosterDatabase db;
+    DataFiles files;
+    ASSERT_EQ(loadDatabase(db, files, "mem:/", ops), LoadResult::loaded);
+    ASSERT_TRUE(files.directoryKnown);
+    db.key(1).bytes[kFirstNameByte] = 'Q';
+    SaveSession session;
+    ops.replaceDirectory("mem:/");
+    const auto before = ops.files;
+    const int writes = ops.writes;
+    EXPECT_EQ(writeDatabase(db, files, session, ops), SaveResult::directoryMoved);
+    EXPECT_EQ(ops.files, before);
+    EXPECT_TRUE(ops.dirs.empty());
+    EXPECT_EQ(ops.writes, writes);
+    EXPECT_FALSE(sameDirectoryAsLoaded(files, ops));
+}
 
 }  // namespace
 }  // namespace rink

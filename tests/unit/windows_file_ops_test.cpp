@@ -192,5 +192,25 @@ TEST_F(Win32Ops, RemoveAndDirectoryFlush) {
     EXPECT_FALSE(ops.flushDirectory(dir.file("A")));
 }
 
+// The directory a session loaded is told from another moved into its name,
+// however the name is spelt; a file is no directory.
+TEST_F(Win32Ops, DirectoryIdentityFollowsTheDirectory) {
+    FileIdentity sub;
+    FileIdentity spelt;
+    ASSERT_TRUE(ops.identifyDirectory(dir.file("SUB"), sub));
+    ASSERT_TRUE(ops.identifyDirectory(dir.file("sub") + "\\", spelt));
+    EXPECT_TRUE(spelt.sameFile(sub));
+    fs::rename(dir.file("SUB"), dir.file("OLD"));
+    fs::create_directory(dir.file("SUB"));
+    FileIdentity moved;
+    FileIdentity other;
+    ASSERT_TRUE(ops.identifyDirectory(dir.file("OLD"), moved));
+    ASSERT_TRUE(ops.identifyDirectory(dir.file("SUB"), other));
+    EXPECT_TRUE(moved.sameFile(sub));
+    EXPECT_FALSE(other.sameFile(sub));
+    EXPECT_FALSE(ops.identifyDirectory(dir.file("A"), other));
+    EXPECT_FALSE(ops.identifyDirectory(dir.file("GONE"), other));
+}
+
 }  // namespace
 }  // namespace rink

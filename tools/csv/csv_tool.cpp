@@ -447,6 +447,10 @@ bool wroteAll(SaveResult result, const std::string& dir, std::string_view nothin
         case SaveResult::journalFailed:
             err << kProgram << "RINKWRT.JNL could not be written" << in << "; " << nothing << '\n';
             return false;
+        case SaveResult::directoryMoved:
+            err << kProgram << printable(dir) << " was moved or replaced while it was read; "
+                << nothing << '\n';
+            return false;
         case SaveResult::backupFailed:
             err << kProgram << "the files as they were could not be kept as a generation" << in
                 << "; " << nothing << (options ? " (--no-backup imports without one)" : "") << '\n';
