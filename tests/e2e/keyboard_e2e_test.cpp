@@ -169,7 +169,8 @@ TEST(KeyboardEndToEnd, ATermWithoutADescriptionEditsAndSaves) {
         ASSERT_EQ(key.size(), editor.key.size());
         EXPECT_EQ(key[kNumberByte], 42);
         EXPECT_NE(key[kPositionByte], editor.key[kPositionByte]);
-        EXPECT_NE(key[KeyRecord::size + kPositionByte], editor.key[KeyRecord::size + kPositionByte]);
+        EXPECT_NE(key[KeyRecord::size + kPositionByte],
+                  editor.key[KeyRecord::size + kPositionByte]);
         pressCtrlQ(s);
         const ExitStatus status = s.waitForExit();
         EXPECT_TRUE(status.exited);
