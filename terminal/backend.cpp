@@ -208,6 +208,7 @@ void TerminalBackend::beginScreen() {
     sendRaw(kPasteOn);
     if (painter_.marginsNamed()) {
         sendRaw(kAskLeftRightMargins);
+        parser_.awaitModeReport(kLeftRightMarginMode, monotonicMs());
     }
 }
 
