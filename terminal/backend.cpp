@@ -71,6 +71,10 @@ void useUtf8Locale() {
     }
 }
 
+// Without the library nothing else catches a resize, and an ignored signal
+// would not end the wait: this one only ends it.
+extern "C" void wakeOnResize(int /*sig*/) {}
+
 // $TERM as typed, less anything that could act on the terminal.
 std::string shownTermName() {
     std::string name;
@@ -252,6 +256,10 @@ bool TerminalBackend::beginBuiltIn() {
         rows_ = kScreenRows;
         columns_ = kScreenColumns;
     }
+    struct sigaction resize {};
+    resize.sa_handler = wakeOnResize;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, &builtInResize_);
     caps_ = builtInTermCaps();
     missingTerm_ = shownTermName();
     xtermMouse_ = true;
@@ -310,6 +318,7 @@ void TerminalBackend::endScreen() {
         sendRaw(withoutPadding(caps_.rmkx).c_str());
         sendRaw(withoutPadding(caps_.rmcup).c_str());
         tcsetattr(STDIN_FILENO, TCSADRAIN, &builtInOutside_);
+        sigaction(SIGWINCH, &builtInResize_, nullptr);
     }
     // Also where there is no alternate screen to leave (or it is switched
     // off), the exit lines stand alone on the terminal; the library has put

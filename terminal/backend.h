@@ -81,7 +81,8 @@ private:
     // The line settings before a session on the built-in description (the
     // one of $TERM is missing here), which makes them by hand.
     termios builtInOutside_{};
-    std::string missingTerm_;  // which TERM, said once after the session
+    struct sigaction builtInResize_ {};  // the resize action before it
+    std::string missingTerm_;            // which TERM, said once after the session
     int rows_ = 0;
     int columns_ = 0;
     TermCaps caps_;

@@ -162,6 +162,14 @@ TEST(KeyboardEndToEnd, ATermWithoutADescriptionEditsAndSaves) {
         PtySession& s = *editor.session;
         ASSERT_TRUE(editor.waitForFirstScreen()) << s.transcript();
         EXPECT_TRUE(s.altScreen());
+        // A resize is followed as with a description: the size notice, then
+        // the screen again.
+        s.resize(20, 60);
+        ASSERT_TRUE(s.waitForText(1, "Rinkwright needs a terminal of at least 80 x 25."))
+            << s.screenText();
+        s.resize(25, 80);
+        ASSERT_TRUE(s.waitForText(25, "[F10 - EXIT]")) << s.screenText();
+        s.waitForQuiet();
         play(editor, "{TAB}42{R} ");
         editor.click(4, kFirstTableRow + 1);
         play(editor, "{F1}");
