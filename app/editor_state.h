@@ -38,7 +38,7 @@ struct ArrowRepeat {
 
 // The recovery file of what is unsaved (app/recovery.h).
 struct UnsavedKeeper {
-    RosterDatabase ready;  // the database as last made ready
+    std::uint64_t readyChanges = 0;  // the history's change count when last made ready
     bool haveReady = false;
     std::vector<std::uint8_t> bytes;  // the recovery file of it
     std::int64_t dueMs = -1;          // when it is to be written; -1: nothing waits

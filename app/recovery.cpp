@@ -1,6 +1,5 @@
 #include "app/recovery.h"
 
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -23,10 +22,6 @@ namespace rink {
 namespace {
 
 constexpr PopupLook kRecoveryWindow{12, 9, 68, 14, 15, 1, "RECOVER"};  // white on blue
-
-bool sameRecords(const RosterDatabase& a, const RosterDatabase& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 // The players whose records differ between the two databases.
 std::uint32_t playersChanged(const RosterDatabase& a, const RosterDatabase& b) {
@@ -181,9 +176,11 @@ void keepReady(EditorState& state) {
     // kBurstPreparationMs, and once the input stops.
     const bool inBurst = !state.console.keys.empty() && keeper.haveReady &&
                          now - keeper.preparedMs < kBurstPreparationMs;
-    if (!inBurst && (!keeper.haveReady || !sameRecords(keeper.ready, state.db))) {
+    // A pass that changed nothing costs nothing here: the history's count
+    // says so, without a look at the database.
+    if (!inBurst && (!keeper.haveReady || keeper.readyChanges != state.history.changeCount)) {
         keeper.preparedMs = now;
-        keeper.ready = state.db;
+        keeper.readyChanges = state.history.changeCount;
         keeper.haveReady = true;
         RecoveryFile file;
         file.processId = state.processes->processId();

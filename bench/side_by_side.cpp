@@ -3,7 +3,8 @@
 // a one-line scroll, a team change (against vim's page) per changed cell and
 // a whole two-digit edit; CPU time while idle; the latency from a key to its
 // effect on the emulator's screen; a save against vim's :w; the time and CPU
-// a paste of 1 MB of text takes; and peak resident memory. Beside them, in
+// a paste of 1 MB of text takes, typed (unbracketed) and as a bracketed paste
+// into a name field (vim: insert mode); and peak resident memory. Beside them, in
 // the process itself, the Windows backend's console calls for a scroll and
 // the file calls of a save.
 //
@@ -76,6 +77,8 @@ struct Figures {
     double latencyP99Ms = 0;
     std::optional<double> pasteMs;  // from its first byte until a key behind it shows
     double pasteCpuMs = 0;
+    std::optional<double> bracketedMs;  // the same text as a bracketed paste
+    double bracketedCpuMs = 0;
     long peakKib = 0;
     long peakAfterPasteKib = 0;
     int exitCode = -1;
@@ -240,6 +243,30 @@ void measurePaste(PtySession& s, Figures& f, const std::function<void()>& marker
     f.pasteCpuMs = s.cpuMs() - cpuBefore;
 }
 
+// The text as a bracketed paste, from its first byte until `marker` shows.
+// The key behind it is sent kBehindPasteMs after the paste's last byte went
+// into the terminal, so that it comes in a read of its own: what a paste's
+// end marker's read brings after it is the paste's. The figure includes
+// that pause.
+constexpr int kBehindPasteMs = 20;
+void measureBracketedPaste(PtySession& s, std::optional<double>& ms, double& cpuMs,
+                           const std::function<void()>& marker,
+                           const std::function<bool()>& markerShown) {
+    const std::string text = "\x1b[200~" + pasteText() + "\x1b[201~";
+    s.waitForQuiet();
+    const double cpuBefore = s.cpuMs();
+    const auto start = Clock::now();
+    s.paste(text);
+    s.pump(kBehindPasteMs);
+    marker();
+    if (!s.waitUntil(markerShown, kPasteLimitMs)) {
+        std::printf("  the key behind the bracketed paste did not show\n");
+        return;
+    }
+    ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    cpuMs = s.cpuMs() - cpuBefore;
+}
+
 // The paste through the input parser alone, in reads of 4 KiB: the best of
 // five, in milliseconds.
 double parserAloneMs() {
@@ -356,6 +383,25 @@ std::optional<Figures> measureEditor(const std::filesystem::path& dir) {
     }
     const rink::e2e::ExitStatus status = s.waitForExit();
     f.exitCode = status.exited ? status.code : -1;
+
+    // The bracketed paste, in a session of its own with nothing unsaved: a
+    // letter opens the first player's name field, the paste goes into it
+    // (what does not fit is dropped) and Enter behind it stores the name, which
+    // the unsaved mark in column 73 shows.
+    PtySession field(options);
+    if (field.waitForText(25, "[F10 - EXIT]")) {
+        field.waitForQuiet();
+        field.typeChar('Z');
+        field.waitForQuiet();
+        measureBracketedPaste(
+            field, f.bracketedMs, f.bracketedCpuMs, [&] { field.pressKey(VTERM_KEY_ENTER); },
+            [&] { return field.cell(73, 25).text != " "; });
+        field.pressKey(rink::e2e::functionKey(10));
+        if (field.waitForText(11, "Save changes? (Y/N/C)", 1000)) {
+            field.typeChar('n');
+        }
+        field.waitForExit();
+    }
     return f;
 }
 
@@ -456,6 +502,11 @@ std::optional<Figures> measureVim(const std::string& vim, const std::filesystem:
         s, f, [&] { s.typeChar(kCtrlC); },
         [&] { return s.rowText(25).find("-- INSERT --") == std::string::npos; });
     f.peakAfterPasteKib = peakResidentKib(s.pid());
+    s.typeChar('i');
+    s.waitForText(25, "-- INSERT --", 1000);
+    measureBracketedPaste(
+        s, f.bracketedMs, f.bracketedCpuMs, [&] { s.typeChar(kCtrlC); },
+        [&] { return s.rowText(25).find("-- INSERT --") == std::string::npos; });
 
     s.pressKey(VTERM_KEY_ESCAPE);
     s.typeText(":q!\r");
@@ -640,6 +691,12 @@ void printTable(const Figures& editor, const std::optional<Figures>& vim) {
     printRow("1 MB paste, until a key behind it (ms)", paste(editor), v(paste));
     printRow("  CPU meanwhile (ms)", number(editor.pasteCpuMs),
              v([](const Figures& f) { return number(f.pasteCpuMs); }));
+    const auto bracketed = [](const Figures& f) {
+        return f.bracketedMs ? number(*f.bracketedMs) : std::string("-");
+    };
+    printRow("bracketed 1 MB paste into a field (ms)", bracketed(editor), v(bracketed));
+    printRow("  CPU meanwhile (ms)", number(editor.bracketedCpuMs),
+             v([](const Figures& f) { return number(f.bracketedCpuMs); }));
     printRow("peak resident memory (KiB)", number(static_cast<double>(editor.peakKib)),
              v([](const Figures& f) { return number(static_cast<double>(f.peakKib)); }));
     printRow("  after the paste (KiB)", number(static_cast<double>(editor.peakAfterPasteKib)),

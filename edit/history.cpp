@@ -146,6 +146,7 @@ bool recordChange(History& history, const RosterDatabase& db, Change change) {
     change.runs.shrink_to_fit();
     history.done.push_back(std::move(change));
     history.undone.clear();
+    ++history.changeCount;
     return true;
 }
 
@@ -178,6 +179,7 @@ int moveChange(History& history, std::deque<Change>& from, std::deque<Change>& t
     }
     const int keySlot = change.keySlot;
     to.push_back(std::move(change));
+    ++history.changeCount;
     return keySlot;
 }
 

@@ -40,6 +40,9 @@ struct History {
     // redo made to it here.
     const RosterDatabase* counted = nullptr;
     std::size_t differing = 0;
+    // Every change kept, undone or redone counts one: whoever keeps a copy
+    // of the database knows by it, without a comparison, that it moved on.
+    std::uint64_t changeCount = 0;
 };
 
 // Notes the bytes of `records` before a command changes them.

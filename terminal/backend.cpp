@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.h"
@@ -53,6 +54,8 @@ constexpr const char* kPasteOn = "\033[?2004h";
 // answer comes back as input.
 constexpr const char* kAskLeftRightMargins = "\033[?69$p";
 constexpr const char* kPasteOff = "\033[?2004l";
+// Button reports, which the library takes off where it switched them on.
+constexpr const char* kBuiltInMouseOff = "\033[?1000l";
 
 // One read of up to 4 KiB a millisecond at most (4 MB/s, more than any
 // paste brings): what a paste has sent beyond it waits in the terminal, so
@@ -66,6 +69,37 @@ void useUtf8Locale() {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }
+}
+
+// Without the library nothing else catches a resize, and an ignored signal
+// would not end the wait: this one only ends it.
+extern "C" void wakeOnResize(int /*sig*/) {}
+
+// $TERM as typed, less anything that could act on the terminal.
+std::string shownTermName() {
+    std::string name;
+    for (const char* c = std::getenv("TERM"); c != nullptr && *c != '\0'; ++c) {
+        name.push_back(*c > ' ' && *c < 0x7F ? *c : '?');
+    }
+    return name;
+}
+
+// A TERM that says the terminal cannot place the cursor, or none at all:
+// no description, built-in or not, fits it.
+bool terminalRefused() {
+    const std::string name = shownTermName();
+    return name.empty() || name == "dumb";
+}
+
+// Where the missing description of a terminal comes from on Debian.
+std::string packageOfDescription(const std::string& name) {
+    if (name == "xterm-kitty") {
+        return "kitty-terminfo";
+    }
+    if (name == "foot" || name.starts_with("foot-")) {
+        return "foot-terminfo";
+    }
+    return "ncurses-term";
 }
 
 }  // namespace
@@ -85,21 +119,21 @@ bool TerminalBackend::mousePresent() {
         return caps_.mouse || !caps_.cup.empty();
     }
     const DescriptionFacts facts = lookUpTerminalDescription();
-    return facts.mouse || facts.addressesCursor;
+    // A missing description is made up for by the built-in one, which has both.
+    return facts.mouse || facts.addressesCursor || (!facts.found && !terminalRefused());
 }
 
 std::string TerminalBackend::displayRefusal() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         return {};
     }
-    const DescriptionFacts facts = lookUpTerminalDescription();
-    if (!facts.found || facts.addressesCursor) {
-        return {};
+    const std::string name = shownTermName();
+    if (name.empty()) {
+        return "TERM is empty; the editor needs one that can place the cursor, as xterm";
     }
-    // The name as typed, less anything that could act on the terminal.
-    std::string name;
-    for (const char* c = std::getenv("TERM"); c != nullptr && *c != '\0'; ++c) {
-        name.push_back(*c > ' ' && *c < 0x7F ? *c : '?');
+    const DescriptionFacts facts = lookUpTerminalDescription();
+    if (!terminalRefused() && (!facts.found || facts.addressesCursor)) {
+        return {};
     }
     return "TERM=" + name + " cannot place the cursor; the editor needs one that can, as xterm";
 }
@@ -113,30 +147,37 @@ void TerminalBackend::beginScreen() {
     useUtf8Locale();
     std::fflush(stdout);
     armTerminalRestore(STDOUT_FILENO);
-    screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) {
+    if (lookUpTerminalDescription().found) {
+        screen_ = newterm(nullptr, stdout, stdin);
+    }
+    if (screen_ != nullptr) {
+        set_term(screen_);
+        caps_ = readTermCaps();
+        raw();
+        noecho();
+        nonl();
+        switchOnMouse();
+        // The library's own output (the alternate screen and the mouse modes)
+        // goes out with this one refresh of an empty window; after it the
+        // window is never touched, so no read refreshes it, and the screen is
+        // drawn here.
+        wrefresh(stdscr);
+        rows_ = LINES;
+        columns_ = COLS;
+    } else if (terminalRefused() || !beginBuiltIn()) {
         disarmTerminalRestore();
         return;
     }
-    set_term(screen_);
-    caps_ = readTermCaps();
+    active_ = true;
     caps_.utf8 = utf8;
     parser_ = InputParser(caps_.keys, escapeDelayFrom(std::getenv("ESCDELAY")), caps_.utf8);
-    raw();
-    noecho();
-    nonl();
-    switchOnMouse();
-    // The library's own output (the alternate screen and the mouse modes)
-    // goes out with this one refresh of an empty window; after it the window
-    // is never touched, so no read refreshes it, and the screen is drawn here.
-    wrefresh(stdscr);
     // The terminal's application keys, which the parser knows by the
     // description's key strings.
     sendRaw(withoutPadding(caps_.smkx).c_str());
     termios modes{};
     const bool newlineKeepsColumn =
         tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_oflag & ONLCR) == 0;
-    painter_.setTerminalRows(LINES);
+    painter_.setTerminalRows(rows_);
     painter_.begin(caps_, newlineKeepsColumn);
 
     setTerminalRestoreBytes(restoreBytesFor(caps_, painter_.regionReset(), xtermMouse_));
@@ -171,6 +212,7 @@ void TerminalBackend::beginScreen() {
     sendRaw(kPasteOn);
     if (painter_.marginsNamed()) {
         sendRaw(kAskLeftRightMargins);
+        parser_.awaitModeReport(kLeftRightMarginMode, monotonicMs());
     }
 }
 
@@ -188,6 +230,57 @@ void TerminalBackend::switchOnMouse() {
     }
     // xterm-style reports open with CSI and need one more mode for drags.
     xtermMouse_ = caps_.xtermMouse;
+}
+
+// The terminal's line settings as the library's raw(), noecho() and nonl()
+// make them, and the modes that it would send, by hand: this system has no
+// description of the terminal, and the library cannot start without one.
+bool TerminalBackend::beginBuiltIn() {
+    if (tcgetattr(STDIN_FILENO, &builtInOutside_) != 0) {
+        return false;
+    }
+    termios modes = builtInOutside_;
+    modes.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0) {
+        return false;
+    }
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows_ = size.ws_row;
+        columns_ = size.ws_col;
+    } else {
+        rows_ = kScreenRows;
+        columns_ = kScreenColumns;
+    }
+    struct sigaction resize {};
+    resize.sa_handler = wakeOnResize;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, &builtInResize_);
+    caps_ = builtInTermCaps();
+    missingTerm_ = shownTermName();
+    xtermMouse_ = true;
+    sendRaw(withoutPadding(caps_.smcup).c_str());
+    sendRaw(kXtermMouseReportsOn);
+    return true;
+}
+
+// Once, after the session: which description was missing and where it comes from.
+void TerminalBackend::noteMissingDescription() {
+    if (missingTerm_.empty()) {
+        return;
+    }
+    const std::string name = std::exchange(missingTerm_, {});
+    writeOut("No terminal description for TERM=" + name +
+             " on this system; the editor used its own.\n"
+             "To install it: apt install " +
+             packageOfDescription(name) +
+             ", or copy it from the machine the terminal\n"
+             "runs on: infocmp -x " +
+             name + " | ssh THIS-HOST tic -x -\n");
 }
 
 // Straight to the terminal, behind what the library has sent: its own output
@@ -216,16 +309,28 @@ void TerminalBackend::endScreen() {
         sendRaw(kDragReportsOff);
     }
     sendRaw(kPasteOff);
-    mousemask(0, nullptr);
-    // Which also takes the application keys off, as the terminal's reset does.
-    endwin();
+    if (screen_ != nullptr) {
+        mousemask(0, nullptr);
+        // Which also takes the application keys off, as the terminal's reset does.
+        endwin();
+    } else {
+        sendRaw(kBuiltInMouseOff);
+        sendRaw(withoutPadding(caps_.rmkx).c_str());
+        sendRaw(withoutPadding(caps_.rmcup).c_str());
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &builtInOutside_);
+        sigaction(SIGWINCH, &builtInResize_, nullptr);
+    }
     // Also where there is no alternate screen to leave (or it is switched
     // off), the exit lines stand alone on the terminal; the library has put
     // the cursor on the last line by now.
     painter_.clearScreen();
     painter_.flush();
-    delscreen(screen_);
-    screen_ = nullptr;
+    if (screen_ != nullptr) {
+        delscreen(screen_);
+        screen_ = nullptr;
+    }
+    active_ = false;
+    noteMissingDescription();
     input_.clear();
     parser_ = InputParser();
     sigprocmask(SIG_SETMASK, &outsideMask_, nullptr);
@@ -233,7 +338,7 @@ void TerminalBackend::endScreen() {
 }
 
 DisplaySize TerminalBackend::displaySize() {
-    return inScreen() ? DisplaySize{COLS, LINES} : DisplaySize{};
+    return inScreen() ? DisplaySize{columns_, rows_} : DisplaySize{};
 }
 
 // After a stop the terminal shows the shell's screen in the shell's modes;
@@ -288,7 +393,7 @@ void TerminalBackend::flush() {
 // Nothing on the terminal is known (at the start, after a resize): the next
 // present or notice draws everything.
 void TerminalBackend::startOver() {
-    painter_.setTerminalRows(LINES);
+    painter_.setTerminalRows(rows_);
     painter_.forget();
     noticeDrawn_ = false;
 }
@@ -347,10 +452,14 @@ void TerminalBackend::drainInput(InputQueue& queue) {
 void TerminalBackend::followResize() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0 ||
-        (size.ws_row == LINES && size.ws_col == COLS)) {
+        (size.ws_row == rows_ && size.ws_col == columns_)) {
         return;
     }
-    resizeterm(size.ws_row, size.ws_col);
+    if (screen_ != nullptr) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
     startOver();
 }
 
@@ -391,6 +500,7 @@ void TerminalBackend::waitForDevice(InputQueue& queue, int timeoutMs) {
             // Ignored (nohup): an editor without its terminal still cannot go
             // on, but its unsaved changes are kept first, as a hang-up keeps them.
             writeLastWordsNow();
+            restoreTerminalNow();
             std::_Exit(128 + SIGHUP);
         }
     }

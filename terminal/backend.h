@@ -3,6 +3,7 @@
 // screen, drawn through the terminal description; keys as DOS codes and xterm
 // mouse reports with drags, read by our own parser.
 #include <signal.h>
+#include <termios.h>
 
 #include <array>
 #include <cstdint>
@@ -41,7 +42,7 @@ public:
     std::string displayRefusal() override;
     void beginScreen() override;
     void endScreen() override;
-    bool inScreen() const override { return screen_ != nullptr; }
+    bool inScreen() const override { return active_; }
     void scrollRegion(const ScrollHint& hint, const VideoBuffer& target) override;
     void writeChanges(const VideoBuffer& target) override;
     void setCursor(CursorState cursor) override;
@@ -66,6 +67,8 @@ private:
     void drainInput(InputQueue& queue) override;
     void waitForDevice(InputQueue& queue, int timeoutMs) override;
     void switchOnMouse();
+    bool beginBuiltIn();
+    void noteMissingDescription();
     void sendRaw(const char* bytes);
     void followResize();
     void startOver();
@@ -73,7 +76,15 @@ private:
     void resumeIfContinued();
     void writeOut(const std::string& text);
 
-    struct screen* screen_ = nullptr;
+    struct screen* screen_ = nullptr;  // the library's screen, when the description is there
+    bool active_ = false;              // in the full-screen session, either way
+    // The line settings before a session on the built-in description (the
+    // one of $TERM is missing here), which makes them by hand.
+    termios builtInOutside_{};
+    struct sigaction builtInResize_ {};  // the resize action before it
+    std::string missingTerm_;            // which TERM, said once after the session
+    int rows_ = 0;
+    int columns_ = 0;
     TermCaps caps_;
     bool xtermMouse_ = false;
     bool noticeDrawn_ = false;         // the terminal shows notice_

@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <string_view>
 
 #include "terminal/description.h"
 
@@ -56,6 +57,47 @@ void readOutputCapabilities(TermCaps& caps) {
     // the one way the painter sets them.
     caps.depth = caps.setaf.empty() || caps.setab.empty() ? ColourDepth::none
                                                           : colourDepthFor(tigetnum("colors"));
+}
+
+TermCaps builtInTermCaps() {
+    TermCaps caps;
+    caps.mouse = true;
+    caps.xtermMouse = true;
+    caps.cup = "\033[%i%p1%d;%p2%dH";
+    caps.hpa = "\033[%i%p1%dG";
+    caps.vpa = "\033[%i%p1%dd";
+    caps.cuf = "\033[%p1%dC";
+    caps.cub1 = "\b";
+    caps.cud1 = "\n";
+    caps.csr = "\033[%i%p1%d;%p2%dr";
+    caps.ind = "\n";
+    caps.indn = "\033[%p1%dS";
+    caps.ri = "\033M";
+    caps.rin = "\033[%p1%dT";
+    caps.el = "\033[K";
+    caps.clear = "\033[H\033[2J";
+    caps.sgr0 = "\033(B\033[m";
+    caps.bold = "\033[1m";
+    caps.blink = "\033[5m";
+    caps.rev = "\033[7m";
+    caps.setaf = "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+    caps.setab = "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+    caps.civis = "\033[?25l";
+    caps.cnorm = "\033[?25h";
+    caps.bel = "\a";
+    caps.smcup = "\033[?1049h";
+    caps.rmcup = "\033[?1049l";
+    caps.smkx = "\033[?1h\033=";
+    caps.rmkx = "\033[?1l\033>";
+    caps.smacs = "\033(0";
+    caps.rmacs = "\033(B";
+    // The VT100 line-drawing set, each character as itself.
+    for (const char c : std::string_view("`afgijklmnopqrstuvwxyz{|}~")) {
+        caps.acs[static_cast<unsigned char>(c)] = c;
+    }
+    caps.backColourErase = true;
+    caps.depth = ColourDepth::sixteen;
+    return caps;
 }
 
 bool userLocaleIsUtf8() {

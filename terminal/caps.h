@@ -59,3 +59,13 @@ void readOutputCapabilities(TermCaps& caps);
 bool userLocaleIsUtf8();
 
 }  // namespace rink
+
+namespace rink {
+
+// The common xterm-compatible set, for a terminal whose description this
+// system lacks (one connected from elsewhere): cursor moves, scroll region,
+// 16 colours, the alternate screen and character set, keypad mode. The keys
+// and mouse reports of that set are the parser's own forms.
+TermCaps builtInTermCaps();
+
+}  // namespace rink

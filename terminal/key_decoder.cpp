@@ -105,10 +105,11 @@ std::optional<InputEvent> tildeKey(const ControlSequence& s) {
 // A key named by its character, as the CSI-u form (CSI code ; m u) and
 // xterm's modifyOtherKeys (CSI 27 ; m ; code ~) send it, made what plain
 // typing makes of it: Ctrl turns a letter, @ [ \ ] ^ _ and the space into
-// their control codes and leaves other characters as they are; Shift makes a
-// small letter a capital. Alt, Meta, Super and Hyper with a key are dropped,
-// as ESC and a character are; Caps Lock and Num Lock (64 and 128) change
-// nothing.
+// their control codes, and leaves Enter, Tab, Esc and Backspace as they are;
+// Ctrl with any other printable character is no key at all (Ctrl+; is not
+// the ';' that saves). Shift makes a small letter a capital. Alt, Meta, Super
+// and Hyper with a key are dropped, as ESC and a character are; Caps Lock
+// and Num Lock (64 and 128) change nothing.
 std::optional<InputEvent> keyOfCharacterCode(int code, int modifier) {
     constexpr int kShift = 1;
     constexpr int kCtrl = 4;
@@ -130,6 +131,8 @@ std::optional<InputEvent> keyOfCharacterCode(int code, int modifier) {
             c -= '@';
         } else if (c == ' ') {
             c = 0;
+        } else if (c > ' ' && c != kDelete) {
+            return std::nullopt;
         }
     } else if ((bits & kShift) != 0 && c >= 'a' && c <= 'z') {
         c -= 'a' - 'A';

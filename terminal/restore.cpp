@@ -113,6 +113,10 @@ void forgetTerminalRestore() {
 }
 
 void restoreTerminalNow() {
+    // What the terminal has not taken yet (redraws queued behind a stalled
+    // reader) is dropped first, so that the restore bytes are not stuck
+    // behind it and fit in the freed buffer within the time bound.
+    ::tcflush(STDOUT_FILENO, TCOFLUSH);
     writeBounded(STDOUT_FILENO, gRestore.bytes.data(), static_cast<std::size_t>(gRestore.size));
     // Right away: waiting for the output to drain could wait for ever.
     if (gRestore.haveModes != 0) {

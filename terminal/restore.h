@@ -28,7 +28,8 @@ void keepTerminalModes(int ttyFd);
 // The session has ended normally: nothing is left to restore.
 void forgetTerminalRestore();
 
-// The restore itself, with async-signal-safe calls only: it writes what the
+// The restore itself, with async-signal-safe calls only: it drops the output
+// the terminal has not taken yet, then writes what the
 // terminal takes within a fraction of a second, so that a terminal that
 // reads nothing cannot keep the program alive, and puts the kept line
 // settings back at once.

@@ -72,6 +72,21 @@ void InputParser::feed(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
     }
     now_ = nowMs;
     for (const std::uint8_t b : bytes) {
+        // The first byte after an Esc key: the rest of a sequence that a slow
+        // link split after its ESC?
+        if (escKeyAt_) {
+            const bool split = splitFromEsc(b);
+            const std::int64_t escAt = *escKeyAt_;
+            escKeyAt_.reset();
+            if (split) {
+                begin(State::sequence,
+                      b == '[' ? ControlSequence::Kind::csi : ControlSequence::Kind::ss3,
+                      static_cast<char>(b));
+                splitSequence_ = true;
+                splitEscAt_ = escAt;
+                continue;
+            }
+        }
         // Plain printable text, the bulk of a paste, goes straight through.
         if (state_ == State::ground && pendingBytes_ == 0 && b >= 0x20 && b < 0x7F) {
             character(b, out);
@@ -79,14 +94,45 @@ void InputParser::feed(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
         }
         byte(b, out);
     }
+    // An SS3 key comes in one write; "O" and a letter in two reads are typing.
+    if (splitSequence_ && state_ == State::sequence &&
+        sequence_.kind == ControlSequence::Kind::ss3) {
+        typeSplitBytes(out);
+    }
+    pasteTail_ = false;
     if (state_ != State::ground) {
         lastAt_ = nowMs;
     }
     if (pendingBytes_ > 0) {
         pendingAt_ = nowMs;
     }
-    if (inPaste_) {
-        pasteLastAt_ = nowMs;
+}
+
+void InputParser::awaitModeReport(int mode, std::int64_t nowMs) {
+    awaitedMode_ = mode;
+    modeAnswerUntil_ = nowMs + kAnswerWindowMs;
+}
+
+void InputParser::awaitStringAnswer(std::int64_t nowMs) {
+    stringAnswerUntil_ = nowMs + kAnswerWindowMs;
+}
+
+bool InputParser::stringsWanted() const {
+    return stringAnswerUntil_ && now_ <= *stringAnswerUntil_;
+}
+
+bool InputParser::splitFromEsc(std::uint8_t b) const {
+    return (b == '[' || b == 'O') && state_ == State::ground && pendingBytes_ == 0 && !pasting() &&
+           escKeyAt_ && now_ - *escKeyAt_ < std::max(kSplitSequenceMs, escapeDelayMs_);
+}
+
+// What was split from an Esc completes no key: its bytes were typed.
+void InputParser::typeSplitBytes(std::vector<InputEvent>& out) {
+    const std::array<char, kMaxKeyBytes> noted = keyBytes_;
+    const std::size_t length = keyLength_;
+    toGround();
+    for (std::size_t i = 1; i < length; ++i) {
+        character(static_cast<unsigned char>(noted[i]), out);
     }
 }
 
@@ -96,10 +142,18 @@ void InputParser::tick(std::int64_t nowMs, std::vector<InputEvent>& out) {
     if (!utf8_ && pendingBytes_ > 0 && nowMs - pendingAt_ >= escapeDelayMs_) {
         singleBytes(out);
     }
+    const int splitLimit = std::max(kSplitSequenceMs, escapeDelayMs_);
+    if (splitSequence_ && state_ != State::ground && nowMs - splitEscAt_ >= splitLimit) {
+        typeSplitBytes(out);
+    }
     if (holdsLoneEscape()) {
         if (nowMs - lastAt_ >= escapeDelayMs_) {
+            const bool dropped = pasting() || fromPaste_;
             toGround();
-            emit(keyEvent(kEscKey), out);
+            if (!dropped) {
+                out.push_back(keyEvent(kEscKey));
+                escKeyAt_ = nowMs;
+            }
         }
     } else if (const auto opened = stringOpenedAt()) {
         if (nowMs - *opened >= kAbandonSequenceMs) {
@@ -108,7 +162,10 @@ void InputParser::tick(std::int64_t nowMs, std::vector<InputEvent>& out) {
     } else if (state_ != State::ground && nowMs - lastAt_ >= kAbandonSequenceMs) {
         toGround();
     }
-    if (inPaste_ && nowMs - pasteLastAt_ >= kAbandonSequenceMs) {
+    if (escKeyAt_ && nowMs - *escKeyAt_ >= splitLimit) {
+        escKeyAt_.reset();
+    }
+    if (inPaste_ && nowMs - pasteStartedAt_ >= kAbandonSequenceMs) {
         inPaste_ = false;
     }
 }
@@ -123,6 +180,9 @@ std::optional<std::int64_t> InputParser::deadline() const {
     if (!utf8_ && pendingBytes_ > 0) {
         sooner(pendingAt_ + escapeDelayMs_);
     }
+    if (splitSequence_ && state_ != State::ground) {
+        sooner(splitEscAt_ + std::max(kSplitSequenceMs, escapeDelayMs_));
+    }
     if (holdsLoneEscape()) {
         sooner(lastAt_ + escapeDelayMs_);
     } else if (const auto opened = stringOpenedAt()) {
@@ -131,7 +191,7 @@ std::optional<std::int64_t> InputParser::deadline() const {
         sooner(lastAt_ + kAbandonSequenceMs);
     }
     if (inPaste_) {
-        sooner(pasteLastAt_ + kAbandonSequenceMs);
+        sooner(pasteStartedAt_ + kAbandonSequenceMs);
     }
     return due;
 }
@@ -194,6 +254,9 @@ void InputParser::byte(std::uint8_t b, std::vector<InputEvent>& out) {
     if (!utf8_) {
         codePoint(b, out);  // a character of the single-byte set, or an 8-bit control
     } else if (b <= 0x9F) {
+        if (splitSequence_ && state_ == State::sequence) {
+            typeSplitBytes(out);
+        }
         rawC1(b);
     } else {
         notUtf8();
@@ -256,6 +319,11 @@ void InputParser::notUtf8() {
 }
 
 void InputParser::codePoint(char32_t c, std::vector<InputEvent>& out) {
+    // Split from an Esc, a sequence that a control or a character beyond
+    // ASCII interrupts was typing; the character is read afresh.
+    if (splitSequence_ && state_ == State::sequence && (c < 0x20 || c >= 0x7F)) {
+        typeSplitBytes(out);
+    }
     // ESC, CAN, SUB and the C1 controls act the same in every state.
     if (c == kEsc) {
         if (state_ == State::string) {
@@ -330,19 +398,30 @@ void InputParser::inEscape(char32_t c, std::vector<InputEvent>& out) {
         sequence_.intermediates = 1;
         return;
     }
+    // An ESC that came inside a paste makes its sequence the paste's, even
+    // when the rest comes after it.
+    const bool fromPaste = fromPaste_;
     switch (c) {
         case '[':
             begin(State::sequence, ControlSequence::Kind::csi, '[');
+            fromPaste_ = fromPaste_ || fromPaste;
             return;
         case 'O':
             begin(State::sequence, ControlSequence::Kind::ss3, 'O');
+            fromPaste_ = fromPaste_ || fromPaste;
             return;
         case ']':
         case 'P':
         case 'X':
         case '^':
         case '_':
-            openString();
+            // A string only as an answer the program waits for; otherwise
+            // Alt with the character, dropped.
+            if (stringsWanted()) {
+                openString();
+            } else {
+                toGround();
+            }
             return;
         case '\\':
             toGround();  // a stray ST
@@ -437,7 +516,12 @@ void InputParser::c1(char32_t c) {
         case kC1Osc:
         case kC1Pm:
         case kC1Apc:
-            openString();
+            // Unasked, the opener alone means nothing here.
+            if (stringsWanted()) {
+                openString();
+            } else {
+                toGround();
+            }
             return;
         case kC1St:
         default:
@@ -451,6 +535,7 @@ void InputParser::openString() {
     toGround();
     state_ = State::string;
     openedAt_ = now_;
+    stringAnswerUntil_.reset();  // one answer
 }
 
 // A character typed, or one of a paste.
@@ -459,7 +544,7 @@ void InputParser::character(char32_t c, std::vector<InputEvent>& out) {
     if (!key) {
         return;
     }
-    if (!inPaste_) {
+    if (!pasting()) {
         out.push_back(*key);
         return;
     }
@@ -476,13 +561,14 @@ void InputParser::character(char32_t c, std::vector<InputEvent>& out) {
 
 // A key or mouse event of a sequence: inside a paste, nothing.
 void InputParser::emit(const InputEvent& e, std::vector<InputEvent>& out) {
-    if (!inPaste_) {
+    if (!pasting() && !fromPaste_) {
         out.push_back(e);
     }
 }
 
 void InputParser::begin(State state, ControlSequence::Kind kind, char introducer) {
     toGround();
+    fromPaste_ = pasting();
     state_ = state;
     sequence_.kind = kind;
     note(kEsc);
@@ -507,7 +593,8 @@ void InputParser::complete(std::uint8_t final, std::vector<InputEvent>& out) {
         return;
     }
     // The brackets of a paste; another paste's opening inside one is text
-    // that the paste brought, and is dropped as every sequence in it.
+    // that the paste brought, and is dropped as every sequence in it. After
+    // the end marker the rest of the read is the paste's.
     if (s.kind == ControlSequence::Kind::csi && final == '~' && s.marker == 0 &&
         s.intermediates == 0 && !s.malformed && s.paramCount == 1) {
         if (s.params[0] == kPasteStart) {
@@ -515,22 +602,28 @@ void InputParser::complete(std::uint8_t final, std::vector<InputEvent>& out) {
             if (!inPaste_) {
                 inPaste_ = true;
                 pasteFresh_ = true;
-                pasteLastAt_ = now_;
+                pasteStartedAt_ = now_;
             }
             return;
         }
         if (s.params[0] == kPasteEnd) {
             toGround();
-            inPaste_ = false;
+            if (inPaste_) {
+                inPaste_ = false;
+                pasteTail_ = true;
+            }
             return;
         }
     }
-    if (inPaste_) {
+    if (pasting() || fromPaste_) {
         toGround();
         return;
     }
-    const std::string_view bytes(keyBytes_.data(), keyLength_);
+    const bool split = splitSequence_;
+    const std::array<char, kMaxKeyBytes> noted = keyBytes_;
+    const std::size_t notedLength = keyLength_;
     const bool matchable = !keyOverflow_;
+    const std::string_view bytes(noted.data(), notedLength);
     // The description's key strings first: they name keys of terminals that
     // do not follow the xterm forms.
     if (matchable) {
@@ -542,15 +635,32 @@ void InputParser::complete(std::uint8_t final, std::vector<InputEvent>& out) {
             return;
         }
     }
-    toGround();
     MouseReport report;
     if (const auto answer = modeReportOf(s)) {
-        modeReports_.push_back(*answer);
+        // Only the answer asked for, once, in time; any other is dropped.
+        if (!split && awaitedMode_ != 0 && answer->mode == awaitedMode_ &&
+            now_ <= modeAnswerUntil_ && answer->state >= 0 && answer->state <= 4) {
+            modeReports_.push_back(*answer);
+            awaitedMode_ = 0;
+        }
+        if (!split) {
+            toGround();
+            return;
+        }
     } else if (mouseReportOf(s, report)) {
+        toGround();
         eventsOfMouseReport(report, held_, out);
+        return;
     } else if (const auto key = keyOfSequence(s)) {
+        toGround();
         out.push_back(*key);
+        return;
     }
+    if (split) {
+        typeSplitBytes(out);
+        return;
+    }
+    toGround();
 }
 
 // CSI M and three bytes: the button code and the cell, each plus 32. A cell
@@ -560,7 +670,7 @@ void InputParser::mouseByte(std::uint8_t b, std::vector<InputEvent>& out) {
     if (mouseCount_ < mouseBytes_.size()) {
         return;
     }
-    const bool dropped = dropWhole_ || inPaste_;
+    const bool dropped = dropWhole_ || pasting() || fromPaste_;
     toGround();
     if (dropped || mouseBytes_[0] < 32 || mouseBytes_[1] <= 32 || mouseBytes_[2] <= 32) {
         return;
@@ -580,6 +690,8 @@ void InputParser::toGround() {
     keyOverflow_ = false;
     mouseCount_ = 0;
     dropWhole_ = false;
+    fromPaste_ = false;
+    splitSequence_ = false;
 }
 
 }  // namespace rink

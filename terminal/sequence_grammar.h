@@ -10,24 +10,38 @@
 // - only an ESC with nothing after it for the escape delay is the Esc key,
 //   and an ESC followed by another ESC: ESC ESC [ B is Esc, then Down;
 // - a sequence left unfinished for the abandon time since its last byte is
-//   dropped, so that it does not swallow what is typed afterwards; a
-//   control string (OSC, DCS, SOS, PM, APC) is dropped once the abandon
-//   time has passed since it was opened, however its bytes keep coming, so
-//   that an Esc typed just before a letter that opens one loses only what
-//   is typed within that time;
+//   dropped, so that it does not swallow what is typed afterwards;
+// - control strings (OSC, DCS, SOS, PM, APC, up to ST or BEL) are strings
+//   only while the program waits for an answer that comes as one (today it
+//   asks none); otherwise ESC and the opening character are the Alt key of
+//   that character, dropped as other Alt keys are, and an 8-bit opener means
+//   nothing: what follows is typed. A string that is taken is dropped once
+//   the abandon time has passed since it was opened, however its bytes keep
+//   coming;
+// - a mode report (CSI ? mode ; state $ y) is taken only as the answer to
+//   the question the program asked, once, within kAnswerWindowMs of it and
+//   in its exact form; any other is dropped;
+// - bytes after a lone ESC that was already taken as the Esc key that
+//   complete a key or mouse sequence within kSplitSequenceMs (or the escape
+//   delay, when longer) of that are that key: a slow link split them off. SS3 ones
+//   must come in one read, since "O" and a letter are a name's first typing;
+//   what completes nothing is typed as before;
 // - in a UTF-8 locale a 0x80..0x9F byte outside a character is an 8-bit
 //   control that a terminal set up for them sends: it opens what the 8-bit
-//   grammar says (a string, CSI, SS3), and what it opens is dropped whole,
-//   never a key; the others end what was open and are dropped. Inside a
-//   string such bytes are part of it, and 0x9C ends it as ST does;
+//   grammar says (CSI, SS3, a string where one is asked for), and what it
+//   opens is dropped whole, never a key; the others end what was open and
+//   are dropped. Inside a string such bytes are part of it, and 0x9C ends it
+//   as ST does;
 // - without a UTF-8 locale, bytes that form a UTF-8 character are that
 //   character; others are single-byte characters and 8-bit controls. A
 //   character's first byte waits for the rest for the escape delay;
 // - a bracketed paste (CSI 200 ~ ... CSI 201 ~) gives paste events for its
-//   characters, never keys; the sequences and strings inside it are dropped.
-//   A paste whose end never comes ends once no byte has arrived for the
-//   abandon time: a terminal sends a paste in one go, so a pause that long
-//   means its end was lost, and what is typed afterwards is keys again.
+//   characters, never keys; the sequences inside it are dropped. The bytes
+//   of the same read after its end marker are the paste's too (a terminal
+//   multiplexer passes a pasted end marker on, and what follows it must not
+//   act as typed). A paste ends at its end marker, or kAbandonSequenceMs
+//   after it began, however its bytes keep coming, so that a paste whose end
+//   was lost cannot keep keys out.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -44,6 +58,8 @@ namespace rink {
 
 inline constexpr int kDefaultEscapeDelayMs = 100;
 inline constexpr int kAbandonSequenceMs = 2000;
+inline constexpr int kAnswerWindowMs = 1000;
+inline constexpr int kSplitSequenceMs = 1000;
 
 // The escape delay that $ESCDELAY asks for (milliseconds), the default
 // when it is unset or not a number.
@@ -71,6 +87,16 @@ public:
     bool idle() const { return state_ == State::ground && !inPaste_; }
     // When the control string now open was opened; nothing when none is.
     std::optional<std::int64_t> stringOpenedAt() const;
+    // When the paste now open began; nothing when none is.
+    std::optional<std::int64_t> pasteStartedAt() const {
+        return inPaste_ ? std::optional<std::int64_t>(pasteStartedAt_) : std::nullopt;
+    }
+    // The program has asked the terminal at nowMs for the state of `mode`:
+    // one answer to it is taken within kAnswerWindowMs.
+    void awaitModeReport(int mode, std::int64_t nowMs);
+    // The program has asked at nowMs for something the terminal answers with a
+    // control string: one string is taken within kAnswerWindowMs.
+    void awaitStringAnswer(std::int64_t nowMs);
     // The terminal's answers to mode requests read since the last call;
     // never keys.
     std::vector<ModeReport> takeModeReports() { return std::exchange(modeReports_, {}); }
@@ -104,6 +130,10 @@ private:
     void complete(std::uint8_t final, std::vector<InputEvent>& out);
     void mouseByte(std::uint8_t b, std::vector<InputEvent>& out);
     void toGround();
+    bool pasting() const { return inPaste_ || pasteTail_; }
+    bool stringsWanted() const;
+    bool splitFromEsc(std::uint8_t b) const;
+    void typeSplitBytes(std::vector<InputEvent>& out);
 
     std::vector<KeyString> keys_;
     int escapeDelayMs_ = kDefaultEscapeDelayMs;
@@ -134,7 +164,21 @@ private:
     // A bracketed paste is open; its next character is its first.
     bool inPaste_ = false;
     bool pasteFresh_ = false;
-    std::int64_t pasteLastAt_ = 0;
+    std::int64_t pasteStartedAt_ = 0;
+    // The rest of the read that held a paste's end marker.
+    bool pasteTail_ = false;
+    // The sequence now open began inside a paste: whatever it is, nothing.
+    bool fromPaste_ = false;
+    // When the last lone ESC was taken as the Esc key, until the byte after
+    // it; and the sequence now open began right after one.
+    std::optional<std::int64_t> escKeyAt_;
+    bool splitSequence_ = false;
+    bool splitInThisRead_ = false;
+    std::int64_t splitEscAt_ = 0;
+    // The answers the program waits for, and until when.
+    int awaitedMode_ = 0;
+    std::int64_t modeAnswerUntil_ = 0;
+    std::optional<std::int64_t> stringAnswerUntil_;
     std::vector<ModeReport> modeReports_;
 };
 

@@ -260,6 +260,9 @@ TEST_F(InputEndToEnd, RepliesAndMeaninglessSequencesDoNothing) {
                 }
             }
         }
+        // The marker's key in a read of its own: in the read of a paste's
+        // end it would be the paste's.
+        pause(kPauseMs);
         EXPECT_TRUE(stillAt(here, marked));
     }
 }

@@ -151,5 +151,62 @@ TEST(KeyboardEndToEnd, DumbEndsWithItsNameAndWhatIsNeeded) {
     EXPECT_TRUE(editor.filesUnchanged());
 }
 
+// A TERM this system has no description of (a terminal connected from
+// elsewhere) starts on the built-in one: the keyboard and the mouse edit,
+// F1 saves, and after the exit the missing entry is named with where it comes
+// from, the terminal given back.
+TEST(KeyboardEndToEnd, ATermWithoutADescriptionEditsAndSaves) {
+    for (const std::string term : {"xterm-kitty", "alacritty", "foot"}) {
+        SCOPED_TRACE(term);
+        EditorSession editor(std::nullopt, {{"TERM", term}});
+        PtySession& s = *editor.session;
+        ASSERT_TRUE(editor.waitForFirstScreen()) << s.transcript();
+        EXPECT_TRUE(s.altScreen());
+        // A resize is followed as with a description: the size notice, then
+        // the screen again.
+        s.resize(20, 60);
+        ASSERT_TRUE(s.waitForText(1, "Rinkwright needs a terminal of at least 80 x 25."))
+            << s.screenText();
+        s.resize(25, 80);
+        ASSERT_TRUE(s.waitForText(25, "[F10 - EXIT]")) << s.screenText();
+        s.waitForQuiet();
+        play(editor, "{TAB}42{R} ");
+        editor.click(4, kFirstTableRow + 1);
+        play(editor, "{F1}");
+        const auto key = test::readFileBytes(editor.file("KEY.DB"));
+        ASSERT_EQ(key.size(), editor.key.size());
+        EXPECT_EQ(key[kNumberByte], 42);
+        EXPECT_NE(key[kPositionByte], editor.key[kPositionByte]);
+        EXPECT_NE(key[KeyRecord::size + kPositionByte],
+                  editor.key[KeyRecord::size + kPositionByte]);
+        pressCtrlQ(s);
+        const ExitStatus status = s.waitForExit();
+        EXPECT_TRUE(status.exited);
+        EXPECT_EQ(status.code, 0);
+        expectTerminalRestored(s);
+        const std::string text = s.screenText();
+        const std::string named = "No terminal description for TERM=" + term;
+        EXPECT_NE(text.find(named), std::string::npos) << text;
+        EXPECT_EQ(text.find(named), text.rfind(named)) << text;
+        EXPECT_NE(text.find("infocmp -x " + term + " | ssh"), std::string::npos) << text;
+        EXPECT_EQ(s.lineSettings(), freshLineSettings(25, 80));
+    }
+}
+
+// No TERM at all is refused with what is needed, as dumb is.
+TEST(KeyboardEndToEnd, AnEmptyTermEndsNamingTerm) {
+    EditorSession editor(std::nullopt, {{"TERM", ""}});
+    PtySession& s = *editor.session;
+    const ExitStatus status = s.waitForExit();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 1);
+    EXPECT_NE(s.screenText().find(
+                  "TERM is empty; the editor needs one that can place the cursor, as xterm"),
+              std::string::npos)
+        << s.screenText();
+    EXPECT_EQ(s.screenText().find("Mouse driver not installed."), std::string::npos);
+    EXPECT_TRUE(editor.filesUnchanged());
+}
+
 }  // namespace
 }  // namespace rink::e2e

@@ -170,6 +170,40 @@ TEST(EditorStalledTerminalEndToEnd, SigtermEndsTheProgramAtOnceThoughNothingIsRe
     EXPECT_EQ(e.session->lineSettings(), freshLineSettings(25, 80));
 }
 
+// The same with the terminal's buffer full of redraws from resizes, for the
+// signals a user and a lost connection send: the queued output is dropped and
+// the restore bytes take its place, so that once the terminal reads again it
+// finds the main screen, no mouse reports, no bracketed paste, normal cursor
+// keys and a visible cursor.
+class EditorStalledTerminalRestoredEndToEnd : public testing::TestWithParam<EndingSignal> {};
+
+TEST_P(EditorStalledTerminalRestoredEndToEnd, ItsModesComeBackOnceItReadsAgain) {
+    EditorSession e;
+    ASSERT_TRUE(e.waitForFirstScreen()) << e.session->screenText();
+    for (int i = 0; i < 200; ++i) {
+        e.session->resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const ExitStatus running = e.session->waitForExitUnread(0);
+    ASSERT_TRUE(!running.exited && running.signal == 0);
+
+    e.session->sendSignal(GetParam().signal);
+    const ExitStatus status = e.session->waitForExitUnread(20000);
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 128 + GetParam().signal);
+    e.session->waitForExit();  // what is left in the terminal is read now
+    expectTerminalRestored(*e.session);
+    EXPECT_EQ(e.session->lineSettings(), freshLineSettings(25, 80));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EditorStalledTerminalRestoredEndToEnd,
+                         testing::Values(EndingSignal{"SIGTERM", SIGTERM},
+                                         EndingSignal{"SIGHUP", SIGHUP}),
+                         [](const testing::TestParamInfo<EndingSignal>& c) {
+                             return std::string(c.param.name);
+                         });
+
 const EndingSignal kEndingSignals[] = {
     {"SIGINT", SIGINT},       {"SIGTERM", SIGTERM},   {"SIGHUP", SIGHUP},
     {"SIGQUIT", SIGQUIT},     {"SIGTRAP", SIGTRAP},   {"SIGSYS", SIGSYS},

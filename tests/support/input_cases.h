@@ -1,8 +1,9 @@
 #pragma once
 // What terminals send and what it must mean: keys in their xterm, SS3,
 // Linux-console, CSI-u and modifyOtherKeys forms with modifiers, pastes,
-// mouse reports, sequences without a meaning here, the reply strings
-// terminals send unasked, and 8-bit controls as single bytes in UTF-8.
+// mouse reports, sequences without a meaning here, replies terminals send
+// unasked, the control strings they send as answers and what the same bytes
+// are unasked, and 8-bit controls as single bytes in UTF-8.
 // Shared by the parser's table tests, its fuzzer and the end-to-end tests.
 #include <string>
 #include <string_view>
@@ -104,7 +105,7 @@ inline constexpr InputCase kKeyCases[] = {
     {"CsiUCtrlShiftQ", "\x1b[113;6u", "key 17"},
     {"CsiUCtrlQWithCapsLock", "\x1b[113;69u", "key 17"},
     {"CsiUCtrlSpace", "\x1b[32;5u", "ext 3"},
-    {"CsiUCtrlDigitIsTheDigit", "\x1b[49;5u", "key 49"},
+    {"CsiUCtrlShiftZ", "\x1b[90;6u", "key 26"},
     {"CsiUShiftLetter", "\x1b[97;2u", "key 65"},
     {"CsiULetter", "\x1b[97u", "key 97"},
     {"CsiUSemicolon", "\x1b[59;1u", "key 59"},
@@ -117,6 +118,7 @@ inline constexpr InputCase kKeyCases[] = {
     {"ModifyOtherKeysCtrlY", "\x1b[27;5;121~", "key 25"},
     {"ModifyOtherKeysCtrlF", "\x1b[27;5;102~", "key 6"},
     {"ModifyOtherKeysCtrlG", "\x1b[27;5;103~", "key 7"},
+    {"ModifyOtherKeysCtrlShiftQ", "\x1b[27;6;81~", "key 17"},
     {"ModifyOtherKeysShiftLetter", "\x1b[27;2;65~", "key 65"},
     {"ModifyOtherKeysCtrlEnter", "\x1b[27;5;13~", "key 13"},
     {"C1CsiUp",
@@ -199,6 +201,21 @@ inline constexpr InputCase kDroppedCases[] = {
     {"CsiUWithoutCode", "\x1b[;5u", ""},
     {"KeyboardFlagsReply", "\x1b[?1u", ""},
     {"ModifyOtherKeysAltLetter", "\x1b[27;3;97~", ""},
+    // Ctrl or Super with a printable key that has no control code of its
+    // own: no key at all, not the bare character (Ctrl+; is not F1's ';').
+    {"CsiUCtrlDigit", "\x1b[49;5u", ""},
+    {"CsiUCtrlSemicolon", "\x1b[59;5u", ""},
+    {"CsiUCtrlShiftLessThan", "\x1b[60;6u", ""},
+    {"CsiUCtrlQuestionMark", "\x1b[63;5u", ""},
+    {"CsiUCtrlEAcute", "\x1b[233;5u", ""},
+    {"CsiUSuperQ", "\x1b[113;9u", ""},
+    {"CsiUSuperSemicolon", "\x1b[59;9u", ""},
+    {"ModifyOtherKeysCtrlSemicolon", "\x1b[27;5;59~", ""},
+    {"ModifyOtherKeysCtrlDigit", "\x1b[27;5;49~", ""},
+    {"ModifyOtherKeysCtrlEquals", "\x1b[27;5;61~", ""},
+    {"ModifyOtherKeysSuperF", "\x1b[27;9;102~", ""},
+    // A mode report nobody asked for (typed, or sent by a multiplexer).
+    {"UnaskedMarginModeReport", "\x1b[?69;1$y", ""},
     {"ModifyOtherKeysTooFewParameters", "\x1b[27;5~", ""},
     {"PasteEndAlone", "\x1b[201~", ""},
     {"FocusIn", "\x1b[I", ""},
@@ -211,8 +228,15 @@ inline constexpr InputCase kDroppedCases[] = {
     {"ModifierOutOfRange", "\x1b[1;99A", ""},
 };
 
-// Replies terminals send unasked or late: colours, versions, status.
+// Replies terminals send unasked or late.
 inline constexpr InputCase kReplyCases[] = {
+    {"C1CsiInUtf8", "\xc2\x9b?64;1;22c", ""},
+    {"CursorPositionReportLate", "\x1b[24;80R", ""},
+};
+
+// Control strings, as a terminal answers with them: dropped whole while the
+// program waits for such an answer.
+inline constexpr InputCase kStringAnswerCases[] = {
     {"Osc10WithBel", "\x1b]10;rgb:d0d0/d0d0/d0d0\x07", ""},
     {"Osc10WithSt", "\x1b]10;rgb:d0d0/d0d0/d0d0\x1b\\", ""},
     {"Osc11WithBel", "\x1b]11;rgb:1a1a/2b2b/3c3c\x07", ""},
@@ -222,41 +246,11 @@ inline constexpr InputCase kReplyCases[] = {
     {"Apc", "\x1b_Gi=31;OK\x1b\\", ""},
     {"Pm", "\x1b^private; message <=>\x1b\\", ""},
     {"Sos", "\x1bXstart of string;M\x1b\\", ""},
-    {"C1CsiInUtf8", "\xc2\x9b?64;1;22c", ""},
     {"C1OscInUtf8",
      "\xc2\x9d"
      "11;rgb:0/0/0\xc2\x9c",
      ""},
     {"TitleInUtf8", "\x1b]lZ\xc3\xbcrich; A<B>\x1b\\", ""},
-};
-
-// Bracketed pastes: their characters as paste events, never keys; what
-// else is inside is dropped.
-inline constexpr InputCase kPasteCases[] = {
-    {"PasteOfText", "\x1b[200~hi\x1b[201~", "paste 104, pasted 105"},
-    {"PasteOfCommandCharacters", "\x1b[200~;<=>\x1b[201~",
-     "paste 59, pasted 60, pasted 61, pasted 62"},
-    {"PasteWithControls", "\x1b[200~a\r\nb\t\x1b[201~",
-     "paste 97, pasted 13, pasted 13, pasted 98, pasted 9"},
-    {"PasteWithKeys", "\x1b[200~\x1b[21~\x1bOP\x1b[B\x1b\x1b[113;5u\x1b[201~", ""},
-    {"PasteWithLoneEsc", "\x1b[200~\x1b\x1b[201~", ""},
-    {"PasteWithMouseReports", "\x1b[200~\x1b[<0;10;5M\x1b[M *%x\x1b[201~", "paste 120"},
-    {"PasteWithAString", "\x1b[200~\x1b]0;x\x07y\x1b[201~", "paste 121"},
-    {"PasteWithAnUnendedString", "\x1b[200~\x1bPab\x1b[201~", ""},
-    {"PasteOfUtf8", "\x1b[200~\xc3\xa9\xe2\x80\x9d\xc3\x9f\x1b[201~", "paste 130, pasted 225"},
-    {"PasteWithCtrlAt", std::string_view("\x1b[200~\0a\x1b[201~", 14), "paste 97"},
-    {"PasteInsideAPaste", "\x1b[200~a\x1b[200~b\x1b[201~", "paste 97, pasted 98"},
-    {"EmptyPaste", "\x1b[200~\x1b[201~", ""},
-    {"PasteInC1",
-     "\xc2\x9b"
-     "200~z\xc2\x9b"
-     "201~",
-     "paste 122"},
-};
-
-// 8-bit controls as single bytes in a UTF-8 locale: dropped with all that
-// they open, their strings up to ST or BEL.
-inline constexpr InputCase kC1ByteCases[] = {
     {"RawOscWithBel",
      "\x9d"
      "0;foo\x07",
@@ -295,6 +289,67 @@ inline constexpr InputCase kC1ByteCases[] = {
      "b\x9b"
      "c\x07",
      ""},
+};
+
+// The same openers when no answer is awaited: ESC and the character are
+// Alt with it (dropped), an 8-bit opener means nothing, and what follows is
+// typed.
+inline constexpr InputCase kUnaskedStringCases[] = {
+    {"AltShiftPThenAName", "\x1bPAnn Lee\r",
+     "key 65, key 110, key 110, key 32, key 76, key 101, key 101, key 13"},
+    {"AltRightBracketThenALetter", "\x1b]x", "key 120"},
+    {"AltXThenALetter", "\x1bXy", "key 121"},
+    {"AltCaretThenALetter", "\x1b^y", "key 121"},
+    {"AltUnderscoreThenCtrlQ", "\x1b_\x11", "key 17"},
+    {"UnaskedOscIsTyped", "\x1b]11;a\x07", "key 49, key 49, key 59, key 97, key 7"},
+    {"UnaskedDcsWithSt", "\x1bP1$r\x1b\\q", "key 49, key 36, key 114, key 113"},
+    {"UnaskedC1OscInUtf8",
+     "\xc2\x9d"
+     "ab\xc2\x9c"
+     "c",
+     "key 97, key 98, key 99"},
+    {"UnaskedRawOsc",
+     "\x9d"
+     "0;a\x07",
+     "key 48, key 59, key 97, key 7"},
+    {"UnaskedRawApcWithEscSt",
+     "\x9f"
+     "G\x1b\\",
+     "key 71"},
+    {"UnaskedRawOscAfterEsc",
+     "\x1b\x9d"
+     "x",
+     "key 120"},
+};
+
+// Bracketed pastes: their characters as paste events, never keys; what
+// else is inside is dropped.
+inline constexpr InputCase kPasteCases[] = {
+    {"PasteOfText", "\x1b[200~hi\x1b[201~", "paste 104, pasted 105"},
+    {"PasteOfCommandCharacters", "\x1b[200~;<=>\x1b[201~",
+     "paste 59, pasted 60, pasted 61, pasted 62"},
+    {"PasteWithControls", "\x1b[200~a\r\nb\t\x1b[201~",
+     "paste 97, pasted 13, pasted 13, pasted 98, pasted 9"},
+    {"PasteWithKeys", "\x1b[200~\x1b[21~\x1bOP\x1b[B\x1b\x1b[113;5u\x1b[201~", ""},
+    {"PasteWithLoneEsc", "\x1b[200~\x1b\x1b[201~", ""},
+    {"PasteWithMouseReports", "\x1b[200~\x1b[<0;10;5M\x1b[M *%x\x1b[201~", "paste 120"},
+    {"PasteWithAString", "\x1b[200~\x1b]0;x\x07y\x1b[201~",
+     "paste 48, pasted 59, pasted 120, pasted 7, pasted 121"},
+    {"PasteWithAnUnendedString", "\x1b[200~\x1bPab\x1b[201~", "paste 97, pasted 98"},
+    {"PasteOfUtf8", "\x1b[200~\xc3\xa9\xe2\x80\x9d\xc3\x9f\x1b[201~", "paste 130, pasted 225"},
+    {"PasteWithCtrlAt", std::string_view("\x1b[200~\0a\x1b[201~", 14), "paste 97"},
+    {"PasteInsideAPaste", "\x1b[200~a\x1b[200~b\x1b[201~", "paste 97, pasted 98"},
+    {"EmptyPaste", "\x1b[200~\x1b[201~", ""},
+    {"PasteInC1",
+     "\xc2\x9b"
+     "200~z\xc2\x9b"
+     "201~",
+     "paste 122"},
+};
+
+// 8-bit controls as single bytes in a UTF-8 locale: dropped with all that
+// they open (strings only where one is awaited: kStringAnswerCases).
+inline constexpr InputCase kC1ByteCases[] = {
     {"RawCsi",
      "\x9b"
      "12;40R",

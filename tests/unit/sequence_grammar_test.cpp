@@ -1,8 +1,9 @@
 // The terminal input parser: every key, paste, mouse report, meaningless
-// sequence, reply and 8-bit control of the shared table, whole and split at
-// every point with pauses, the lone ESC and its delay, sequences, strings
-// and pastes left unfinished, single-byte locales, and the description's
-// own key strings.
+// sequence, reply, control string (awaited and not) and 8-bit control of the
+// shared table, whole and split at every point with pauses, the lone ESC and
+// its delay, a sequence split from an Esc, sequences, strings and pastes left
+// unfinished, what follows a paste's end, the answers the program waits for,
+// single-byte locales, and the description's own key strings.
 #include "terminal/sequence_grammar.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,15 @@ using test::InputCase;
 constexpr std::int64_t kStart = 1000;
 constexpr std::int64_t kLater = 600000;  // long after any time limit
 
+// A parser that waits for an answer in a control string, asked late enough
+// that the answer's window covers the longest pause of a split below (up to
+// just short of the abandon time after kStart).
+InputParser answering(bool utf8 = true) {
+    InputParser parser({}, 100, utf8);
+    parser.awaitStringAnswer(kStart + kAbandonSequenceMs - kAnswerWindowMs);
+    return parser;
+}
+
 std::string whole(std::string_view bytes, InputParser parser = InputParser({}, 100)) {
     std::vector<InputEvent> out;
     parser.feed(bytes, kStart, out);
@@ -37,8 +47,8 @@ std::string whole(std::string_view bytes, InputParser parser = InputParser({}, 1
 
 // The bytes in two reads with `pauseMs` between them, with the wait for the
 // second read ending empty at the end of the pause, as the terminal's does.
-std::string split(std::string_view bytes, std::size_t at, int pauseMs) {
-    InputParser parser({}, 100);
+std::string split(std::string_view bytes, std::size_t at, int pauseMs,
+                  InputParser parser = InputParser({}, 100)) {
     std::vector<InputEvent> out;
     parser.feed(bytes.substr(0, at), kStart, out);
     parser.tick(kStart + pauseMs, out);
@@ -51,10 +61,20 @@ std::string caseName(const testing::TestParamInfo<InputCase>& info) {
     return info.param.name;
 }
 
-class InputTable : public testing::TestWithParam<InputCase> {};
+// The control strings of the table are read while the program waits for
+// such an answer, everything else while it waits for none.
+class InputTable : public testing::TestWithParam<InputCase> {
+protected:
+    static InputParser parser() {
+        const std::string_view name = GetParam().name;
+        const bool string = std::ranges::any_of(test::kStringAnswerCases,
+                                                [&](const InputCase& c) { return c.name == name; });
+        return string ? answering() : InputParser({}, 100);
+    }
+};
 
 TEST_P(InputTable, GivesItsEvents) {
-    EXPECT_EQ(whole(GetParam().bytes), GetParam().events);
+    EXPECT_EQ(whole(GetParam().bytes, parser()), GetParam().events);
 }
 
 // However the bytes are split, right after an ESC with a pause shorter than
@@ -67,7 +87,7 @@ TEST_P(InputTable, GivesTheSameEventsSplitAtEveryPoint) {
                                             ? std::vector<int>{0, 50, 99}
                                             : std::vector<int>{0, 150, 1000, 1999};
         for (const int pause : pauses) {
-            EXPECT_EQ(split(bytes, at, pause), GetParam().events)
+            EXPECT_EQ(split(bytes, at, pause, parser()), GetParam().events)
                 << "split after byte " << at << " for " << pause << " ms";
         }
     }
@@ -76,7 +96,7 @@ TEST_P(InputTable, GivesTheSameEventsSplitAtEveryPoint) {
 // Byte by byte, the whole within the time a string may take.
 TEST_P(InputTable, GivesTheSameEventsArrivingByteByByte) {
     const std::string_view bytes = GetParam().bytes;
-    InputParser parser({}, 100);
+    InputParser parser = InputTable::parser();
     std::vector<InputEvent> out;
     std::int64_t now = kStart;
     const int pause = std::min(150, (kAbandonSequenceMs - 1) / static_cast<int>(bytes.size()));
@@ -89,11 +109,16 @@ TEST_P(InputTable, GivesTheSameEventsArrivingByteByByte) {
     EXPECT_EQ(describeEvents(out), GetParam().events);
 }
 
-// What follows a sequence is read afresh: it ended where it should.
+// What follows a sequence in the next read is read afresh: it ended where
+// it should. (In the same read, what follows a paste is the paste's.)
 TEST_P(InputTable, EndsWhereItShould) {
-    const std::string bytes = std::string(GetParam().bytes) + "x\x1b[B";
+    InputParser parser = InputTable::parser();
+    std::vector<InputEvent> out;
+    parser.feed(GetParam().bytes, kStart, out);
+    parser.feed("x\x1b[B", kStart + 1, out);
+    parser.tick(kLater, out);
     const std::string events = GetParam().events;
-    EXPECT_EQ(whole(bytes), events + (events.empty() ? "" : ", ") + "key 120, ext 80");
+    EXPECT_EQ(describeEvents(out), events + (events.empty() ? "" : ", ") + "key 120, ext 80");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, InputTable, testing::ValuesIn(test::kKeyCases), caseName);
@@ -103,6 +128,10 @@ INSTANTIATE_TEST_SUITE_P(Dropped, InputTable, testing::ValuesIn(test::kDroppedCa
 INSTANTIATE_TEST_SUITE_P(Replies, InputTable, testing::ValuesIn(test::kReplyCases), caseName);
 INSTANTIATE_TEST_SUITE_P(Pastes, InputTable, testing::ValuesIn(test::kPasteCases), caseName);
 INSTANTIATE_TEST_SUITE_P(C1Bytes, InputTable, testing::ValuesIn(test::kC1ByteCases), caseName);
+INSTANTIATE_TEST_SUITE_P(UnaskedStrings, InputTable, testing::ValuesIn(test::kUnaskedStringCases),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Strings, InputTable, testing::ValuesIn(test::kStringAnswerCases),
+                         caseName);
 
 TEST(LoneEscape, IsTheEscKeyOnceTheDelayHasPassed) {
     InputParser parser({}, 100);
@@ -119,8 +148,15 @@ TEST(LoneEscape, IsTheEscKeyOnceTheDelayHasPassed) {
 }
 
 TEST(LoneEscape, APauseAsLongAsTheDelayEndsIt) {
-    // ESC, the delay, then "[A" typed: Esc, '[' and 'A', not Up.
-    EXPECT_EQ(split("\x1b[A", 1, 100), "key 27, key 91, key 65");
+    // ESC, the delay, then "[A" typed a second later: Esc, '[' and 'A', not
+    // Up. (Sooner, it is the rest of a split Up: SplitFromEsc below.)
+    InputParser parser({}, 100);
+    std::vector<InputEvent> out;
+    parser.feed("\x1b", kStart, out);
+    parser.tick(kStart + 100, out);
+    parser.tick(kStart + 100 + kSplitSequenceMs, out);
+    parser.feed("[A", kStart + 100 + kSplitSequenceMs, out);
+    EXPECT_EQ(describeEvents(out), "key 27, key 91, key 65");
     // Two lone ESCs with time between them are two Esc keys, and so are two
     // without.
     EXPECT_EQ(split("\x1b\x1b", 1, 100), "key 27, key 27");
@@ -148,7 +184,7 @@ TEST(LoneEscape, TheDelayComesFromTheEnvironment) {
 }
 
 TEST(LoneEscape, AnEscInsideAStringIsNoKey) {
-    InputParser parser({}, 100);
+    InputParser parser = answering();
     std::vector<InputEvent> out;
     parser.feed("\x1b]11;rgb:0/0/0\x1b", kStart, out);
     EXPECT_FALSE(parser.holdsLoneEscape());
@@ -161,7 +197,7 @@ TEST(UnfinishedSequence, IsDroppedAfterTheAbandonTimeAndWhatFollowsIsRead) {
     for (const std::string_view open :
          {"\x1b[1;", "\x1b]11;rgb:", "\x1bP>|", "\x1b[M!", "\x1b(", "\x1b[[", "\x1bO"}) {
         SCOPED_TRACE(std::string(open.substr(1)));
-        InputParser parser({}, 100);
+        InputParser parser = answering();
         std::vector<InputEvent> out;
         parser.feed(open, kStart, out);
         EXPECT_EQ(parser.deadline(), kStart + kAbandonSequenceMs);
@@ -187,14 +223,14 @@ TEST(UnfinishedSequence, EachByteOfASequenceRestartsTheAbandonTime) {
     EXPECT_EQ(describeEvents(out), "ext 141, key 122");
 }
 
-// Esc typed just before P, X, ], ^ or _ opens a string; typing on, a letter
-// every half second, loses only what comes within the abandon time of the
-// Esc, and keys act again after it.
+// An awaited answer whose string never ends loses only what comes within
+// the abandon time of its opening, a letter every half second; keys act
+// again after it.
 TEST(UnfinishedSequence, AStringEndsAtTheAbandonTimeFromItsStartHoweverBytesComeOn) {
     for (const std::string_view open :
          {"\x1b]", "\x1bP", "\x1bX", "\x1b^", "\x1b_", "\xc2\x9d", "\x9d", "\x90"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(open)));
-        InputParser parser({}, 100);
+        InputParser parser = answering();
         std::vector<InputEvent> out;
         parser.feed(open, kStart, out);
         for (int ms = 500; ms < kAbandonSequenceMs; ms += 500) {
@@ -217,21 +253,23 @@ TEST(Grammar, EscCanAndSubEndASequenceWithoutBecomingKeys) {
     EXPECT_EQ(whole("\x1b[1;\x18"
                     "A"),
               "key 65");
-    EXPECT_EQ(whole("\x1b]11;rgb\x1a;"), "key 59");
-    EXPECT_EQ(whole("\x1b]11;rgb\x1b[B"), "ext 80");
+    EXPECT_EQ(whole("\x1b]11;rgb\x1a;", answering()), "key 59");
+    EXPECT_EQ(whole("\x1b]11;rgb\x1b[B", answering()), "ext 80");
     // C0 controls inside a sequence are part of it.
     EXPECT_EQ(whole("\x1b[1\r;5\tA"), "ext 141");
-    EXPECT_EQ(whole("\x1bP;\r\b\x7f;\x1b\\"), "");
+    EXPECT_EQ(whole("\x1bP;\r\b\x7f;\x1b\\", answering()), "");
 }
 
 TEST(Grammar, C1ControlsOpenTheirSequencesAndTheOthersMeanNothing) {
     EXPECT_EQ(whole("\xc2\x90"
                     "1$r0m\xc2\x9c"
-                    "a"),
+                    "a",
+                    answering()),
               "key 97");
     EXPECT_EQ(whole("\xc2\x9e"
                     "pm\x07"
-                    "a"),
+                    "a",
+                    answering()),
               "key 97");
     EXPECT_EQ(whole("\xc2\x85\xc2\x9c"
                     "a"),
@@ -257,7 +295,7 @@ TEST(Grammar, AByteThatIsNoUtf8AfterAnEscIsPartOfTheSequence) {
 }
 
 TEST(Grammar, SingleByteTerminalsHaveEightBitControls) {
-    InputParser parser({}, 100, false);
+    InputParser parser = answering(false);
     std::vector<InputEvent> out;
     parser.feed(
         "\x9b"
@@ -344,28 +382,56 @@ TEST(Mouse, AReleaseWithoutAButtonReleasesWhatWasHeld) {
     EXPECT_EQ(whole("\x1b[M \xb4%\x1b[M#*%"), "");
 }
 
-// A paste whose end was lost ends once nothing has come for the abandon
-// time; however long a paste goes on without a pause, it stays a paste.
-TEST(Paste, OneWhoseEndIsLostEndsAfterAPause) {
+// A paste whose end was lost ends at the abandon time from its start, however
+// its bytes keep coming: a user who hammers F10 is not locked out.
+TEST(Paste, OneWhoseEndIsLostEndsAtTheAbandonTimeFromItsStart) {
     InputParser parser({}, 100);
     std::vector<InputEvent> out;
     parser.feed("\x1b[200~a", kStart, out);
-    std::int64_t now = kStart;
-    for (int i = 0; i < 10; ++i) {
-        now += kAbandonSequenceMs - 1;
-        parser.tick(now, out);
-        parser.feed("\x1b[21~;", now, out);
+    EXPECT_EQ(parser.deadline(), kStart + kAbandonSequenceMs);
+    for (int ms = 100; ms < kAbandonSequenceMs; ms += 100) {
+        parser.tick(kStart + ms, out);
+        parser.feed("\x1b[21~;", kStart + ms, out);
     }
     EXPECT_FALSE(parser.idle());
-    EXPECT_EQ(parser.deadline(), now + kAbandonSequenceMs);
-    parser.tick(now + kAbandonSequenceMs - 1, out);
-    EXPECT_FALSE(parser.idle());
-    parser.tick(now + kAbandonSequenceMs, out);
+    parser.tick(kStart + kAbandonSequenceMs, out);
     EXPECT_TRUE(parser.idle());
-    parser.feed(";\x1b[21~", now + kAbandonSequenceMs, out);
-    EXPECT_EQ(describeEvents(out),
-              "paste 97, pasted 59, pasted 59, pasted 59, pasted 59, pasted 59, pasted 59, "
-              "pasted 59, pasted 59, pasted 59, pasted 59, key 59, ext 68");
+    parser.feed(";\x1b[21~", kStart + kAbandonSequenceMs, out);
+    std::string expected = "paste 97";
+    for (int ms = 100; ms < kAbandonSequenceMs; ms += 100) {
+        expected += ", pasted 59";
+    }
+    EXPECT_EQ(describeEvents(out), expected + ", key 59, ext 68");
+}
+
+// The bytes of the read that brought a paste's end marker are the paste's,
+// as a multiplexer passes a pasted end marker on: no text after it is typed,
+// no key after it acts. Split at every point: what the end marker's read
+// holds after it is pasted, or dropped when it is (the start of) a key;
+// what comes in a later read is typed.
+TEST(Paste, TheRestOfTheReadAfterItsEndIsThePastes) {
+    EXPECT_EQ(whole("\x1b[200~x\x1b[201~n\x1b[201~"), "paste 120, pasted 110");
+    EXPECT_EQ(whole("\x1b[200~hi\x1b[201~Evil Name\r"),
+              "paste 104, pasted 105, pasted 69, pasted 118, pasted 105, pasted 108, pasted 32, "
+              "pasted 78, pasted 97, pasted 109, pasted 101, pasted 13");
+    EXPECT_EQ(whole("\x1b[200~\x1b[201~y"), "paste 121");
+    EXPECT_EQ(whole("\x1b[200~a\x1b[201~\x1b[<0;10;5M\x1b[21~\x1b"), "paste 97");
+    // A paste after the tail is a paste of its own.
+    EXPECT_EQ(whole("\x1b[200~a\x1b[201~b\x1b[200~c\x1b[201~"), "paste 97, pasted 98, paste 99");
+
+    const std::string bytes = "\x1b[200~x\x1b[201~n\x1b[By";
+    for (std::size_t at = 1; at < bytes.size(); ++at) {
+        // The end marker completed in the second read: all of it pasted.
+        std::string expected = "paste 120, pasted 110, pasted 121";
+        if (at == 13) {
+            expected = "paste 120, key 110, ext 80, key 121";
+        } else if (at == 14) {
+            expected = "paste 120, pasted 110, ext 80, key 121";
+        } else if (at >= 15) {
+            expected = "paste 120, pasted 110, key 121";
+        }
+        EXPECT_EQ(split(bytes, at, 10), expected) << "split after byte " << at;
+    }
 }
 
 TEST(Paste, ALongTextIsEveryCharacter) {
@@ -387,15 +453,18 @@ TEST(Paste, ALongTextIsEveryCharacter) {
     EXPECT_EQ(out.back().code, 13);
 }
 
-// A terminal's answer to a mode request is no key, however its bytes come;
-// only the exact form is an answer, and one inside a paste is the paste's.
-TEST(ModeReport, AnAnswerIsTakenAsAnAnswerAndNeverAsKeys) {
+// The answer to the margin question is taken once, within kAnswerWindowMs of
+// the question and in its exact form, however its bytes are split; any other
+// answer, and every one nobody asked for, is dropped, never keys.
+TEST(ModeReport, OnlyTheAwaitedAnswerIsTakenOnceInTimeAndNeverAsKeys) {
     const std::string answer = "\x1b[?69;2$y";
     for (std::size_t at = 0; at <= answer.size(); ++at) {
         InputParser parser({}, 100);
+        parser.awaitModeReport(kLeftRightMarginMode, kStart);
         std::vector<InputEvent> out;
-        parser.feed(answer.substr(0, at), kStart, out);
-        parser.feed(answer.substr(at) + "a", kStart + 1, out);
+        parser.feed(answer.substr(0, at), kStart + 10, out);
+        parser.feed(answer.substr(at) + "a", kStart + 20, out);
+        parser.feed(answer, kStart + 30, out);  // a second one
         parser.tick(kLater, out);
         EXPECT_EQ(describeEvents(out), "key 97") << at;
         const std::vector<ModeReport> reports = parser.takeModeReports();
@@ -404,21 +473,115 @@ TEST(ModeReport, AnAnswerIsTakenAsAnAnswerAndNeverAsKeys) {
         EXPECT_EQ(reports[0].state, 2);
         EXPECT_TRUE(parser.takeModeReports().empty());
     }
-    struct NotAnAnswer {
+    struct NotTheAnswer {
         const char* name;
         const char* bytes;
+        std::int64_t at;
+        bool asked = true;
     };
-    for (const NotAnAnswer& c :
-         {NotAnAnswer{"no marker", "\x1b[69;2$y"},
-          NotAnAnswer{"other intermediate", "\x1b[?69;2#y"},
-          NotAnAnswer{"one parameter", "\x1b[?69$y"}, NotAnAnswer{"empty state", "\x1b[?69;$y"},
-          NotAnAnswer{"in a paste", "\x1b[200~\x1b[?69;1$y\x1b[201~"}}) {
+    for (const NotTheAnswer& c : {
+             NotTheAnswer{"unasked", "\x1b[?69;1$y", kStart + 10, false},
+             NotTheAnswer{"too late", "\x1b[?69;1$y", kStart + kAnswerWindowMs + 1},
+             NotTheAnswer{"another mode", "\x1b[?70;1$y", kStart + 10},
+             NotTheAnswer{"a state no terminal gives", "\x1b[?69;5$y", kStart + 10},
+             NotTheAnswer{"no marker", "\x1b[69;2$y", kStart + 10},
+             NotTheAnswer{"other intermediate", "\x1b[?69;2#y", kStart + 10},
+             NotTheAnswer{"one parameter", "\x1b[?69$y", kStart + 10},
+             NotTheAnswer{"empty state", "\x1b[?69;$y", kStart + 10},
+             NotTheAnswer{"three parameters", "\x1b[?69;1;1$y", kStart + 10},
+             NotTheAnswer{"in a paste", "\x1b[200~\x1b[?69;1$y\x1b[201~", kStart + 10},
+         }) {
         InputParser parser({}, 100);
+        if (c.asked) {
+            parser.awaitModeReport(kLeftRightMarginMode, kStart);
+        }
         std::vector<InputEvent> out;
-        parser.feed(c.bytes, kStart, out);
+        parser.feed(c.bytes, c.at, out);
         parser.tick(kLater, out);
         EXPECT_TRUE(parser.takeModeReports().empty()) << c.name;
         EXPECT_EQ(describeEvents(out), "") << c.name;
+    }
+}
+
+// A control string is taken once while one is awaited and opened within
+// kAnswerWindowMs of the question; after that its opener is an Alt key again.
+TEST(StringAnswer, IsTakenOnceAndOnlyInTime) {
+    InputParser parser = answering();
+    std::vector<InputEvent> out;
+    parser.feed("\x1b]11;rgb:0/0/0\x07", kStart + 10, out);
+    parser.feed("\x1b]x\x07", kStart + 20, out);
+    EXPECT_EQ(describeEvents(out), "key 120, key 7");
+
+    InputParser late = answering();
+    out.clear();
+    late.feed("\x1bPq\x1b\\", kStart + kAbandonSequenceMs + 1, out);
+    EXPECT_EQ(describeEvents(out), "key 113");
+}
+
+// The rest of a key or mouse sequence that a slow link split off after its
+// ESC, arriving after the ESC was taken as the Esc key but within
+// kSplitSequenceMs (or the escape delay, when longer) of that, is that key; the Esc still acts. An
+// SS3 key must come in one read ("O" and a letter apart are typing); later, or completing nothing,
+// the bytes are typed as before.
+TEST(SplitFromEsc, TheRestOfASequenceIsStillItsKey) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> reads;  // ms after the ESC, bytes
+        const char* events;
+        int escapeDelayMs = 100;
+    };
+    const Case cases[] = {
+        {"ss3 down", {{150, "OB"}}, "key 27, ext 80"},
+        {"csi down", {{150, "[B"}}, "key 27, ext 80"},
+        {"ctrl down in pieces", {{150, "[1"}, {400, ";5"}, {900, "B"}}, "key 27, ext 145"},
+        {"sgr press", {{300, "[<0;10;5M"}}, "key 27, press L 10,5"},
+        {"x10 press", {{300, "[M *%"}}, "key 27, press L 10,5"},
+        {"x10 press in pieces", {{300, "[M"}, {500, " *%"}}, "key 27, press L 10,5"},
+        {"f10", {{1099, "[21~"}}, "key 27, ext 68"},
+        {"ss3 in two reads", {{150, "O"}, {160, "B"}}, "key 27, key 79, key 66"},
+        {"too late", {{1100, "[B"}}, "key 27, key 91, key 66"},
+        {"csi completed too late", {{150, "[1"}, {1100, "B"}}, "key 27, key 91, key 49, key 66"},
+        {"no key", {{150, "[a"}}, "key 27, key 91, key 97"},
+        {"a reply is no key",
+         {{150, "[12;40R"}},
+         "key 27, key 91, key 49, key 50, key 59, key 52, key 48, key 82"},
+        {"interrupted by enter", {{150, "[1\r"}}, "key 27, key 91, key 49, key 13"},
+        {"interrupted by esc", {{150, "[1\x1b[B"}}, "key 27, key 91, key 49, ext 80"},
+        {"a letter first", {{150, "x[B"}}, "key 27, key 120, key 91, key 66"},
+        {"a longer escape delay", {{2900, "OB"}}, "key 27, ext 80", 1500},
+    };
+    for (const Case& c : cases) {
+        InputParser parser({}, c.escapeDelayMs);
+        std::vector<InputEvent> out;
+        parser.feed("\x1b", kStart, out);
+        parser.tick(kStart + c.escapeDelayMs, out);
+        for (const auto& [ms, bytes] : c.reads) {
+            parser.tick(kStart + ms, out);
+            parser.feed(bytes, kStart + ms, out);
+        }
+        parser.tick(kLater, out);
+        EXPECT_EQ(describeEvents(out), c.events) << c.name;
+    }
+    // Split at every point, in time.
+    for (const std::string rest : {"[1;5B", "[<0;10;5M", "[21~", "[M *%"}) {
+        InputParser whole({}, 100);
+        std::vector<InputEvent> expected;
+        whole.feed("\x1b", kStart, expected);
+        whole.tick(kStart + 100, expected);
+        whole.feed(rest, kStart + 150, expected);
+        whole.tick(kLater, expected);
+        EXPECT_NE(describeEvents(expected).find("key 27, "), std::string::npos) << rest;
+        for (std::size_t at = 1; at < rest.size(); ++at) {
+            InputParser parser({}, 100);
+            std::vector<InputEvent> out;
+            parser.feed("\x1b", kStart, out);
+            parser.tick(kStart + 100, out);
+            parser.feed(rest.substr(0, at), kStart + 150, out);
+            parser.tick(kStart + 600, out);
+            parser.feed(rest.substr(at), kStart + 600, out);
+            parser.tick(kLater, out);
+            EXPECT_EQ(describeEvents(out), describeEvents(expected)) << rest << " at " << at;
+        }
     }
 }
 

@@ -208,6 +208,32 @@ TEST(UndoHistory, AChangeKeepsOnlyItsBytesAndTheCountFollows) {
     EXPECT_TRUE(differsFromSaved(history, db));
 }
 
+// The count by which the recovery keeping sees that the database moved on:
+// one for every change kept, undone or redone, none for a command that
+// changed nothing, an undo or redo with nothing to do, or a save.
+TEST(UndoHistory, EveryChangeUndoAndRedoCountsOneAndNothingElseDoes) {
+    RosterDatabase db;
+    test::loadDemoInto(db);
+    History history;
+    markSaved(history, db);
+    EXPECT_EQ(history.changeCount, 0U);
+    EXPECT_FALSE(recordChange(history, db, openChange(db, 1, {{RecordTable::key, 1}})));
+    EXPECT_EQ(history.changeCount, 0U);
+    Change change = openChange(db, 1, {{RecordTable::key, 1}});
+    ++db.key(1).bytes[kNumberByte];
+    ASSERT_TRUE(recordChange(history, db, std::move(change)));
+    EXPECT_EQ(history.changeCount, 1U);
+    EXPECT_EQ(redoChange(history, db), 0);
+    EXPECT_EQ(history.changeCount, 1U);
+    undoChange(history, db);
+    EXPECT_EQ(history.changeCount, 2U);
+    EXPECT_EQ(undoChange(history, db), 0);
+    EXPECT_EQ(history.changeCount, 2U);
+    redoChange(history, db);
+    markSaved(history, db);
+    EXPECT_EQ(history.changeCount, 3U);
+}
+
 TEST(UndoHistory, DepthHasNoLimit) {
     RosterDatabase db;
     test::loadDemoInto(db);
