@@ -43,10 +43,6 @@ static_assert(kFirstRepeatDelayMs + kTeamCount * kRepeatTickMs < kHeldButtonLimi
 // While an arrow is held the loop must come round often enough to see every
 // tick of the repeat's clock.
 constexpr int kHeldArrowWaitMs = 10;
-// A held arrow whose pointer has sent no mouse event for this long lost its
-// release on the way (a terminal that dropped it): the repeat stops, though
-// the mouse layer lets go of the button only later.
-constexpr int kArrowSilenceMs = 1000;
 constexpr int kNoTimeout = -1;
 
 bool between(int value, int low, int high) {
@@ -529,8 +525,7 @@ PassEnd runPass(EditorState& state) {
 
     const bool modifiedBefore = state.flags.modified;
     mousePoll(console, sample);
-    const bool silent = console.clock->monotonicMs() - console.mouse.lastEventMs > kArrowSilenceMs;
-    runArrowRepeat(state, leftButtonDown(console) && !silent);
+    runArrowRepeat(state, leftButtonDown(console));
     const bool pressed = sample.leftPressed == 1 || sample.rightPressed == 1;
 
     state.keyRead = keyAvailable(console);

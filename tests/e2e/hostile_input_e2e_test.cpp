@@ -1,8 +1,7 @@
 // What a red team found in the input, on the real program: Alt keys that
 // open control strings, a paste whose end never comes, text behind a paste's
 // end marker, a key split after its ESC by a slow link, a margin answer sent
-// as input, Ctrl with printable keys, and a held triangle whose release is
-// lost.
+// as input, and Ctrl with printable keys.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -187,25 +186,6 @@ TEST(HostileInputEndToEnd, CtrlWithAPrintableKeyDoesNothingButCtrlQStillLeaves) 
     s.typeChar('n');
     EXPECT_EQ(s.waitForExit().code, 0);
     EXPECT_TRUE(e.filesUnchanged());
-}
-
-// The team triangle pressed and its release lost on the way: the teams stop
-// changing within a second or so of the last mouse report, not after two.
-TEST(HostileInputEndToEnd, AHeldTriangleWhoseReleaseIsLostStopsWithinASecond) {
-    EditorSession e;
-    PtySession& s = *e.session;
-    ASSERT_TRUE(e.waitForFirstScreen()) << s.screenText();
-    const std::string first = s.rowText(1);
-    s.sendRawInput(std::string("\x1b[M ") + static_cast<char>(32 + kArrowColumn) +
-                   static_cast<char>(32 + kTeamForwardRow));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
-    s.waitForQuiet(100);
-    const std::string stopped = s.rowText(1);
-    EXPECT_NE(stopped, first);
-    s.waitForQuiet(1500, 2000);
-    EXPECT_EQ(s.rowText(1), stopped) << s.screenText();
-    s.pressKey(functionKey(10));
-    EXPECT_EQ(s.waitForExit().code, 0) << s.screenText();
 }
 
 }  // namespace

@@ -365,13 +365,8 @@ TEST_F(MainLoopTest, DownTriangleHeldForOneSecondEndsNearTheTenthTeam) {
     EXPECT_EQ(view.keyBase, keyBaseOf(view.team));
 }
 
-// Held with the pointer reporting now and then, the repeat runs on to the
-// last team and stops there.
 TEST_F(MainLoopTest, HeldDownTriangleStopsAtTheLastTeam) {
-    f.backend.press(kArrows, kTriangleDownRow);
-    for (int i = 0; i < 4; ++i) {
-        f.backend.advance(500).move(kArrows, kTriangleDownRow);
-    }
+    f.backend.press(kArrows, kTriangleDownRow).advance(2000);
     f.run();
     EXPECT_EQ(view.team, kTeamCount);
     EXPECT_EQ(view.keyBase, kTeamPlayers - playerCount(kTeamCount));
@@ -452,18 +447,6 @@ TEST_F(MainLoopTest, AHeldArrowWhoseReleaseIsLostStopsRepeating) {
     f.run();
     EXPECT_EQ(view.team, 2) << "back on the arrow after the limit, nothing held";
     EXPECT_FALSE(state.repeat.armed);
-}
-
-// A triangle held with no mouse event for more than a second lost its
-// release: the team changes stop then, not at the mouse layer's limit.
-TEST_F(MainLoopTest, AHeldTriangleWithoutMouseEventsStopsAfterASecond) {
-    f.backend.press(kArrows, kTriangleDownRow).advance(1000);
-    f.run();
-    const int team = view.team;
-    EXPECT_GT(team, 2);
-    f.backend.advance(kHeldButtonLimitMs);
-    f.run();
-    EXPECT_EQ(view.team, team);
 }
 
 TEST_F(MainLoopTest, ExitKeyWithoutChangesEndsTheLoop) {
