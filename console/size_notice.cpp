@@ -60,15 +60,16 @@ bool isLeaveKey(const InputEvent& event) {
 
 }  // namespace
 
-bool screenFits(DisplaySize size) {
-    return size.columns >= kScreenColumns && size.rows >= kScreenRows;
+bool screenFits(DisplaySize size, int rows) {
+    return size.columns >= kScreenColumns && size.rows >= rows;
 }
 
 std::vector<std::string> sizeNoticeLines(std::string_view display, DisplaySize size,
-                                         std::string_view question) {
+                                         std::string_view question, std::string_view advice) {
+    const int neededRows = screenRowsFor(size) == 0 ? kCompactScreenRows : kScreenRows;
     const std::string needed = "Rinkwright needs a " + std::string(display) + " of at least " +
-                               std::to_string(kScreenColumns) + " x " +
-                               std::to_string(kScreenRows) + ".";
+                               std::to_string(kScreenColumns) + " x " + std::to_string(neededRows) +
+                               ".";
     const std::string shown =
         "This one is " + std::to_string(size.columns) + " x " + std::to_string(size.rows) + ".";
     const std::string_view asked = trimmed(question);
@@ -77,12 +78,21 @@ std::vector<std::string> sizeNoticeLines(std::string_view display, DisplaySize s
     wrapInto(lines, shown, size.columns);
     std::vector<std::string> last;
     wrapInto(last, asked.empty() ? kWayOut : asked, size.columns);
-    // Too few rows: what the user can do now matters most.
+    // Under the way out, how to make the display larger; a question stands alone.
+    std::vector<std::string> after;
+    if (asked.empty()) {
+        wrapInto(after, advice, size.columns);
+    }
+    // Too few rows: what the user can do now matters most, the advice least.
     const auto rows = static_cast<std::size_t>(std::max(size.rows, 1));
     const std::size_t room = rows > last.size() ? rows - last.size() : 0;
     lines.resize(std::min(lines.size(), room));
     lines.insert(lines.end(), last.begin(), last.end());
     lines.resize(std::min(lines.size(), rows));
+    const std::size_t left = rows - lines.size();
+    if (after.size() <= left) {
+        lines.insert(lines.end(), after.begin(), after.end());
+    }
     return lines;
 }
 
@@ -99,7 +109,8 @@ bool sizeNoticeShown(const Console& console) {
 }
 
 void followDisplaySize(Console& console) {
-    const bool shown = console.display->inScreen() && !screenFits(console.display->displaySize());
+    const bool shown = console.display->inScreen() &&
+                       !screenFits(console.display->displaySize(), console.video.rows);
     if (shown && !console.notice.shown) {
         // A button held now would be let go where nobody sees it: the arrows
         // would go on repeating behind the notice.

@@ -13,15 +13,19 @@ namespace rink {
 
 struct Console;
 
-// True when the whole 80 x 25 screen fits on the display.
-bool screenFits(DisplaySize size);
+// True when a screen of `rows` rows (25, or the compact 24) fits on the display.
+bool screenFits(DisplaySize size, int rows);
 
 // The notice for a display of `size` called `display` ("terminal"): what is
-// needed, what there is, and the way out, or the question a dialog asks
-// behind it. Each line fits the display's width (words are wrapped); when
-// the rows are too few, the way out comes first.
+// needed, what there is, and the way out with the backend's `advice` on
+// making the display larger under it, or the question a dialog asks behind
+// it. Needed is 80 x 24, the compact screen; or 80 x 25 on a display of 24
+// rows, where the full screen stays until what is open (a field, a dialog)
+// has ended. Each line fits the display's width (words are wrapped); when
+// the rows are too few, the way out comes first, and the advice, whole or
+// not at all, last.
 std::vector<std::string> sizeNoticeLines(std::string_view display, DisplaySize size,
-                                         std::string_view question);
+                                         std::string_view question, std::string_view advice = {});
 
 // Nothing acts behind the notice that the user cannot see: only F10 and
 // Ctrl-Q, which acts as F10, get through, the answers of the question asked

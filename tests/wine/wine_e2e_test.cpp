@@ -34,6 +34,9 @@ constexpr int kSpColumn = 33;  // the SP cell of a skater row
 // The first start of wine sets up its prefix, which takes a while.
 constexpr int kStartMs = 180000;
 constexpr int kStepMs = 30000;
+constexpr const char* kWayOut = "Make it larger, or press F10 to leave.";
+// Under the way out, the console window's own advice.
+constexpr const char* kConsoleAdvice = "Its Properties, Layout, Window Size set it larger.";
 
 const std::string kPrograms = RINKWRT_WINDOWS_PROGRAMS;
 
@@ -223,8 +226,8 @@ protected:
     void expectNoticeOnBoth(const std::string& step, const std::string& last) {
         EXPECT_TRUE(native->waitForText(3, last)) << step << ":\n" << native->screenText();
         const std::vector<std::string> want = {
-            "Rinkwright needs a console window of at least 80 x 25.", "This one is 70 x 20.", last,
-            ""};
+            "Rinkwright needs a console window of at least 80 x 24.", "This one is 70 x 20.", last,
+            last == kWayOut ? kConsoleAdvice : ""};
         std::vector<std::string> shown;
         EXPECT_TRUE(eventually(
             [&] {
@@ -364,16 +367,15 @@ std::string trimmed(std::string text) {
 // The rows of the notice as the terminal shows them, and nothing else.
 void expectNotice(const PtySession& s, int columns, int rows, const std::string& last) {
     const std::vector<std::string> want = {
-        "Rinkwright needs a console window of at least 80 x 25.",
-        "This one is " + std::to_string(columns) + " x " + std::to_string(rows) + ".", last};
+        "Rinkwright needs a console window of at least 80 x 24.",
+        "This one is " + std::to_string(columns) + " x " + std::to_string(rows) + ".", last,
+        last == kWayOut ? kConsoleAdvice : ""};
     for (int row = 1; row <= rows; ++row) {
-        EXPECT_EQ(trimmed(s.rowText(row)), row <= 3 ? want[static_cast<std::size_t>(row - 1)] : "")
+        EXPECT_EQ(trimmed(s.rowText(row)), row <= 4 ? want[static_cast<std::size_t>(row - 1)] : "")
             << "row " << row << " of " << columns << " x " << rows << ":\n"
             << s.screenText();
     }
 }
-
-constexpr const char* kWayOut = "Make it larger, or press F10 to leave.";
 
 struct SmallWindow {
     int columns;
