@@ -81,15 +81,7 @@ int screenRowsFor(DisplaySize size) {
 }
 
 void setScreenRows(Console& c, int rows) {
-    rows = rows == kCompactScreenRows ? kCompactScreenRows : kScreenRows;
-    if (rows == c.video.rows) {
-        return;
-    }
-    c.video.rows = rows;
-    for (std::size_t at = 0; at < c.video.bytes.size(); at += 2) {
-        c.video.bytes[at] = ' ';
-        c.video.bytes[at + 1] = 0x07;
-    }
+    c.video.rows = rows == kCompactScreenRows ? kCompactScreenRows : kScreenRows;
     c.window = {1, 1, kScreenColumns, c.video.rows};
     c.cursor = {1, 1};
 }

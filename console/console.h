@@ -64,9 +64,10 @@ struct Console {
 // one of 25 rows or more, the compact 24 on one of exactly 24; 0 when it has
 // fewer rows or fewer than 80 columns.
 int screenRowsFor(DisplaySize size);
-// Makes the screen `rows` rows high (kScreenRows or kCompactScreenRows). A
-// screen that changes its height is cleared to blanks in light grey on black,
-// as at start-up, and becomes the window; the caller draws it anew.
+// Makes the screen `rows` rows high (kScreenRows or kCompactScreenRows), and
+// the window the whole of it; the caller draws it anew. The cells keep what
+// they hold, so that those the roster screen never writes (columns 74 and
+// 76..80) keep the blanks of the start.
 void setScreenRows(Console& console, int rows);
 
 // Colours and attribute.

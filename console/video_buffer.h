@@ -18,8 +18,8 @@ inline constexpr int kVideoBytes = kRowBytes * kScreenRows;
 // laid out exactly like the colour text screen's memory.
 struct VideoBuffer {
     std::array<std::uint8_t, kVideoBytes> bytes{};
-    // The rows of the screen, 25 or 24; the cells below it are no part of
-    // it: nothing writes them, and no display shows them.
+    // The rows of the screen, 25 or 24; a row below it is no part of it: no
+    // display shows it, and nothing writes it while the screen is shorter.
     int rows = kScreenRows;
 
     // Byte offset of the cell at column, row (both counted from 1).
