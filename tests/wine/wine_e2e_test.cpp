@@ -424,6 +424,31 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WineSmallWindow,
                                     std::to_string(p.param.rows);
                          });
 
+// A console window of 80 x 24 shows the compact screen: 20 table rows, the
+// goalie header and the legend on the last two rows; an edit saves as on 25.
+TEST(WineEditor, ShowsTheCompactScreenIn80x24) {
+    test::TempDir dir;
+    dir.writeDemo();
+    const auto att = test::readFileBytes(dir.file("ATT.DB"));
+    const auto s = startSmall(dir, 80, 24);
+    ASSERT_TRUE(s->waitForText(24, "[F10 - EXIT]", kStartMs)) << s->screenText();
+    s->waitForQuiet();
+    EXPECT_NE(s->rowText(23).find("GH"), std::string::npos) << s->screenText();
+    EXPECT_NE(s->rowText(23).find("DA"), std::string::npos) << s->screenText();
+    s->typeText("Zed");
+    s->pressKey(VTERM_KEY_ENTER);
+    s->pressKey(functionKey(1));
+    ASSERT_TRUE(s->waitForText(24, "Saved", kStepMs)) << s->screenText();
+    s->pressKey(functionKey(10));
+    const ExitStatus end = s->waitForExit(kStepMs);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), att);
+    const auto key = test::readFileBytes(dir.file("KEY.DB"));
+    EXPECT_EQ(std::string(key.begin() + kFirstNameByte, key.begin() + kFirstNameByte + 4),
+              std::string("Zed\0", 4));
+}
+
 // A window made smaller with a change unsaved: the notice stands in for the
 // screen on both, F10 asks inside it, C carries on and Y saves and ends, with
 // the same files as the terminal build.
