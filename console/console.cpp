@@ -190,7 +190,7 @@ bool pumpInput(Console& c) {
     InputEvent e;
     bool arrived = false;
     while (c.input->readInput(e)) {
-        if (c.notice.shown && !passesSizeNotice(e, c.notice.answers)) {
+        if (c.notice.shown && !passesSizeNotice(e, c.notice.answers, c.notice.escCloses)) {
             continue;
         }
         arrived = true;

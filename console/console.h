@@ -34,6 +34,9 @@ struct TextWindow {
 // for it (console/size_notice.h), and the question a dialog asks behind it.
 struct SizeNoticeState {
     bool shown = false;
+    // The display has room for the compact screen: only what is open (a
+    // field, a window) keeps the full one, and Esc closes it.
+    bool escCloses = false;
     std::string question;
     std::string answers;  // the key codes that answer it
 };

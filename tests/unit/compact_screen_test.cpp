@@ -290,11 +290,9 @@ TEST(CompactScreen, TheHighestTopComesBackWithinTheFullTable) {
     EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
 }
 
-// A field open during a resize keeps the screen it was opened on: the
-// compact one goes on on 25 rows, and the layout follows once the edit has
-// ended; the full one cannot show on 24 rows, and the notice asks for 25
-// until it is back or the field ends.
-TEST(CompactScreen, AnOpenFieldKeepsItsScreenUntilItEnds) {
+// A field open during a resize to 25 rows goes on with what was typed on
+// the compact screen, and the layout follows once the edit has ended.
+TEST(CompactScreen, AnOpenFieldGoesOnAcrossAResizeTo25Rows) {
     test::EditorFixture f(1, kCompact);
     test::playScript(f.backend, "Ab|");
     f.backend.resize(kFull.columns, kFull.rows).advance(50);
@@ -304,17 +302,38 @@ TEST(CompactScreen, AnOpenFieldKeepsItsScreenUntilItEnds) {
     EXPECT_EQ(f.video().rows, kScreenRows);
     EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
     EXPECT_TRUE(f.backend.noticesSeen().empty());
+}
 
-    test::EditorFixture full;
-    test::playScript(full.backend, "Ab|");
-    full.backend.resize(kCompact.columns, kCompact.rows).advance(50);
-    full.backend.resize(kFull.columns, kFull.rows).advance(50);
-    test::playScript(full.backend, "c{E}|");
-    full.run();
-    ASSERT_EQ(full.backend.noticesSeen().size(), 1U);
-    EXPECT_EQ(full.backend.noticesSeen()[0][0], "Rinkwright needs a terminal of at least 80 x 25.");
-    EXPECT_EQ(nameOf(*full.state, 1), "Abc");
-    EXPECT_EQ(full.video().rows, kScreenRows);
+// A field or a window open during a resize to 24 rows keeps the full screen,
+// which does not fit: the notice says so and that Esc closes what is open;
+// Esc does that alone (the pending swap stays), and the compact screen follows.
+TEST(CompactScreen, EscClosesWhatKeepsTheFullScreenOn24Rows) {
+    const struct {
+        const char* what;
+        std::string open;
+        std::string lastLine;  // of the notice
+    } cases[] = {
+        {"a name field", "Ab|", "Esc closes it, or press F10 to leave."},
+        {"a rating walk", "{F3}|{LP 33 5}|4|", "Esc closes it, or press F10 to leave."},
+        {"HELP", ">|", "Esc closes it, or press F10 to leave."},
+        {"KEYS", "{F5}|", "Esc closes it, or press F10 to leave."},
+        {"QUIT", "{LP 4 5}|{F10}|", "Save changes? (Y/N/C)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::EditorFixture f;
+        test::playScript(f.backend, "{F2}|" + c.open);
+        f.backend.resize(kCompact.columns, kCompact.rows).advance(50);
+        test::playScript(f.backend, "{X}|");
+        f.run();
+        ASSERT_FALSE(f.backend.noticesSeen().empty());
+        EXPECT_EQ(f.backend.noticesSeen()[0].back(), c.lastLine);
+        EXPECT_TRUE(f.backend.noticeShown().empty());
+        EXPECT_EQ(f.video().rows, kCompactScreenRows);
+        EXPECT_NE(nameOf(*f.state, 1), "Ab");
+        EXPECT_EQ(f.video().charAt(kSwapIndicatorColumn, kStatus), 'P');
+        EXPECT_EQ(test::differenceFromFreshDraw(*f.state, f.video()), "");
+    }
 }
 
 }  // namespace

@@ -48,13 +48,14 @@ const NoticeCase kNoticeCases[] = {
      {"Rinkwright needs a console window of at least 80 x 24.", "This one is 60 x 20.",
       "Make it larger, or press F10 to leave."}},
     // The full screen stays on a display of 24 rows while a field or a
-    // dialog is open; the compact one comes once it has ended.
+    // window is open; Esc closes it, and the compact screen follows.
     {"OneRowShort",
      "terminal",
      {100, 24},
      "",
-     {"Rinkwright needs a terminal of at least 80 x 25.", "This one is 100 x 24.",
-      "Make it larger, or press F10 to leave."}},
+     {"Rinkwright needs a terminal of at least 80 x 25 while a field or a window is open.",
+      "This one is 100 x 24.", "Esc closes it, or press F10 to leave."},
+     "No advice: the display is large enough once it is closed."},
     // The QUIT dialog's own question, in place of the way out.
     {"Question",
      "terminal",
