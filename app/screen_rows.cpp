@@ -42,7 +42,8 @@ bool followScreenRows(EditorState& state) {
     const int lastTop = playerCount(view.team) - (tableRows - 1);
     view.top = std::max(
         1, std::min(std::clamp(view.top, view.selected - (tableRows - 1), view.selected), lastTop));
-    // The cleared screen holds no message and no cell cursor any more.
+    // The whole screen is drawn anew: over any message, and without the cell
+    // cursor, which the pass paints again.
     state.flags.statusMessageShown = false;
     state.cursor.painted = false;
     drawScreenFrame(screenOf(state));
