@@ -57,6 +57,11 @@ TEST(CompactEndToEnd, EditsSavesAndLeavesIn80x24) {
     ASSERT_TRUE(s.waitUntil([&] { return showsName(s, kCompactLastRow, shownName(e.key, 21)); }))
         << s.screenText();
     EXPECT_TRUE(showsName(s, kCompactLastRow - 1, "Zed Quill"));
+    // The scroll moved the table's rows alone.
+    EXPECT_NE(s.rowText(kCompactGoalieHeader).find("GH┴GL┴GR"), std::string::npos)
+        << s.screenText();
+    EXPECT_NE(s.rowText(kCompactStatus).find(kLegendEnd), std::string::npos) << s.screenText();
+    EXPECT_EQ(s.cell(75, 12).text, "↑");
     EXPECT_EQ(s.attributeAt(kNameColumn, kCompactLastRow - 1), kYellowOnBlack);
 
     s.pressKey(functionKey(1));
