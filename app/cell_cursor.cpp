@@ -69,7 +69,8 @@ void followWalk(EditorState& state, const WalkEnd& end) {
         leaveCellCursor(state);  // a click gives the table back to the mouse
         return;
     }
-    const int row = std::clamp(end.row, kFirstTableRow, kLastTableRow);
+    const int row =
+        std::clamp(end.row, kFirstTableRow, rowLayout(state.console.video).lastTableRow);
     if (row != selectedRow(state)) {
         showPlayer(state, state.view.keyBase + playerOnRow(state.view, row), false);
     }
@@ -95,7 +96,7 @@ void cursorDown(EditorState& state) {
     if (view.selected >= playerCount(view.team)) {
         return;
     }
-    if (selectedRow(state) == kLastTableRow) {
+    if (selectedRow(state) == rowLayout(state.console.video).lastTableRow) {
         scrollForward(state);
     }
     showPlayer(state, view.keyBase + view.selected + 1, false);
@@ -240,7 +241,7 @@ void paintCellCursor(EditorState& state) {
         !cursor.on || cursor.paintedPlayer != view.selected || cursor.paintedCell != cursor.cell;
     // A change of team has drawn the table afresh; a row scrolled out is gone.
     const bool rowShown = cursor.paintedTeam == view.team && cursor.paintedPlayer >= view.top &&
-                          cursor.paintedPlayer < view.top + kTableRows;
+                          cursor.paintedPlayer < view.top + rowLayout(console.video).tableRows;
     const PointerHidden hidden(console);
     if (cursor.painted && moved && rowShown) {
         setTextColour(console, kLightGrey);

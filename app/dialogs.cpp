@@ -57,6 +57,16 @@ void discardWaitingKeys(Console& console) {
     }
 }
 
+// Behind the size notice a window closes on F10 or Ctrl-Q, which stay for
+// the main loop to leave with, or on Esc where the notice offers it, which
+// closes the window alone.
+void takeEscape(Console& console) {
+    const std::uint8_t code = readKey(console);
+    if (code != kEscKey) {
+        unreadKey(console, code);
+    }
+}
+
 // The quit question and its answer.
 QuitChoice askQuit(EditorState& state) {
     Console& console = state.console;
@@ -101,10 +111,11 @@ void showHelp(Console& console) {
         waitForInput(console, -1);
     }
     // The closing key with both codes, and whatever came after it; behind the
-    // size notice only F10 or Ctrl-Q can have closed it, and they go on to
-    // leave from the main loop.
+    // size notice only Esc, F10 or Ctrl-Q can have closed it.
     if (!sizeNoticeShown(console)) {
         discardWaitingKeys(console);
+    } else {
+        takeEscape(console);
     }
 }
 
@@ -129,7 +140,8 @@ void showKeys(Console& console) {
             waitForInput(console, -1);
         }
         if (sizeNoticeShown(console)) {
-            return;  // F10 or Ctrl-Q, for the main loop to leave with
+            takeEscape(console);
+            return;
         }
         const std::uint8_t code = readKey(console);
         discardWaitingKeys(console);

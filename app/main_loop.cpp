@@ -14,6 +14,7 @@
 #include "app/key_table.h"
 #include "app/recovery.h"
 #include "app/save_command.h"
+#include "app/screen_rows.h"
 #include "console/key_codes.h"
 #include "console/mouse.h"
 #include "edit/cell_edits.h"
@@ -49,8 +50,13 @@ bool between(int value, int low, int high) {
     return value >= low && value <= high;
 }
 
-int lastTop(const ViewState& view) {
-    return playerCount(view.team) - (kTableRows - 1);
+int tableRows(const Console& console) {
+    return rowLayout(console.video).tableRows;
+}
+
+// The highest top: the last player on the table's last row.
+int lastTop(const EditorState& state) {
+    return playerCount(state.view.team) - (tableRows(state.console) - 1);
 }
 
 // The timer of the arrow column: one step at once, then a pause of more than
@@ -225,8 +231,7 @@ void scrollBackByWheel(EditorState& state) {
 }
 
 void scrollForwardByWheel(EditorState& state) {
-    for (int notch = state.sample.wheel; notch > 0 && state.view.top < lastTop(state.view);
-         --notch) {
+    for (int notch = state.sample.wheel; notch > 0 && state.view.top < lastTop(state); --notch) {
         scrollForward(state);
     }
 }
@@ -319,7 +324,7 @@ bool notAtTop(const EditorState& s) {
     return s.view.top > 1;
 }
 bool notAtBottom(const EditorState& s) {
-    return s.view.top < lastTop(s.view);
+    return s.view.top < lastTop(s);
 }
 bool wheelBack(const EditorState& s) {
     return s.sample.wheel < 0;
@@ -560,8 +565,10 @@ PassEnd runPass(EditorState& state) {
 void scrollBack(EditorState& state) {
     ViewState& view = state.view;
     --view.top;
-    if (view.top + kTableRows - 1 < view.selected) {
-        view.selected = view.top + kTableRows - 1;
+    // The selection stays on the bottom row, on the player who comes there.
+    const int bottom = view.top + tableRows(state.console) - 1;
+    if (bottom < view.selected) {
+        view.selected = bottom;
     }
     scrollViewBack(screenOf(state));
     highlightSelected(screenOf(state));
@@ -588,7 +595,7 @@ void showPlayer(EditorState& state, int keySlot, bool redraw) {
         view = ViewState{team, keyBaseOf(team), skaterBaseOf(team), goalieBaseOf(team), 1, 1};
     }
     const int player = keySlot - view.keyBase;
-    const int top = std::clamp(view.top, player - (kTableRows - 1), player);
+    const int top = std::clamp(view.top, player - (tableRows(state.console) - 1), player);
     if (redraw || otherTeam || top != view.top) {
         view.top = top;
         view.selected = player;
@@ -607,6 +614,9 @@ void cancelSwap(EditorState& state) {
 
 void mainLoop(EditorState& state) {
     for (;;) {
+        // A resize between 24 and 25 rows takes effect here, where nothing
+        // is open on the screen.
+        followScreenRows(state);
         const auto [acted, leave] = runPass(state);
         if (leave) {
             // Saved, nothing unsaved, or N in the QUIT dialog: nothing to keep.

@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "app/recovery.h"
 #include "app/save_command.h"
+#include "app/screen_rows.h"
 #include "console/console.h"
 #include "console/mouse.h"
 #include "roster/file_names.h"
@@ -131,6 +132,7 @@ void drawFirstScreen(EditorState& state) {
     // What was loaded is what `modified` compares with until the first save.
     state.history = History{};
     markSaved(state.history, state.db);
+    fitScreenRows(state);
     drawScreenFrame(screenOf(state));
     drawTable(screenOf(state), state.view.keyBase + 1);
     mouseShow(state.console);
@@ -174,7 +176,6 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         writeFailure(console, "Mouse driver not installed.");
         return failStartup(console);
     }
-    mouseSetRange(console, kPointerXMin, kPointerXMax, kPointerYMin, kPointerYMax);
     state.view.top = 1;
     state.swap = PendingSwap{};
 

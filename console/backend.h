@@ -63,6 +63,9 @@ public:
     virtual DisplaySize displaySize() = 0;
     // What the display is called in the size notice: "terminal".
     virtual std::string_view displayName() const = 0;
+    // How to make a display of `size` large enough, for the size notice,
+    // where the backend can tell; empty where it cannot.
+    virtual std::string sizeAdvice(DisplaySize /*size*/) const { return {}; }
     // Shows these lines from the display's top left corner in place of the
     // screen, on a display too small for it (console/size_notice.h says
     // what they hold). The next frame draws the whole screen again.

@@ -54,7 +54,7 @@ void presentFrame(DisplayPort& display, const VideoBuffer& video, CursorState cu
         display.scrollRegion(hint, video);
     }
     const bool visible = cursor.column >= 1 && cursor.column <= kScreenColumns && cursor.row >= 1 &&
-                         cursor.row <= kScreenRows;
+                         cursor.row <= video.rows;
     if (!visible) {
         display.setCursor(cursor);
     }
@@ -73,6 +73,19 @@ void recordPlain(Console& c, std::uint8_t ch) {
 
 }  // namespace
 
+int screenRowsFor(DisplaySize size) {
+    if (size.columns < kScreenColumns || size.rows < kCompactScreenRows) {
+        return 0;
+    }
+    return size.rows == kCompactScreenRows ? kCompactScreenRows : kScreenRows;
+}
+
+void setScreenRows(Console& c, int rows) {
+    c.video.rows = rows == kCompactScreenRows ? kCompactScreenRows : kScreenRows;
+    c.window = {1, 1, kScreenColumns, c.video.rows};
+    c.cursor = {1, 1};
+}
+
 void setTextColour(Console& c, int colour) {
     const int fg = colour >= 16 ? ((colour & 0x0F) | 0x80) : (colour & 0x0F);
     c.attribute = static_cast<std::uint8_t>((c.attribute & 0x70) | fg);
@@ -85,8 +98,8 @@ void setBackground(Console& c, int colour) {
 void setWindow(Console& c, int x1, int y1, int x2, int y2) {
     x1 = std::clamp(x1, 1, kScreenColumns);
     x2 = std::clamp(x2, x1, kScreenColumns);
-    y1 = std::clamp(y1, 1, kScreenRows);
-    y2 = std::clamp(y2, y1, kScreenRows);
+    y1 = std::clamp(y1, 1, c.video.rows);
+    y2 = std::clamp(y2, y1, c.video.rows);
     c.window = {x1, y1, x2, y2};
     c.cursor = {x1, y1};
 }
@@ -101,13 +114,13 @@ void clearWindow(Console& c) {
     }
     c.cursor = {w.x1, w.y1};
     if (!c.display->inScreen() && w.x1 == 1 && w.y1 == 1 && w.x2 == kScreenColumns &&
-        w.y2 == kScreenRows) {
+        w.y2 == c.video.rows) {
         c.plainText.clear();
     }
 }
 
 void gotoCell(Console& c, int column, int row) {
-    c.cursor = {std::clamp(column, 1, kScreenColumns + 1), std::clamp(row, 1, kScreenRows)};
+    c.cursor = {std::clamp(column, 1, kScreenColumns + 1), std::clamp(row, 1, c.video.rows)};
 }
 
 int cursorColumnInWindow(const Console& c) {
@@ -177,7 +190,7 @@ bool pumpInput(Console& c) {
     InputEvent e;
     bool arrived = false;
     while (c.input->readInput(e)) {
-        if (c.notice.shown && !passesSizeNotice(e, c.notice.answers)) {
+        if (c.notice.shown && !passesSizeNotice(e, c.notice.answers, c.notice.escCloses)) {
             continue;
         }
         arrived = true;
@@ -252,8 +265,9 @@ void unreadKey(Console& c, std::uint8_t code) {
 void presentScreen(Console& c) {
     followDisplaySize(c);
     if (c.notice.shown) {
-        const std::vector<std::string> lines =
-            sizeNoticeLines(c.display->displayName(), c.display->displaySize(), c.notice.question);
+        const DisplaySize size = c.display->displaySize();
+        const std::vector<std::string> lines = sizeNoticeLines(
+            c.display->displayName(), size, c.notice.question, c.display->sizeAdvice(size));
         c.display->showNotice(lines);
     } else if (c.display->inScreen()) {
         presentFrame(*c.display, c.video, c.cursor, c.scrolls);

@@ -34,6 +34,9 @@ struct TextWindow {
 // for it (console/size_notice.h), and the question a dialog asks behind it.
 struct SizeNoticeState {
     bool shown = false;
+    // The display has room for the compact screen: only what is open (a
+    // field, a window) keeps the full one, and Esc closes it.
+    bool escCloses = false;
     std::string question;
     std::string answers;  // the key codes that answer it
 };
@@ -70,15 +73,26 @@ struct Console {
     IdleWork idle;
 };
 
+// The rows of the screen that a display of `size` can show: the full 25 on
+// one of 25 rows or more, the compact 24 on one of exactly 24; 0 when it has
+// fewer rows or fewer than 80 columns.
+int screenRowsFor(DisplaySize size);
+// Makes the screen `rows` rows high (kScreenRows or kCompactScreenRows), and
+// the window the whole of it; the caller draws it anew. The cells keep what
+// they hold, so that those the roster screen never writes (columns 74 and
+// 76..80) keep the blanks of the start.
+void setScreenRows(Console& console, int rows);
+
 // Colours and attribute.
 void setTextColour(Console& console, int colour);  // >= 16 sets blink, keeps the low four bits
 void setBackground(Console& console, int colour);  // 0..7
 
 // Window and cursor.
 void setWindow(Console& console, int x1, int y1, int x2, int y2);  // cursor to its top-left
-void clearWindow(Console& console);                    // blanks in the attribute; cursor top-left
-void gotoCell(Console& console, int column, int row);  // absolute; (81, 25) hides the cursor
-int cursorColumnInWindow(const Console& console);      // window-relative, from 1
+void clearWindow(Console& console);  // blanks in the attribute; cursor top-left
+// Absolute; column 81 of the last row hides the cursor.
+void gotoCell(Console& console, int column, int row);
+int cursorColumnInWindow(const Console& console);  // window-relative, from 1
 int cursorRowInWindow(const Console& console);
 
 // Output at the cursor; wraps at the window's right edge, scrolls at its bottom.

@@ -39,7 +39,7 @@ void ScreenMirror::scroll(const ScrollHint& hint, ConsoleCalls& calls) {
 
 void ScreenMirror::draw(const VideoBuffer& target, ConsoleCalls& calls) {
     std::array<ShownCell, kScreenColumns> cells{};
-    for (int row = 1; row <= kScreenRows; ++row) {
+    for (int row = 1; row <= target.rows; ++row) {
         const RowRuns changed = shown_.changedRuns(target, row);
         if (changed.empty()) {
             continue;

@@ -12,6 +12,10 @@ namespace rink {
 namespace {
 
 constexpr std::string_view kWayOut = "Make it larger, or press F10 to leave.";
+// A display with room for the compact screen, behind a field or a window
+// opened on the full one.
+constexpr std::string_view kWhileOpen = " while a field or a window is open.";
+constexpr std::string_view kEscWayOut = "Esc closes it, or press F10 to leave.";
 
 // `text` in lines of at most `width` characters, broken between words; a
 // word longer than a line is cut.
@@ -60,15 +64,17 @@ bool isLeaveKey(const InputEvent& event) {
 
 }  // namespace
 
-bool screenFits(DisplaySize size) {
-    return size.columns >= kScreenColumns && size.rows >= kScreenRows;
+bool screenFits(DisplaySize size, int rows) {
+    return size.columns >= kScreenColumns && size.rows >= rows;
 }
 
 std::vector<std::string> sizeNoticeLines(std::string_view display, DisplaySize size,
-                                         std::string_view question) {
+                                         std::string_view question, std::string_view advice) {
+    const bool compactFits = screenRowsFor(size) != 0;
     const std::string needed = "Rinkwright needs a " + std::string(display) + " of at least " +
                                std::to_string(kScreenColumns) + " x " +
-                               std::to_string(kScreenRows) + ".";
+                               std::to_string(compactFits ? kScreenRows : kCompactScreenRows) +
+                               std::string(compactFits ? kWhileOpen : std::string_view("."));
     const std::string shown =
         "This one is " + std::to_string(size.columns) + " x " + std::to_string(size.rows) + ".";
     const std::string_view asked = trimmed(question);
@@ -76,18 +82,31 @@ std::vector<std::string> sizeNoticeLines(std::string_view display, DisplaySize s
     wrapInto(lines, needed, size.columns);
     wrapInto(lines, shown, size.columns);
     std::vector<std::string> last;
-    wrapInto(last, asked.empty() ? kWayOut : asked, size.columns);
-    // Too few rows: what the user can do now matters most.
+    wrapInto(last, !asked.empty() ? asked : compactFits ? kEscWayOut : kWayOut, size.columns);
+    // Under the way out, how to make the display larger; a question stands
+    // alone, and a display that is large enough needs none.
+    std::vector<std::string> after;
+    if (asked.empty() && !compactFits) {
+        wrapInto(after, advice, size.columns);
+    }
+    // Too few rows: what the user can do now matters most, the advice least.
     const auto rows = static_cast<std::size_t>(std::max(size.rows, 1));
     const std::size_t room = rows > last.size() ? rows - last.size() : 0;
     lines.resize(std::min(lines.size(), room));
     lines.insert(lines.end(), last.begin(), last.end());
     lines.resize(std::min(lines.size(), rows));
+    const std::size_t left = rows - lines.size();
+    if (after.size() <= left) {
+        lines.insert(lines.end(), after.begin(), after.end());
+    }
     return lines;
 }
 
-bool passesSizeNotice(const InputEvent& event, std::string_view answers) {
+bool passesSizeNotice(const InputEvent& event, std::string_view answers, bool escCloses) {
     if (event.kind == InputEvent::Kind::mouseRelease || isLeaveKey(event)) {
+        return true;
+    }
+    if (escCloses && event.kind == InputEvent::Kind::key && event.code == kEscKey) {
         return true;
     }
     return event.kind == InputEvent::Kind::key && event.code != kExtendedKey &&
@@ -99,7 +118,9 @@ bool sizeNoticeShown(const Console& console) {
 }
 
 void followDisplaySize(Console& console) {
-    const bool shown = console.display->inScreen() && !screenFits(console.display->displaySize());
+    const DisplaySize size = console.display->displaySize();
+    const bool shown = console.display->inScreen() && !screenFits(size, console.video.rows);
+    console.notice.escCloses = shown && screenRowsFor(size) != 0;
     if (shown && !console.notice.shown) {
         // A button held now would be let go where nobody sees it: the arrows
         // would go on repeating behind the notice.

@@ -13,21 +13,26 @@ namespace rink {
 
 struct Console;
 
-// True when the whole 80 x 25 screen fits on the display.
-bool screenFits(DisplaySize size);
+// True when a screen of `rows` rows (25, or the compact 24) fits on the display.
+bool screenFits(DisplaySize size, int rows);
 
 // The notice for a display of `size` called `display` ("terminal"): what is
-// needed, what there is, and the way out, or the question a dialog asks
-// behind it. Each line fits the display's width (words are wrapped); when
-// the rows are too few, the way out comes first.
+// needed, what there is, and the way out with the backend's `advice` on
+// making the display larger under it, or the question a dialog asks behind
+// it. Needed is 80 x 24, the compact screen; on a display with room for
+// that, the full screen stands only while a field or a window opened on it
+// is open, and the notice says that Esc closes it. Each line fits the
+// display's width (words are wrapped); when the rows are too few, the way
+// out comes first, and the advice, whole or not at all, last.
 std::vector<std::string> sizeNoticeLines(std::string_view display, DisplaySize size,
-                                         std::string_view question);
+                                         std::string_view question, std::string_view advice = {});
 
 // Nothing acts behind the notice that the user cannot see: only F10 and
 // Ctrl-Q, which acts as F10, get through, the answers of the question asked
-// in the notice (`answers`, a list of key codes), and releases, so that no
+// in the notice (`answers`, a list of key codes), Esc where the notice says
+// that it closes what is open (`escCloses`), and releases, so that no
 // button stays held.
-bool passesSizeNotice(const InputEvent& event, std::string_view answers);
+bool passesSizeNotice(const InputEvent& event, std::string_view answers, bool escCloses = false);
 
 // True while the notice stands in place of the screen.
 bool sizeNoticeShown(const Console& console);

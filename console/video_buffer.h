@@ -1,5 +1,6 @@
 #pragma once
-// The 80 x 25 colour text screen: the one truth of what the user sees.
+// The 80 x 25 colour text screen, or its compact form of 24 rows: the one
+// truth of what the user sees.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,8 @@ namespace rink {
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
+// A display of exactly 24 rows shows the compact screen, one table row shorter.
+inline constexpr int kCompactScreenRows = 24;
 inline constexpr int kRowBytes = kScreenColumns * 2;
 inline constexpr int kVideoBytes = kRowBytes * kScreenRows;
 
@@ -15,6 +18,9 @@ inline constexpr int kVideoBytes = kRowBytes * kScreenRows;
 // laid out exactly like the colour text screen's memory.
 struct VideoBuffer {
     std::array<std::uint8_t, kVideoBytes> bytes{};
+    // The rows of the screen, 25 or 24; a row below it is no part of it: no
+    // display shows it, and nothing writes it while the screen is shorter.
+    int rows = kScreenRows;
 
     // Byte offset of the cell at column, row (both counted from 1).
     static constexpr std::size_t offsetOf(int column, int row) {

@@ -162,7 +162,8 @@ WalkEnd editRatings(TableEdit& s, const Walk& walk, const RatingLoop& loop, int 
         }
 
         const bool advances = advance != AdvanceMode::none && column <= loop.lastColumn &&
-                              row <= kLastTableRow && !cancelled && ownKind(s, loop, row);
+                              row <= rowLayout(s.console.video).lastTableRow && !cancelled &&
+                              ownKind(s, loop, row);
         finished = finished && !advances;
     }
     hideCursor(s.console);
@@ -248,7 +249,7 @@ WalkEnd editJerseyNumbers(TableEdit& s, const Walk& walk, int row) {
             ++row;
             finished = false;
         }
-    } while (!finished && row <= kLastTableRow && !cancelled);
+    } while (!finished && row <= rowLayout(s.console.video).lastTableRow && !cancelled);
     walk.sample.leftPressed = 0;
     return {kNumberColumn, lastRow, clicked};
 }

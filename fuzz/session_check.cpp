@@ -42,15 +42,16 @@ constexpr std::size_t kTeamBlocksBytes = 12376;
 const std::string kDataDir = "mem:/";  // names no directory, so the names stay exact
 
 // The view's bounds, which every command keeps (empty when they hold).
-std::string viewProblem(const ViewState& v) {
+// `tableRows`: 21, or 20 on the compact screen.
+std::string viewProblem(const ViewState& v, int tableRows) {
     if (v.team < 1 || v.team > kTeamCount) {
         return "team " + std::to_string(v.team);
     }
     const std::string where = " on team " + std::to_string(v.team);
-    if (v.top < 1 || v.top > playerCount(v.team) - 20) {
+    if (v.top < 1 || v.top > playerCount(v.team) - (tableRows - 1)) {
         return "top " + std::to_string(v.top) + where;
     }
-    if (v.selected < v.top || v.selected > v.top + 20) {
+    if (v.selected < v.top || v.selected > v.top + tableRows - 1) {
         return "selected " + std::to_string(v.selected) + " with top " + std::to_string(v.top) +
                where;
     }
@@ -60,6 +61,10 @@ std::string viewProblem(const ViewState& v) {
                std::to_string(v.goalieBase) + where;
     }
     return {};
+}
+
+int tableRowsOf(const EditorState& state) {
+    return rowLayout(state.console.video).tableRows;
 }
 
 struct ViewBroken : std::runtime_error {
@@ -73,7 +78,8 @@ public:
     void watch(const EditorState* state) { state_ = state; }
     bool readInput(InputEvent& event) override {
         if (state_ != nullptr) {
-            if (std::string problem = viewProblem(state_->view); !problem.empty()) {
+            if (std::string problem = viewProblem(state_->view, tableRowsOf(*state_));
+                !problem.empty()) {
                 throw ViewBroken(problem);
             }
         }
@@ -565,9 +571,8 @@ std::string undoneAndRedone(const Original& o, EditorState& state) {
     return {};
 }
 
-}  // namespace
-
-std::string checkSession(const std::uint8_t* data, std::size_t size) {
+// One session on a display of `display`.
+std::string checkSessionOn(const std::uint8_t* data, std::size_t size, DisplaySize display) {
     const Original& o = original();
     if (!o.problem.empty()) {
         return o.problem;
@@ -577,6 +582,7 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
     ops.files[o.files.keyPath] = o.key;
 
     CheckedBackend backend;
+    backend.startAt(display);
     auto state = std::make_unique<EditorState>(backend, ops);
     state->db = o.db;
     state->files = o.files;
@@ -609,7 +615,7 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
     } catch (const ViewBroken& e) {
         return std::string("view out of bounds: ") + e.what();
     }
-    if (std::string problem = viewProblem(state->view); !problem.empty()) {
+    if (std::string problem = viewProblem(state->view, tableRowsOf(*state)); !problem.empty()) {
         return "view out of bounds at the end: " + problem;
     }
     backend.watch(nullptr);
@@ -636,6 +642,21 @@ std::string checkSession(const std::uint8_t* data, std::size_t size) {
         return problem;
     }
     return undoneAndRedone(o, *state);
+}
+
+}  // namespace
+
+// The same script on the full screen and on the compact one of 24 rows.
+std::string checkSession(const std::uint8_t* data, std::size_t size) {
+    if (std::string problem = checkSessionOn(data, size, {kScreenColumns, kScreenRows});
+        !problem.empty()) {
+        return problem;
+    }
+    if (std::string problem = checkSessionOn(data, size, {kScreenColumns, kCompactScreenRows});
+        !problem.empty()) {
+        return "on 24 rows: " + problem;
+    }
+    return {};
 }
 
 }  // namespace rink::fuzz

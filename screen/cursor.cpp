@@ -7,6 +7,6 @@ void setCursor(Console& console, int column, int row) {
     gotoCell(console, column, row);
 }
 void hideCursor(Console& console) {
-    setCursor(console, kHiddenCursorColumn, kHiddenCursorRow);
+    setCursor(console, kHiddenCursorColumn, console.video.rows);
 }
 }  // namespace rink

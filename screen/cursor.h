@@ -3,7 +3,8 @@
 
 namespace rink {
 
-// Places the hardware cursor at an absolute cell; (81, 25) parks it off screen.
+// Places the hardware cursor at an absolute cell; column 81 of the last row
+// parks it off screen.
 void setCursor(Console& console, int column, int row);
 // Every drawing step ends here, so the cursor shows only while a field is typed.
 void hideCursor(Console& console);

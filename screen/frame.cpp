@@ -80,7 +80,7 @@ void drawHeaderAndStatus(const RosterScreen& screen) {
     writeText(console, kHeaderText);
     lineEnd(console);
 
-    setCursor(console, 1, kGoalieHeaderRow);
+    setCursor(console, 1, rowLayout(console.video).goalieHeaderRow);
     writeText(console, kGoalieHeaderText);
     lineEnd(console);
     drawStatusRow(console, screen.status);
@@ -108,7 +108,7 @@ void drawScreenFrame(const RosterScreen& screen) {
     setCursor(console, 1, 2);
     writeText(console, kSeparatorText);
     lineEnd(console);
-    for (int i = 0; i < kTableRows; ++i) {
+    for (int i = 0; i < rowLayout(console.video).tableRows; ++i) {
         writeText(console, kEmptyRowText);
         lineEnd(console);
     }

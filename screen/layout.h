@@ -1,14 +1,39 @@
 #pragma once
 // Where things stand on the roster screen, and the colours it is drawn in.
+#include "console/video_buffer.h"
 #include "screen/view_state.h"
 
 namespace rink {
 
+// The rows of the full 25-row screen. The compact screen of 24 rows has one
+// table row less; rowLayout gives the rows of the screen in force.
 inline constexpr int kFirstTableRow = 3;
 inline constexpr int kLastTableRow = 23;
 inline constexpr int kTableRows = kLastTableRow - kFirstTableRow + 1;  // 21
 inline constexpr int kGoalieHeaderRow = 24;
 inline constexpr int kStatusRow = 25;
+
+// Below the table, the goalie header and then the status row on the last row.
+struct RowLayout {
+    int lastTableRow;
+    int tableRows;
+    int goalieHeaderRow;
+    int statusRow;
+};
+constexpr RowLayout rowLayoutFor(int screenRows) {
+    const int statusRow = screenRows;
+    const int lastTableRow = statusRow - 2;
+    return {lastTableRow, lastTableRow - kFirstTableRow + 1, statusRow - 1, statusRow};
+}
+inline RowLayout rowLayout(const VideoBuffer& video) {
+    return rowLayoutFor(video.rows);
+}
+static_assert(rowLayoutFor(kScreenRows).lastTableRow == kLastTableRow &&
+              rowLayoutFor(kScreenRows).tableRows == kTableRows &&
+              rowLayoutFor(kScreenRows).goalieHeaderRow == kGoalieHeaderRow &&
+              rowLayoutFor(kScreenRows).statusRow == kStatusRow);
+static_assert(rowLayoutFor(kCompactScreenRows).tableRows == 20 &&
+              rowLayoutFor(kCompactScreenRows).goalieHeaderRow == 23);
 
 inline constexpr int kNumberColumn = 1;
 inline constexpr int kNumberLastColumn = 2;
@@ -48,18 +73,23 @@ inline constexpr int kTeamForwardRow = 10;
 inline constexpr int kScrollBackRow = 12;
 inline constexpr int kScrollForwardRow = 13;
 
-// The cell that parks the hardware cursor: one past the right edge of the last row.
+// The column that parks the hardware cursor: one past the right edge of the
+// last row (25, or 24 on the compact screen).
 inline constexpr int kHiddenCursorColumn = 81;
-inline constexpr int kHiddenCursorRow = 25;
 
 // The pointer's confining rectangle in eighths of a cell: the table rows and
-// the arrow column, columns 1..75 and rows 3..23 (0..592 x 16..183).
+// the arrow column, columns 1..75 and rows 3..23 (0..592 x 16..183); on the
+// compact screen rows 3..22.
 inline constexpr int kCellEighths = 8;
 inline constexpr int kPointerXMin = 0;
 inline constexpr int kPointerXMax = (kArrowColumn - 1) * kCellEighths;
 inline constexpr int kPointerYMin = (kFirstTableRow - 1) * kCellEighths;
 inline constexpr int kPointerYMax = kLastTableRow * kCellEighths - 1;
 static_assert(kPointerXMax == 592 && kPointerYMin == 16 && kPointerYMax == 183);
+constexpr int pointerYMaxFor(const RowLayout& layout) {
+    return layout.lastTableRow * kCellEighths - 1;
+}
+static_assert(pointerYMaxFor(rowLayoutFor(kScreenRows)) == kPointerYMax);
 
 // Where player p (from 1) of the current team stands: row 3 shows `top`.
 constexpr int screenRowOf(const ViewState& v, int p) {

@@ -29,10 +29,15 @@ constexpr std::size_t kMessageWidth = 12;
 constexpr std::size_t kPaddedWidth = 13;
 constexpr std::size_t kLongestMessage = kModeIndicatorColumn - 1;
 
+// The last row: 25, or 24 on the compact screen.
+int statusRow(const Console& console) {
+    return rowLayout(console.video).statusRow;
+}
+
 // A mark is a small dark box in the blue status line.
 void writeIndicator(Console& console, int column, char letter) {
     setBackground(console, kBlack);
-    setCursor(console, column, kStatusRow);
+    setCursor(console, column, statusRow(console));
     writeChar(console, static_cast<std::uint8_t>(letter));
     setBackground(console, kBlue);
 }
@@ -42,7 +47,7 @@ void writeUnsavedIndicator(Console& console, bool modified) {
     if (modified) {
         writeIndicator(console, kUnsavedIndicatorColumn, kUnsavedLetter);
     } else {
-        setCursor(console, kUnsavedIndicatorColumn, kStatusRow);
+        setCursor(console, kUnsavedIndicatorColumn, statusRow(console));
         writeChar(console, ' ');
     }
 }
@@ -54,13 +59,13 @@ const std::string_view kStatusText = kStatusLayout;
 
 void drawStatusRow(Console& console, const StatusMarks& marks) {
     setBackground(console, kBlue);
-    setCursor(console, 1, kStatusRow);
-    // Row 25 is never ended: a line end there would scroll the screen.
+    setCursor(console, 1, statusRow(console));
+    // The last row is never ended: a line end there would scroll the screen.
     writeText(console, kStatusText);
 
     // No advance blanks both indicator cells.
     if (marks.advance == ' ') {
-        setCursor(console, kModeIndicatorColumn, kStatusRow);
+        setCursor(console, kModeIndicatorColumn, statusRow(console));
         writeText(console, "   ");
     } else {
         writeIndicator(console, kModeIndicatorColumn, marks.advance);
@@ -83,7 +88,7 @@ void drawUnsavedIndicator(Console& console, bool modified) {
 }
 
 void drawSwapIndicator(Console& console, bool pending) {
-    setCursor(console, kSwapIndicatorColumn, kStatusRow);
+    setCursor(console, kSwapIndicatorColumn, statusRow(console));
     if (pending) {
         setTextColour(console, kLightGrey);
         setBackground(console, kBlack);
@@ -113,13 +118,13 @@ int drawStatusMessage(Console& console, std::string_view text, int previousColum
     if (previousColumn > 0 && previousColumn < column) {
         setTextColour(console, kLightGrey);
         setBackground(console, kBlue);
-        setCursor(console, previousColumn, kStatusRow);
+        setCursor(console, previousColumn, statusRow(console));
         const auto from = static_cast<std::size_t>(previousColumn - 1);
         writeText(console, kStatusText.substr(from, kLongestMessage - from));
     }
     setTextColour(console, kWhite);
     setBackground(console, kBlack);
-    setCursor(console, column, kStatusRow);
+    setCursor(console, column, statusRow(console));
     writeText(console, shown);
     setBackground(console, background);
     console.window = window;

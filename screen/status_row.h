@@ -1,7 +1,8 @@
 #pragma once
-// Row 25: the function-key legend, the marks beside it (H or V, P, *) and
-// the messages that stand over it until the next key. What the row shows is
-// decided by the caller; this only draws it.
+// The last row (25, or 24 on the compact screen): the function-key legend,
+// the marks beside it (H or V, P, *) and the messages that stand over it
+// until the next key. What the row shows is decided by the caller; this only
+// draws it.
 #include <string_view>
 
 #include "console/console.h"

@@ -138,7 +138,7 @@ void drawPlayerRow(const TableScreen& screen, int row, int player) {
 void drawTable(const RosterScreen& screen, int keyIndex) {
     const PointerHidden hidden(screen.console);
     const int first = keyIndex - screen.view.keyBase;
-    for (int i = 0; i < kTableRows; ++i) {
+    for (int i = 0; i < rowLayout(screen.console.video).tableRows; ++i) {
         drawPlayerRow(screen, kFirstTableRow + i, first + i);
     }
     drawHeaderAndStatus(screen);
@@ -151,15 +151,17 @@ void drawTableRow(const TableScreen& screen, int row) {
 void scrollViewForward(const TableScreen& screen) {
     Console& console = screen.console;
     const PointerHidden hidden(console);
-    scrollRectUp(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
-    drawTableRow(screen, kLastTableRow);
+    const int lastRow = rowLayout(console.video).lastTableRow;
+    scrollRectUp(console, 1, kFirstTableRow, kLastGridColumn, lastRow);
+    drawTableRow(screen, lastRow);
     hideCursor(console);
 }
 
 void scrollViewBack(const TableScreen& screen) {
     Console& console = screen.console;
     const PointerHidden hidden(console);
-    scrollRectDown(console, 1, kFirstTableRow, kLastGridColumn, kLastTableRow);
+    scrollRectDown(console, 1, kFirstTableRow, kLastGridColumn,
+                   rowLayout(console.video).lastTableRow);
     drawTableRow(screen, kFirstTableRow);  // always a skater: the top row is one
     hideCursor(console);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The 21 player rows: identity cells, rating cells, one-line scrolls and the
-// highlight of the selected player.
+// The player rows (21, or 20 on the compact screen): identity cells, rating cells, one-line scrolls
+// and the highlight of the selected player.
 #include <string>
 
 #include "screen/roster_screen.h"
@@ -16,7 +16,7 @@ void drawPlayerName(Console& console, const KeyRecord& key);
 void drawPlayerIdentity(Console& console, const KeyRecord& key);
 void drawSkaterCell(const TableScreen& screen, int k, int skater);
 void drawGoalieCell(const TableScreen& screen, int k, int goalie);
-// The 21 rows from key index `keyIndex` (keyBase + top), each cleared and
+// The table's rows from key index `keyIndex` (keyBase + top), each cleared and
 // drawn whole, then the header and status rows.
 void drawTable(const RosterScreen& screen, int keyIndex);
 // One table row afresh: the empty grid first, then the identity and the

@@ -337,6 +337,14 @@ void TerminalBackend::endScreen() {
     disarmTerminalRestore();
 }
 
+std::string TerminalBackend::sizeAdvice(DisplaySize size) const {
+    const char* tmux = std::getenv("TMUX");
+    if (tmux != nullptr && *tmux != '\0' && size.rows < kCompactScreenRows) {
+        return "In tmux its status line takes a row: tmux set status off gives it back.";
+    }
+    return "The README's table under Terminal size says how to make a terminal larger.";
+}
+
 DisplaySize TerminalBackend::displaySize() {
     return inScreen() ? DisplaySize{columns_, rows_} : DisplaySize{};
 }

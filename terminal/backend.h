@@ -49,6 +49,9 @@ public:
     void flush() override;
     DisplaySize displaySize() override;
     std::string_view displayName() const override { return "terminal"; }
+    // Inside tmux (TMUX is set) its status line may be what takes the row;
+    // elsewhere the README's table says how each terminal is made larger.
+    std::string sizeAdvice(DisplaySize size) const override;
     void showNotice(std::span<const std::string> lines) override;
     void writePlain(std::string_view cp437Text) override;
     void writePlainBytes(std::string_view bytes) override;

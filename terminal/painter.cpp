@@ -331,7 +331,7 @@ void TerminalPainter::drawRow(int row, const VideoBuffer& target) {
 }
 
 void TerminalPainter::draw(const VideoBuffer& target) {
-    for (int row = 1; row <= kScreenRows; ++row) {
+    for (int row = 1; row <= target.rows; ++row) {
         drawRow(row, target);
     }
 }

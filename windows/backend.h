@@ -42,6 +42,9 @@ public:
     void flush() override {}
     DisplaySize displaySize() override;
     std::string_view displayName() const override { return "console window"; }
+    std::string sizeAdvice(DisplaySize /*size*/) const override {
+        return "Its Properties, Layout, Window Size set it larger.";
+    }
     void showNotice(std::span<const std::string> lines) override;
     void writePlain(std::string_view cp437Text) override;
     void writePlainBytes(std::string_view bytes) override;

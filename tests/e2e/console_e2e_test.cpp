@@ -229,10 +229,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, ConsoleSignalEndToEnd,
 
 TEST(ConsoleEndToEnd, SmallTerminalShowsTheNoticeUntilItIsLargeEnough) {
     auto s = startProbe({}, 20, 60);
-    ASSERT_TRUE(s->waitForText(1, "Rinkwright needs a terminal of at least 80 x 25."))
+    ASSERT_TRUE(s->waitForText(1, "Rinkwright needs a terminal of at least 80 x 24."))
         << s->screenText();
     EXPECT_EQ(s->screenText().find("┼"), std::string::npos);
-    s->resize(24, 100);  // wide enough, one row short
+    s->resize(24, 100);  // wide enough, one row short of the full screen the probe draws
     s->waitForQuiet();
     EXPECT_TRUE(s->waitForText(1, "Rinkwright needs a terminal"));
     s->resize(25, 80);

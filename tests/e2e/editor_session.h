@@ -87,9 +87,10 @@ inline std::string shownName(const std::vector<std::uint8_t>& key, int index) {
 class EditorSession {
 public:
     // Writes the demo database (or the given files) and starts the editor on
-    // it, with `environment` added to its own.
+    // it, with `environment` added to its own, in a terminal of `rows` rows.
     explicit EditorSession(std::optional<std::vector<std::uint8_t>> keyBytes = std::nullopt,
-                           std::vector<std::pair<std::string, std::string>> environment = {}) {
+                           std::vector<std::pair<std::string, std::string>> environment = {},
+                           int rows = 25) {
         dir_.writeDemo();
         if (keyBytes) {
             test::writeFileBytes(dir_.file("KEY.DB"), *keyBytes);
@@ -100,6 +101,7 @@ public:
         options.program = RINKWRT_BINARY;
         options.args = {dir_.path() + "/"};
         options.environment = std::move(environment);
+        options.rows = rows;
         session = std::make_unique<PtySession>(options);
     }
 

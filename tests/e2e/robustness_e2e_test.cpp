@@ -54,7 +54,7 @@ TEST(EditorResizeEndToEnd, ATooSmallTerminalShowsTheNoticeAndTheScreenComesBackW
     e.session->waitForQuiet();
     const ScreenSnapshot before = snapshot(*e.session);
     e.session->resize(20, 60);
-    ASSERT_TRUE(e.session->waitForText(1, "Rinkwright needs a terminal of at least 80 x 25."))
+    ASSERT_TRUE(e.session->waitForText(1, "Rinkwright needs a terminal of at least 80 x 24."))
         << e.session->screenText();
     e.session->waitForQuiet();
     e.session->resize(25, 80);

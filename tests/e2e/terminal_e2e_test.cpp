@@ -13,7 +13,7 @@
 namespace rink::e2e {
 namespace {
 
-constexpr const char* kNeeded = "Rinkwright needs a terminal of at least 80 x 25.";
+constexpr const char* kNeeded = "Rinkwright needs a terminal of at least 80 x 24.";
 constexpr const char* kWayOut = "Make it larger, or press F10 to leave.";
 
 TEST(EditorSizeNoticeEndToEnd, BehindTheNoticeOnlyF10Acts) {

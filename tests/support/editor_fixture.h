@@ -15,8 +15,10 @@
 namespace rink::test {
 
 struct EditorFixture {
-    explicit EditorFixture(unsigned seed = 1)
+    // On a display of `display` from the start (80 x 24 for the compact screen).
+    explicit EditorFixture(unsigned seed = 1, DisplaySize display = {})
         : state(std::make_unique<EditorState>(backend, systemFileOps())) {
+        backend.startAt(display);
         loadDemoInto(state->db, seed);
         mouseReset(state->console);
         mouseSetRange(state->console, kPointerXMin, kPointerXMax, kPointerYMin, kPointerYMax);

@@ -11,16 +11,18 @@
 
 namespace rink::test {
 
-// The first cell (column, row) of rows 1..25, columns 1..75, where `shown`
-// differs from a fresh draw of `state`; empty when none does.
+// The first cell (column, row) of the screen's rows (25, or 24 on the
+// compact screen), columns 1..75, where `shown` differs from a fresh draw of
+// `state`; empty when none does.
 inline std::string differenceFromFreshDraw(const EditorState& state, const VideoBuffer& shown) {
     ScriptedBackend backend;
     Console console(backend);
+    setScreenRows(console, state.console.video.rows);
     const RosterScreen fresh{{console, state.db, state.view}, statusMarksOf(state)};
     drawScreenFrame(fresh);
     drawTable(fresh, state.view.keyBase + state.view.top);
     highlightSelected(fresh);
-    for (int row = 1; row <= kScreenRows; ++row) {
+    for (int row = 1; row <= console.video.rows; ++row) {
         for (int column = 1; column <= kArrowColumn; ++column) {
             if (shown.charAt(column, row) != console.video.charAt(column, row) ||
                 shown.attrAt(column, row) != console.video.attrAt(column, row)) {

@@ -48,6 +48,8 @@ public:
     // The display takes this size; like a gap, it ends the read it lands in,
     // as a resize ends a wait. It starts at 80 x 25.
     ScriptedBackend& resize(int columns, int rows);
+    // The display has this size from the start, before any of the script.
+    void startAt(DisplaySize size) { size_ = size; }
 
     bool scriptEmpty() const { return script_.empty(); }
     std::int64_t now() const { return nowMs_; }

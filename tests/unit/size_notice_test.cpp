@@ -25,6 +25,7 @@ struct NoticeCase {
     DisplaySize size;
     const char* question;
     Lines lines;
+    const char* advice = "";  // the backend's, on making the display larger
 };
 
 const NoticeCase kNoticeCases[] = {
@@ -32,38 +33,41 @@ const NoticeCase kNoticeCases[] = {
      "terminal",
      {60, 20},
      "",
-     {"Rinkwright needs a terminal of at least 80 x 25.", "This one is 60 x 20.",
+     {"Rinkwright needs a terminal of at least 80 x 24.", "This one is 60 x 20.",
       "Make it larger, or press F10 to leave."}},
     {"ConsoleWindow70x20",
      "console window",
      {70, 20},
      "",
-     {"Rinkwright needs a console window of at least 80 x 25.", "This one is 70 x 20.",
+     {"Rinkwright needs a console window of at least 80 x 24.", "This one is 70 x 20.",
       "Make it larger, or press F10 to leave."}},
     {"ConsoleWindow60x20",
      "console window",
      {60, 20},
      "",
-     {"Rinkwright needs a console window of at least 80 x 25.", "This one is 60 x 20.",
+     {"Rinkwright needs a console window of at least 80 x 24.", "This one is 60 x 20.",
       "Make it larger, or press F10 to leave."}},
+    // The full screen stays on a display of 24 rows while a field or a
+    // window is open; Esc closes it, and the compact screen follows.
     {"OneRowShort",
      "terminal",
      {100, 24},
      "",
-     {"Rinkwright needs a terminal of at least 80 x 25.", "This one is 100 x 24.",
-      "Make it larger, or press F10 to leave."}},
+     {"Rinkwright needs a terminal of at least 80 x 25 while a field or a window is open.",
+      "This one is 100 x 24.", "Esc closes it, or press F10 to leave."},
+     "No advice: the display is large enough once it is closed."},
     // The QUIT dialog's own question, in place of the way out.
     {"Question",
      "terminal",
      {70, 20},
      " Save changes? (Y/N/C)",
-     {"Rinkwright needs a terminal of at least 80 x 25.", "This one is 70 x 20.",
+     {"Rinkwright needs a terminal of at least 80 x 24.", "This one is 70 x 20.",
       "Save changes? (Y/N/C)"}},
     {"WrappedBetweenWords",
      "terminal",
      {20, 10},
      "",
-     {"Rinkwright needs a", "terminal of at least", "80 x 25.", "This one is 20 x 10.",
+     {"Rinkwright needs a", "terminal of at least", "80 x 24.", "This one is 20 x 10.",
       "Make it larger, or", "press F10 to leave."}},
     // Too few rows: the way out stays.
     {"TwoRows",
@@ -71,6 +75,30 @@ const NoticeCase kNoticeCases[] = {
      {40, 2},
      "",
      {"Rinkwright needs a terminal of at least", "Make it larger, or press F10 to leave."}},
+    // The backend's advice goes under the way out, and never with a question.
+    {"Advice",
+     "terminal",
+     {80, 23},
+     "",
+     {"Rinkwright needs a terminal of at least 80 x 24.", "This one is 80 x 23.",
+      "Make it larger, or press F10 to leave.",
+      "In tmux its status line takes a row: tmux set status off gives it back."},
+     "In tmux its status line takes a row: tmux set status off gives it back."},
+    {"AdviceNotWithAQuestion",
+     "terminal",
+     {80, 23},
+     " Save changes? (Y/N/C)",
+     {"Rinkwright needs a terminal of at least 80 x 24.", "This one is 80 x 23.",
+      "Save changes? (Y/N/C)"},
+     "Some advice."},
+    // Too few rows for all of it: the advice goes whole.
+    {"AdviceLeftOut",
+     "terminal",
+     {80, 4},
+     "",
+     {"Rinkwright needs a terminal of at least 80 x 24.", "This one is 80 x 4.",
+      "Make it larger, or press F10 to leave."},
+     "Two lines of advice on making the terminal larger, which is more than the one row left."},
     {"QuestionOnOneRow", "terminal", {30, 1}, " Save changes? (Y/N/C)", {"Save changes? (Y/N/C)"}},
     {"WordLongerThanALine", "terminal", {4, 25}, "", {}},
 };
@@ -83,7 +111,7 @@ class NoticeText : public ::testing::TestWithParam<NoticeCase> {};
 
 TEST_P(NoticeText, SaysWhatIsNeededWhatThereIsAndTheWayOut) {
     const NoticeCase& c = GetParam();
-    const Lines lines = sizeNoticeLines(c.display, c.size, c.question);
+    const Lines lines = sizeNoticeLines(c.display, c.size, c.question, c.advice);
     if (!c.lines.empty()) {
         EXPECT_EQ(lines, c.lines);
     }

@@ -34,6 +34,9 @@ constexpr int kSpColumn = 33;  // the SP cell of a skater row
 // The first start of wine sets up its prefix, which takes a while.
 constexpr int kStartMs = 180000;
 constexpr int kStepMs = 30000;
+constexpr const char* kWayOut = "Make it larger, or press F10 to leave.";
+// Under the way out, the console window's own advice.
+constexpr const char* kConsoleAdvice = "Its Properties, Layout, Window Size set it larger.";
 
 const std::string kPrograms = RINKWRT_WINDOWS_PROGRAMS;
 
@@ -223,8 +226,8 @@ protected:
     void expectNoticeOnBoth(const std::string& step, const std::string& last) {
         EXPECT_TRUE(native->waitForText(3, last)) << step << ":\n" << native->screenText();
         const std::vector<std::string> want = {
-            "Rinkwright needs a console window of at least 80 x 25.", "This one is 70 x 20.", last,
-            ""};
+            "Rinkwright needs a console window of at least 80 x 24.", "This one is 70 x 20.", last,
+            last == kWayOut ? kConsoleAdvice : ""};
         std::vector<std::string> shown;
         EXPECT_TRUE(eventually(
             [&] {
@@ -364,16 +367,15 @@ std::string trimmed(std::string text) {
 // The rows of the notice as the terminal shows them, and nothing else.
 void expectNotice(const PtySession& s, int columns, int rows, const std::string& last) {
     const std::vector<std::string> want = {
-        "Rinkwright needs a console window of at least 80 x 25.",
-        "This one is " + std::to_string(columns) + " x " + std::to_string(rows) + ".", last};
+        "Rinkwright needs a console window of at least 80 x 24.",
+        "This one is " + std::to_string(columns) + " x " + std::to_string(rows) + ".", last,
+        last == kWayOut ? kConsoleAdvice : ""};
     for (int row = 1; row <= rows; ++row) {
-        EXPECT_EQ(trimmed(s.rowText(row)), row <= 3 ? want[static_cast<std::size_t>(row - 1)] : "")
+        EXPECT_EQ(trimmed(s.rowText(row)), row <= 4 ? want[static_cast<std::size_t>(row - 1)] : "")
             << "row " << row << " of " << columns << " x " << rows << ":\n"
             << s.screenText();
     }
 }
-
-constexpr const char* kWayOut = "Make it larger, or press F10 to leave.";
 
 struct SmallWindow {
     int columns;
@@ -421,6 +423,31 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WineSmallWindow,
                              return std::to_string(p.param.columns) + "x" +
                                     std::to_string(p.param.rows);
                          });
+
+// A console window of 80 x 24 shows the compact screen: 20 table rows, the
+// goalie header and the legend on the last two rows; an edit saves as on 25.
+TEST(WineEditor, ShowsTheCompactScreenIn80x24) {
+    test::TempDir dir;
+    dir.writeDemo();
+    const auto att = test::readFileBytes(dir.file("ATT.DB"));
+    const auto s = startSmall(dir, 80, 24);
+    ASSERT_TRUE(s->waitForText(24, "[F10 - EXIT]", kStartMs)) << s->screenText();
+    s->waitForQuiet();
+    EXPECT_NE(s->rowText(23).find("GH"), std::string::npos) << s->screenText();
+    EXPECT_NE(s->rowText(23).find("DA"), std::string::npos) << s->screenText();
+    s->typeText("Zed");
+    s->pressKey(VTERM_KEY_ENTER);
+    s->pressKey(functionKey(1));
+    ASSERT_TRUE(s->waitForText(24, "Saved", kStepMs)) << s->screenText();
+    s->pressKey(functionKey(10));
+    const ExitStatus end = s->waitForExit(kStepMs);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), att);
+    const auto key = test::readFileBytes(dir.file("KEY.DB"));
+    EXPECT_EQ(std::string(key.begin() + kFirstNameByte, key.begin() + kFirstNameByte + 4),
+              std::string("Zed\0", 4));
+}
 
 // A window made smaller with a change unsaved: the notice stands in for the
 // screen on both, F10 asks inside it, C carries on and Y saves and ends, with
