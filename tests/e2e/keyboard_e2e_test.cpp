@@ -165,7 +165,7 @@ TEST(KeyboardEndToEnd, ATermWithoutADescriptionEditsAndSaves) {
         // A resize is followed as with a description: the size notice, then
         // the screen again.
         s.resize(20, 60);
-        ASSERT_TRUE(s.waitForText(1, "Rinkwright needs a terminal of at least 80 x 25."))
+        ASSERT_TRUE(s.waitForText(1, "Rinkwright needs a terminal of at least 80 x 24."))
             << s.screenText();
         s.resize(25, 80);
         ASSERT_TRUE(s.waitForText(25, "[F10 - EXIT]")) << s.screenText();

@@ -184,7 +184,6 @@ TEST(CompactScreen, ClicksActOnTheLastTableRowAndNotBelowIt) {
         test::EditorFixture f(1, kCompact);
         f.run();
         const VideoBuffer before = f.video();
-        const RosterDatabase db = f.state->db;
         f.backend.click(c.column, c.row).advance(10).keys("7").advance(10);
         f.run();
         if (c.selected != 0) {
