@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "app/key_table.h"
 #include "app/recovery.h"
 #include "app/save_command.h"
+#include "app/session_lock.h"
 #include "console/key_codes.h"
 #include "console/mouse.h"
 #include "edit/cell_edits.h"
@@ -253,9 +255,14 @@ void redo(EditorState& state) {
     undoOrRedo(state, redoChange);
 }
 
+// A read-only session saves only once it holds the game.
 void saveCommand(EditorState& state) {
+    std::string note;
+    if (state.readOnly && !takeLockForSave(state, note)) {
+        return;
+    }
     if (saveDatabase(state) == SaveResult::saved) {
-        showStatusMessage(state, "Saved");
+        showStatusMessage(state, note.empty() ? "Saved" : "Saved; " + note);
     }
 }
 
@@ -272,9 +279,11 @@ Flow carryOn(EditorState& state) {
     return Flow::carryOn;
 }
 
-// With nothing unsaved the loop ends at once; otherwise the QUIT dialog decides.
+// With nothing unsaved the loop ends at once, and so it does read-only,
+// where nothing could be saved; otherwise the QUIT dialog decides.
 Flow leaveOrAsk(EditorState& state) {
-    const bool leave = !state.flags.modified || quitDialog(state) == QuitChoice::leave;
+    const bool leave =
+        !state.flags.modified || state.readOnly || quitDialog(state) == QuitChoice::leave;
     return leave ? Flow::leave : Flow::carryOn;
 }
 

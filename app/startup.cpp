@@ -8,6 +8,7 @@
 #include "app/main_loop.h"
 #include "app/recovery.h"
 #include "app/save_command.h"
+#include "app/session_lock.h"
 #include "console/console.h"
 #include "console/mouse.h"
 #include "roster/journal.h"
@@ -137,6 +138,12 @@ int failStartup(Console& console) {
     return 1;
 }
 
+// A start that fails holds the game no longer.
+int failStartup(EditorState& state) {
+    state.lock.release();
+    return failStartup(state.console);
+}
+
 }  // namespace
 
 void drawFirstScreen(EditorState& state) {
@@ -195,11 +202,21 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     state.swap = PendingSwap{};
 
     // A save that an interruption cut short is finished before the files
-    // are loaded, so the editor never shows (or saves back) a half-written pair.
-    const Recovery recovery = recoverInterruptedSave(state.dataDir, *state.fileOps);
+    // are loaded, so the editor never shows (or saves back) a half-written
+    // pair. The game's lock comes before that write: a journal beside a
+    // lock another holds is his save under way, for him to finish. Without
+    // a journal the lock waits for a good load, so that a start that fails
+    // writes nothing at all.
+    const bool journal = state.fileOps->exists(journalPath(state.dataDir, *state.fileOps));
+    if (journal) {
+        takeSessionLock(state);
+    }
+    const Recovery recovery = journal && !state.readOnly
+                                  ? recoverInterruptedSave(state.dataDir, *state.fileOps)
+                                  : Recovery::none;
     if (recovery == Recovery::failed) {
         writeFailure(console, "RINKWRT.JNL holds an interrupted save that could not be finished");
-        return failStartup(console);
+        return failStartup(state);
     }
     const std::string_view recovered = recoveryLine(recovery);
     if (!recovered.empty()) {
@@ -212,27 +229,43 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         case LoadResult::attNotFound:
             writeFailure(console, "File ATT.DB not found");
             writeUsage(console, program);
-            return failStartup(console);
+            return failStartup(state);
         case LoadResult::attCorrupted:
             writeFailure(console, "File ATT.DB is corrupted");
-            return failStartup(console);
+            return failStartup(state);
         case LoadResult::keyNotFound:
             writeFailure(console, "File KEY.DB not found");
             writeUsage(console, program);
-            return failStartup(console);
+            return failStartup(state);
         case LoadResult::keyCorrupted:
             writeFailure(console, "File KEY.DB is corrupted");
-            return failStartup(console);
+            return failStartup(state);
+    }
+
+    if (!journal) {
+        takeSessionLock(state);
     }
 
     // The full-screen session starts only now, so that the start-up lines
     // never flash by and a failure stays readable on the normal screen.
     beginFullScreen(console);
     drawFirstScreen(state);
-    if (!recovered.empty()) {
-        showStatusMessage(state, recovered);
+    if (state.readOnly) {
+        if (!askReadOnly(state)) {
+            mouseHide(console);
+            endFullScreen(console);
+            clearScreen(console);
+            printBanner(console);
+            writeFailure(console, heldLine(state));
+            return failStartup(state);
+        }
+    } else {
+        if (!recovered.empty()) {
+            showStatusMessage(state, recovered);
+        }
+        // The recovery file is the lock holder's alone.
+        offerRecovery(state);
     }
-    offerRecovery(state);
     mainLoop(state);
 
     mouseHide(console);

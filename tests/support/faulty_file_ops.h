@@ -39,6 +39,9 @@ public:
     int failDirRemove = 0;
     int failDirRename = 0;
     int failLock = 0;  // a lock try that fails answers LockTry::failed
+    // The first this many lock tries find another holding the lock, as a
+    // second process would while the first runs.
+    int heldLocks = 0;
     // Whether the createNew made to fail reports a directory that takes no
     // new names (true) or a fault such as a full disk (false).
     bool failedCreateRefused = false;
@@ -199,7 +202,10 @@ public:
         if (!step("lock", nameOf(handle))) {
             return LockTry::failed;
         }
-        return ++locks == failLock ? LockTry::failed : real_.lockFile(handle);
+        if (++locks == failLock) {
+            return LockTry::failed;
+        }
+        return locks <= heldLocks ? LockTry::held : real_.lockFile(handle);
     }
     void closeLockFile(int handle, const std::string& path) override {
         step("close lock file", path);

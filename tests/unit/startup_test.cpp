@@ -211,6 +211,7 @@ TEST(Startup, ExitAfterMainLoop) {
     TempDir dir;
     dir.writeDemo();
     EditorRun run(true);
+    run.ops.tracing = true;
     run.backend.extended(kF10);
     EXPECT_EQ(run.start({kProgram, dir.path()}), 0);
     const std::vector<std::string> lines = linesOf(run.backend.plainOutput());
@@ -220,7 +221,13 @@ TEST(Startup, ExitAfterMainLoop) {
     EXPECT_GT(run.backend.presents(), 0);
     EXPECT_FALSE(run.backend.inScreen());
     EXPECT_FALSE(mouseVisible(run.state->console));
-    EXPECT_EQ(run.ops.writes, 0);
+    // Nothing written but the lock's record of who holds the game.
+    EXPECT_EQ(run.ops.writes, 1);
+    for (const std::string& call : run.ops.trace) {
+        if (call.starts_with("write ")) {
+            EXPECT_EQ(call, "write " + dir.file("RINKWRT.LCK"));
+        }
+    }
 }
 
 // The first screen: team 1 with its first player on top and selected, the
