@@ -113,7 +113,8 @@ TEST(DemoTool, TakesTheFilesUnderAnyCaseOfTheirNames) {
     ASSERT_EQ(runDemoTool({dir.path(), "--force"}), 0);
     EXPECT_EQ(test::readFileBytes(dir.file("att.db")), test::demoAttBytes());
     EXPECT_EQ(test::readFileBytes(dir.file("key.db")), test::demoKeyBytes());
-    EXPECT_EQ(entriesOf(dir.path()).size(), 2u);  // no ATT.DB beside att.db, no part left
+    // No ATT.DB beside att.db, no part left; only the lock file of the write.
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"RINKWRT.LCK", "att.db", "key.db"}));
 }
 
 // A journal beside the files holds a save of the files that --force
@@ -132,7 +133,7 @@ TEST(DemoTool, ForceRemovesTheJournalOfTheFilesItReplaces) {
         said.ends_with("rinkwrt.jnl held an interrupted save of the files replaced; removed\n"))
         << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"ATT.DB", "KEY.DB"}));
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"ATT.DB", "KEY.DB", "RINKWRT.LCK"}));
     EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes());
     EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes());
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "roster/file_names.h"
 #include "roster/file_ops.h"
+#include "roster/game_lock.h"
 #include "roster/journal.h"
 #include "roster/replace_file.h"
 #include "tools/demo/demo_database.h"
@@ -161,6 +163,19 @@ int main(int argc, char** argv) {
     const rink::demo::DemoFiles files = rink::demo::makeDemoDatabase(seed);
     const std::string att = rink::resolveDataFile(dir, "ATT.DB", ops);
     const std::string key = rink::resolveDataFile(dir, "KEY.DB", ops);
+    // Written over, files an editor or a tool holds would change under it:
+    // the game's lock is held for the write, as every writer holds it.
+    rink::GameLock lock;
+    if (force && (ops.exists(att) || ops.exists(key))) {
+        lock = rink::GameLock(ops, dir, rink::thisProcessAs("rinkwrt-demo"));
+        if (lock.state() == rink::LockState::held) {
+            const std::string held = rink::heldText(lock.holder(), rink::systemHostName(),
+                                                    static_cast<std::int64_t>(std::time(nullptr)));
+            std::fprintf(stderr, "rinkwrt-demo: %s: %s; nothing written\n", dir.c_str(),
+                         held.c_str());
+            return 1;
+        }
+    }
     const rink::Replacement both[] = {{att, files.att}, {key, files.key}};
     if (!rink::replaceFiles(ops, both)) {
         std::fprintf(stderr, "rinkwrt-demo: cannot write %s and %s\n", att.c_str(), key.c_str());
