@@ -18,7 +18,8 @@ namespace rink {
 namespace {
 
 constexpr PopupLook kLockedWindow{3, 8, 78, 15, 15, 1, "IN USE"};  // white on blue
-constexpr std::size_t kLockedWidth = 72;
+// "KEY.DB and ATT.DB are open in another Rinkwright," on a line of its own.
+constexpr std::size_t kLockedWidth = 50;
 
 // The text in lines of at most `width`, broken at blanks, each after a blank.
 std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
@@ -66,8 +67,8 @@ bool askReadOnly(EditorState& state) {
     {
         const OpenPopup popup(console, kLockedWindow);
         std::vector<std::string> lines = wrapped(heldLine(state) + ".", kLockedWidth);
-        lines.emplace_back(" Read-only, every edit works here, but nothing can be saved.");
-        lines.emplace_back(" N leaves.");
+        lines.emplace_back(" Read-only, every edit works here, but nothing can be saved");
+        lines.emplace_back(" while the other holds them. N leaves.");
         for (const std::string& line : lines) {
             writeText(console, line);
             lineEnd(console);

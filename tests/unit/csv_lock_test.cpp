@@ -50,17 +50,19 @@ TEST(CsvLock, WritersRefuseWhileAnEditorHoldsTheGameAndReadersDoNot) {
         EXPECT_EQ(r.err.find("Start the editor"), std::string::npos) << r.err;
         EXPECT_TRUE(d.untouched());
     }
-    const std::vector<std::vector<std::string>> readers = {
-        {"import", d.dir.path(), csvPath, "--dry-run"},
-        {"export", d.dir.path(), d.dir.file("out.csv")},
-        {"diff", d.dir.path()},
-        {"backups", d.dir.path()},
+    // Each with the exit status it has with no editor there: the diff
+    // against the generation finds the files different.
+    const std::vector<std::pair<std::vector<std::string>, int>> readers = {
+        {{"import", d.dir.path(), csvPath, "--dry-run"}, 0},
+        {{"export", d.dir.path(), "-o", d.dir.file("out.csv")}, 0},
+        {{"diff", d.dir.path(), "--backup"}, 1},
+        {{"backups", d.dir.path()}, 0},
     };
-    for (const std::vector<std::string>& args : readers) {
-        SCOPED_TRACE(args.back());
+    for (const auto& [args, code] : readers) {
+        SCOPED_TRACE(args[0]);
         const CsvRun r = csv(args);
-        EXPECT_EQ(r.err.find("KEY.DB and ATT.DB are"), std::string::npos) << r.err;
-        EXPECT_NE(r.code, 1) << r.err;  // diff answers 3 for files that differ
+        EXPECT_EQ(r.code, code) << r.err;
+        EXPECT_EQ(r.err, "");
         EXPECT_TRUE(d.untouched());
     }
     // He holds it still: no reader took it, even for a moment.
