@@ -83,7 +83,13 @@ TEST(LockEndToEnd, ASecondEditorAsksAndReadOnlySavesOnlyOnceTheFirstHasEnded) {
     // N leaves, with who holds the game said on the terminal.
     {
         auto leaving = startSecond(dir);
-        EXPECT_NE(leaving->screenText().find(heldBy(*first)), std::string::npos)
+        // The window's lines: the holder, then his process and since when.
+        EXPECT_NE(leaving->screenText().find("KEY.DB and ATT.DB are open in another Rinkwright,"),
+                  std::string::npos)
+            << leaving->screenText();
+        EXPECT_NE(
+            leaving->screenText().find(" process " + std::to_string(first->pid()) + ", since "),
+            std::string::npos)
             << leaving->screenText();
         leaving->typeText("n");
         EXPECT_EQ(leaving->waitForExit().code, 1);

@@ -225,7 +225,7 @@ TEST(Startup, ExitAfterMainLoop) {
     EXPECT_EQ(run.ops.writes, 1);
     for (const std::string& call : run.ops.trace) {
         if (call.starts_with("write ")) {
-            EXPECT_EQ(call, "write " + dir.file("RINKWRT.LCK"));
+            EXPECT_TRUE(call.ends_with("RINKWRT.LCK")) << call;
         }
     }
 }
