@@ -1,5 +1,6 @@
 #include "roster/game_lock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <utility>
@@ -51,7 +52,10 @@ std::vector<std::uint8_t> encodeLockHolder(const LockHolder& holder) {
 
 LockHolder decodeLockHolder(const std::vector<std::uint8_t>& bytes) {
     LockHolder holder;
-    const std::string text(bytes.begin(), bytes.end());
+    // The record is of a fixed length: what a longer file holds after it is
+    // an older holder's, written before, and names no one.
+    const std::string text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                              bytes.size(), kLockRecordBytes)));
     std::string_view rest = text;
     bool first = true;
     while (!rest.empty()) {

@@ -38,8 +38,9 @@ inline constexpr std::string_view kEditorProgram = "rinkwrt";
 LockHolder thisProcessAs(std::string_view program);
 
 std::vector<std::uint8_t> encodeLockHolder(const LockHolder& holder);
-// What a lock file says of its holder; parts it does not hold (a file just
-// made, one of a holder that ended cleanly) stay empty.
+// What a lock file's record (its first kLockRecordBytes) says of its
+// holder; parts it does not hold (a file just made, one of a holder that
+// ended cleanly) stay empty.
 LockHolder decodeLockHolder(const std::vector<std::uint8_t>& bytes);
 
 enum class LockState : std::uint8_t {
