@@ -15,6 +15,8 @@
 #include "roster/save.h"
 #include "support/csv_fixture.h"
 #include "support/demo_fixture.h"
+#include "support/faulty_file_ops.h"
+#include "support/memory_file_ops.h"
 #include "support/status_message.h"
 #include "tests/support/scripted_backend.h"
 
@@ -66,6 +68,41 @@ TEST(RecoveryFileFormat, RoundTripAndEveryCutOrDamageIsTold) {
         damaged[at] ^= 0x04;
         ASSERT_EQ(decodeRecovery(damaged, back), RecoveryRead::damaged) << at;
     }
+}
+
+// Set aside, a recovery file is at its own name or at the next free REC
+// name in RINKBAK, whole, whatever call fails and wherever a crash cuts it
+// short; the name it got is said only when it got one, and nothing set
+// aside before is written over.
+TEST(RecoveryFileSetAside, NeverLostAtAnyFaultOrCrash) {
+    const Bytes bytes = encodeRecovery(sampleFile());
+    for (const bool crash : {false, true}) {
+        for (int call = 0; call <= 12; ++call) {
+            SCOPED_TRACE(std::to_string(call) + (crash ? " crash" : " fault"));
+            test::MemoryFileOps disk;
+            disk.files["mem:/RINKWRT.REC"] = bytes;
+            disk.dirs.insert("mem:/RINKBAK");
+            disk.files["mem:/RINKBAK/REC00007"] = {7};
+            test::FaultyFileOps ops(disk);
+            if (call > 0) {  // 0: nothing goes wrong
+                (crash ? ops.stopAfter : ops.failCall) = call;
+            }
+            const std::string where = setAsideRecoveryFile("mem:/", ops);
+            const bool moved = disk.files.count("mem:/RINKBAK/REC00008") != 0;
+            EXPECT_NE(moved, disk.files.count("mem:/RINKWRT.REC") != 0);
+            EXPECT_EQ(moved ? disk.files["mem:/RINKBAK/REC00008"] : disk.files["mem:/RINKWRT.REC"],
+                      bytes);
+            EXPECT_EQ(disk.files["mem:/RINKBAK/REC00007"], Bytes{7});
+            if (!crash) {
+                EXPECT_EQ(where, moved ? "RINKBAK/REC00008" : "");
+            }
+        }
+    }
+    // RINKBAK is made when there is none.
+    test::MemoryFileOps fresh;
+    fresh.files["mem:/RINKWRT.REC"] = bytes;
+    EXPECT_EQ(setAsideRecoveryFile("mem:/", fresh), "RINKBAK/REC00001");
+    EXPECT_EQ(fresh.files["mem:/RINKBAK/REC00001"], bytes);
 }
 
 // The editor through its own start-up on a demo directory, the script's
