@@ -126,7 +126,7 @@ void setAside(EditorState& state, std::string_view what) {
     const std::string where = setAsideRecoveryFile(state.dataDir, *state.fileOps);
     if (where.empty()) {
         state.unsaved.keepNone = true;
-        showStatusMessage(state, std::string(what) + "; it stays, and none is kept here.");
+        showStatusMessage(state, std::string(what) + "; left as is, none kept here.");
         return;
     }
     showStatusMessage(state, std::string(what) + "; moved to " + where + ".");

@@ -290,6 +290,24 @@ TEST(EditorRecovery, NeverOfferedBlindlyNorLeftInTheWay) {
     }
 }
 
+// Where it cannot be moved aside (RINKBAK is a file here), the stale file
+// is left as it is and the session says that it keeps none, rather than
+// write over it or go unprotected without a word.
+TEST(EditorRecovery, OneThatCannotBeMovedAsideIsSaidToLeaveTheSessionUnprotected) {
+    test::TempDir dir;
+    dir.writeDemo(2);
+    const Bytes bytes = encodeRecovery(sampleFile());
+    test::writeFileBytes(dir.file("RINKWRT.REC"), bytes);
+    test::writeFileBytes(dir.file("RINKBAK"), {1});
+    ScriptedBackend backend;
+    EditorRun run(dir);
+    EXPECT_EQ(run.start(backend), -1);
+    EXPECT_EQ(run.message(),
+              "RINKWRT.REC holds changes of other files; left as is, none kept here.");
+    EXPECT_TRUE(run.state->unsaved.keepNone);
+    EXPECT_EQ(test::readFileBytes(dir.file("RINKWRT.REC")), bytes);
+}
+
 // Kept for the next start, a recovery file stays where it is until this
 // session has a change of its own to keep: then it goes into RINKBAK, and
 // this session's takes its name.
