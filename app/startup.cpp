@@ -11,6 +11,7 @@
 #include "app/session_lock.h"
 #include "console/console.h"
 #include "console/mouse.h"
+#include "roster/file_names.h"
 #include "roster/journal.h"
 #include "roster/load.h"
 #include "screen/frame.h"
@@ -201,19 +202,21 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     state.view.top = 1;
     state.swap = PendingSwap{};
 
-    // A save that an interruption cut short is finished before the files
-    // are loaded, so the editor never shows (or saves back) a half-written
-    // pair. The game's lock comes before that write: a journal beside a
-    // lock another holds is his save under way, for him to finish. Without
-    // a journal the lock waits for a good load, so that a start that fails
-    // writes nothing at all.
-    const bool journal = state.fileOps->exists(journalPath(state.dataDir, *state.fileOps));
-    if (journal) {
+    // The game's lock comes before anything of the session is read or
+    // written, so that no other writer's save can be half done under the
+    // load: a journal beside a lock another holds is his save under way,
+    // for him to finish. Where no file of the game is, no lock file is made:
+    // the start fails anyway.
+    FileOps& ops = *state.fileOps;
+    if (ops.exists(resolveDataFile(state.dataDir, "ATT.DB", ops)) ||
+        ops.exists(resolveDataFile(state.dataDir, "KEY.DB", ops)) ||
+        ops.exists(journalPath(state.dataDir, ops))) {
         takeSessionLock(state);
     }
-    const Recovery recovery = journal && !state.readOnly
-                                  ? recoverInterruptedSave(state.dataDir, *state.fileOps)
-                                  : Recovery::none;
+    // A save that an interruption cut short is finished before the files
+    // are loaded, so the editor never shows (or saves back) a half-written pair.
+    const Recovery recovery =
+        state.readOnly ? Recovery::none : recoverInterruptedSave(state.dataDir, ops);
     if (recovery == Recovery::failed) {
         writeFailure(console, "RINKWRT.JNL holds an interrupted save that could not be finished");
         return failStartup(state);
@@ -240,10 +243,6 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         case LoadResult::keyCorrupted:
             writeFailure(console, "File KEY.DB is corrupted");
             return failStartup(state);
-    }
-
-    if (!journal) {
-        takeSessionLock(state);
     }
 
     // The full-screen session starts only now, so that the start-up lines

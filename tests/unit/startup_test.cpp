@@ -136,6 +136,7 @@ TEST_P(StartupFailures, PrintLinesAndEndWithOne) {
     TempDir dir;
     prepare(dir, c.files);
     EditorRun run(c.mouse);
+    run.ops.tracing = true;
     EXPECT_EQ(run.start({kProgram, dir.path()}), 1);
 
     std::vector<std::string> lines = linesOf(run.backend.plainOutput());
@@ -150,7 +151,15 @@ TEST_P(StartupFailures, PrintLinesAndEndWithOne) {
         EXPECT_EQ(run.ops.opens, 0);  // the mouse test comes before any file
     }
     EXPECT_TRUE(run.ops.openHandles.empty());
-    EXPECT_EQ(run.ops.writes, 0);
+    // Nothing written but, beside a file of the game, the lock's record of
+    // who held it.
+    for (const std::string& call : run.ops.trace) {
+        if (call.starts_with("write ") || call.starts_with("create ") ||
+            call.starts_with("rename ") || call.starts_with("remove ")) {
+            EXPECT_TRUE(call.starts_with("write ") && call.ends_with("RINKWRT.LCK")) << call;
+        }
+    }
+    EXPECT_LE(run.ops.writes, 2);  // the record, and its blanking when the lock goes
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupFailures, testing::ValuesIn(failureCases()),
