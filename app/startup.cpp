@@ -11,7 +11,7 @@
 #include "app/session_lock.h"
 #include "console/console.h"
 #include "console/mouse.h"
-#include "roster/file_names.h"
+#include "roster/game_lock.h"
 #include "roster/journal.h"
 #include "roster/load.h"
 #include "screen/frame.h"
@@ -208,9 +208,7 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     // for him to finish. Where no file of the game is, no lock file is made:
     // the start fails anyway.
     FileOps& ops = *state.fileOps;
-    if (ops.exists(resolveDataFile(state.dataDir, "ATT.DB", ops)) ||
-        ops.exists(resolveDataFile(state.dataDir, "KEY.DB", ops)) ||
-        ops.exists(journalPath(state.dataDir, ops))) {
+    if (gameFilesIn(state.dataDir, ops)) {
         takeSessionLock(state);
     }
     // A save that an interruption cut short is finished before the files

@@ -7,6 +7,7 @@
 
 #include "roster/file_names.h"
 #include "roster/generations.h"
+#include "roster/journal.h"
 #include "roster/open_handle.h"
 
 namespace rink {
@@ -86,6 +87,12 @@ LockHolder decodeLockHolder(const std::vector<std::uint8_t>& bytes) {
         }
     }
     return holder;
+}
+
+bool gameFilesIn(const std::string& dataDir, FileOps& ops) {
+    return ops.exists(resolveDataFile(dataDir, "ATT.DB", ops)) ||
+           ops.exists(resolveDataFile(dataDir, "KEY.DB", ops)) ||
+           ops.exists(journalPath(dataDir, ops));
 }
 
 GameLock::GameLock(FileOps& ops, const std::string& dataDir, LockHolder self)

@@ -49,6 +49,11 @@ enum class LockState : std::uint8_t {
     unavailable  // no lock can be had here (no lock file can be made, no locks)
 };
 
+// Whether a file of the game (ATT.DB, KEY.DB or a save's journal) is in the
+// directory, under any case of its name. Only there is a lock file made: a
+// mistyped directory gets none, and its load fails anyway.
+bool gameFilesIn(const std::string& dataDir, FileOps& ops);
+
 // The lock of one game directory as a scoped guard: tried when made, let go
 // when it ends. A held or unavailable one may be tried again.
 class GameLock {

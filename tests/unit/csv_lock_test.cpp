@@ -3,6 +3,7 @@
 // need the lock and never refuse for it; once he is gone the writers write.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "roster/game_lock.h"
@@ -85,6 +86,22 @@ TEST(CsvLock, AWriterBesideAnotherWriterIsToldToWait) {
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Try again once it has finished."), std::string::npos) << r.err;
+}
+
+// A directory without a file of the game (a mistyped one) gets no lock
+// file: the command fails at its load as it always has.
+TEST(CsvLock, NoLockFileWhereNoFileOfTheGameIs) {
+    test::TempDir empty;
+    test::writeText(empty.file("roster.csv"), "team,player,number\n1,1,99\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", empty.path(), empty.file("roster.csv")},
+          std::vector<std::string>{"recover", empty.path()}}) {
+        SCOPED_TRACE(args[0]);
+        csv(args);
+        EXPECT_FALSE(std::filesystem::exists(empty.file("RINKWRT.LCK")));
+    }
+    EXPECT_NE(csv({"import", empty.path(), empty.file("roster.csv")}).err.find("not found"),
+              std::string::npos);
 }
 
 // A dry run writes nothing, so unsaved changes of an editor session beside

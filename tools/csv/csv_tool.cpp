@@ -355,6 +355,9 @@ std::string untypedNamesNote(const ImportPlan& plan) {
 // (no lock file can be made there), the command goes on as it always has.
 bool lockForWrite(const std::string& dir, std::string_view command, FileOps& ops, std::ostream& err,
                   GameLock& lock) {
+    if (!gameFilesIn(dataDirOf(dir), ops)) {
+        return true;  // nothing to hold: the load says what is missing
+    }
     lock = GameLock(ops, dataDirOf(dir), thisProcessAs("rinkwrt-csv " + std::string(command)));
     if (lock.state() != LockState::held) {
         return true;

@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     // Written over, files an editor or a tool holds would change under it:
     // the game's lock is held for the write, as every writer holds it.
     rink::GameLock lock;
-    if (force && (ops.exists(att) || ops.exists(key))) {
+    if (force && rink::gameFilesIn(dir, ops)) {
         lock = rink::GameLock(ops, dir, rink::thisProcessAs("rinkwrt-demo"));
         if (lock.state() == rink::LockState::held) {
             const std::string held = rink::heldText(lock.holder(), rink::systemHostName(),
