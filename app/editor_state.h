@@ -12,6 +12,7 @@
 #include "edit/table_edit.h"
 #include "roster/database.h"
 #include "roster/file_ops.h"
+#include "roster/game_lock.h"
 #include "roster/load.h"
 #include "roster/save.h"
 #include "screen/roster_screen.h"
@@ -44,12 +45,15 @@ struct UnsavedKeeper {
     std::int64_t dueMs = -1;          // when it is to be written; -1: nothing waits
     std::int64_t preparedMs = 0;      // when `bytes` were last made
     bool onDisk = false;              // this session's recovery file is on the disk
-    // Another editor's recovery file, or one kept for a later start, has the
-    // name: this session keeps none, so as not to write over it.
+    // A read-only session keeps none: the name is the lock holder's.
     bool keepNone = false;
     // A write was refused because the directory is no longer the one
     // loaded; the main loop tells the user.
     bool refusedUntold = false;
+    // The recovery file of a session that ended, which the user kept for
+    // the next start, still has the name: the first change of this session
+    // sets it aside in RINKBAK before it keeps its own.
+    bool keptForLater = false;
 };
 
 // The keyboard's cell cursor. Its player is always the selected one; `cell`
@@ -73,7 +77,7 @@ struct EditorState {
 
     Console console;
     SignalPort* signals;     // held while the files are written
-    ProcessPort* processes;  // whose changes a recovery file keeps
+    ProcessPort* processes;  // the number the game's lock names this session by
     RosterDatabase db;
     ViewState view;
     EditorFlags flags;
@@ -98,13 +102,16 @@ struct EditorState {
     std::string writeFailure;
     UnsavedKeeper unsaved;
     FileOps* fileOps;
+    // The game's lock (app/session_lock.h); without it the session is read-only.
+    GameLock lock;
+    bool readOnly = false;
 };
 
 // The marks of the status row: the advance mode, a pending swap, unsaved changes.
 inline StatusMarks statusMarksOf(const EditorState& state) {
     constexpr char kModeLetters[] = {' ', 'H', 'V'};
     return {kModeLetters[static_cast<int>(state.flags.advanceMode)], swapPending(state.swap),
-            state.flags.modified};
+            state.flags.modified, state.readOnly};
 }
 
 inline RosterScreen screenOf(EditorState& state) {

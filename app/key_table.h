@@ -71,10 +71,11 @@ inline constexpr std::array<KeyLine, 8> kMouseLines{{
     {"arrows (column 75), left, held", "scroll the table"},
     {"wheel", "scroll the table by one row a notch"},
 }};
-inline constexpr std::array<KeyLine, 3> kMarksLines{{
+inline constexpr std::array<KeyLine, 4> kMarksLines{{
     {"H, V", "column 70: the advance mode, horizontal or vertical"},
     {"P", "column 72: a player is marked for a swap"},
     {"*", "column 73: there are unsaved changes"},
+    {"[READ-ONLY]", "over [F1 - SAVE]: another holds the game, nothing can be saved"},
 }};
 
 struct KeySection {

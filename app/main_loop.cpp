@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "app/recovery.h"
 #include "app/save_command.h"
 #include "app/screen_rows.h"
+#include "app/session_lock.h"
 #include "console/key_codes.h"
 #include "console/mouse.h"
 #include "edit/cell_edits.h"
@@ -258,9 +260,14 @@ void redo(EditorState& state) {
     undoOrRedo(state, redoChange);
 }
 
+// A read-only session saves only once it holds the game.
 void saveCommand(EditorState& state) {
+    std::string note;
+    if (state.readOnly && !takeLockForSave(state, note)) {
+        return;
+    }
     if (saveDatabase(state) == SaveResult::saved) {
-        showStatusMessage(state, "Saved");
+        showStatusMessage(state, note.empty() ? "Saved" : "Saved; " + note);
     }
 }
 
@@ -277,9 +284,11 @@ Flow carryOn(EditorState& state) {
     return Flow::carryOn;
 }
 
-// With nothing unsaved the loop ends at once; otherwise the QUIT dialog decides.
+// With nothing unsaved the loop ends at once, and so it does read-only,
+// where nothing could be saved; otherwise the QUIT dialog decides.
 Flow leaveOrAsk(EditorState& state) {
-    const bool leave = !state.flags.modified || quitDialog(state) == QuitChoice::leave;
+    const bool leave =
+        !state.flags.modified || state.readOnly || quitDialog(state) == QuitChoice::leave;
     return leave ? Flow::leave : Flow::carryOn;
 }
 

@@ -1,5 +1,7 @@
 #include "app/recovery.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -111,6 +113,22 @@ void putBack(EditorState& state, const RecoveryFile& file) {
     state.unsaved.onDisk = true;
 }
 
+bool startsWith(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& part) {
+    return bytes.size() >= part.size() && std::equal(part.begin(), part.end(), bytes.begin());
+}
+
+// A recovery file that cannot be applied goes into RINKBAK, said in one
+// line; only when it cannot be moved does this session keep none, and says so.
+void setAside(EditorState& state, std::string_view what) {
+    const std::string where = setAsideRecoveryFile(state.dataDir, *state.fileOps);
+    if (where.empty()) {
+        state.unsaved.keepNone = true;
+        showStatusMessage(state, std::string(what) + "; left as is, none kept here.");
+        return;
+    }
+    showStatusMessage(state, std::string(what) + "; moved to " + where + ".");
+}
+
 }  // namespace
 
 void offerRecovery(EditorState& state) {
@@ -126,17 +144,15 @@ void offerRecovery(EditorState& state) {
         case RecoveryRead::valid:
             break;
     }
-    ProcessPort& processes = *state.processes;
-    if (file.processId != processes.processId() && processes.processRunning(file.processId)) {
-        state.unsaved.keepNone = true;
-        showStatusMessage(state, "RINKWRT.REC is another editor's (process " +
-                                     std::to_string(file.processId) + "); none kept here.");
-        return;
-    }
-    if (file.baseAtt != state.files.att.onDisk || file.baseKey != state.files.key.onDisk ||
-        file.att.size() != kTeamBlocksBytes || file.key.size() != kKeyFileBytes) {
-        state.unsaved.keepNone = true;
-        showStatusMessage(state, "RINKWRT.REC holds changes of other files; it is kept.");
+    // Holding the game's lock, this session is the only one here: the file
+    // is a session's that ended. One it cannot apply is set aside, never
+    // left in the way of this session's own.
+    if (file.att.size() != kTeamBlocksBytes || file.key.size() != kKeyFileBytes ||
+        file.baseAtt != state.files.att.onDisk || file.baseKey != state.files.key.onDisk) {
+        const bool saved = startsWith(state.files.att.onDisk, file.att) &&
+                           startsWith(state.files.key.onDisk, file.key);
+        setAside(state, saved ? "RINKWRT.REC was saved already"
+                              : "RINKWRT.REC holds changes of other files");
         return;
     }
     const std::string when = " on " + timeText(file.time, "an unknown time") + ": " +
@@ -152,7 +168,7 @@ void offerRecovery(EditorState& state) {
         removeRecoveryFile(state.dataDir, *state.fileOps);
         return;
     }
-    state.unsaved.keepNone = true;
+    state.unsaved.keptForLater = true;
 }
 
 namespace {
@@ -169,6 +185,14 @@ void keepReady(EditorState& state) {
             dropRecovery(state);
         }
         return;
+    }
+    if (keeper.keptForLater) {
+        // Before this session's own takes the name, the last words included.
+        keeper.keptForLater = false;
+        setAside(state, "RINKWRT.REC kept for the next start");
+        if (keeper.keepNone) {
+            return;
+        }
     }
     const std::int64_t now = state.console.clock->monotonicMs();
     // Each preparation encodes both files whole: while input keeps coming

@@ -9,9 +9,11 @@
 #include "app/recovery.h"
 #include "app/save_command.h"
 #include "app/screen_rows.h"
+#include "app/session_lock.h"
 #include "console/console.h"
 #include "console/mouse.h"
 #include "roster/file_names.h"
+#include "roster/game_lock.h"
 #include "roster/journal.h"
 #include "roster/load.h"
 #include "screen/frame.h"
@@ -123,6 +125,12 @@ std::string twinsFailure(EditorState& state) {
     return "File ATT.DB not found";  // gone again since the load looked
 }
 
+// A start that fails holds the game no longer.
+int failStartup(EditorState& state) {
+    state.lock.release();
+    return failStartup(state.console);
+}
+
 }  // namespace
 
 void drawFirstScreen(EditorState& state) {
@@ -179,12 +187,22 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     state.view.top = 1;
     state.swap = PendingSwap{};
 
+    // The game's lock comes before anything of the session is read or
+    // written, so that no other writer's save can be half done under the
+    // load: a journal beside a lock another holds is his save under way,
+    // for him to finish. Where no file of the game is, no lock file is made:
+    // the start fails anyway.
+    FileOps& ops = *state.fileOps;
+    if (gameFilesIn(state.dataDir, ops)) {
+        takeSessionLock(state);
+    }
     // A save that an interruption cut short is finished before the files
     // are loaded, so the editor never shows (or saves back) a half-written pair.
-    const Recovery recovery = recoverInterruptedSave(state.dataDir, *state.fileOps);
+    const Recovery recovery =
+        state.readOnly ? Recovery::none : recoverInterruptedSave(state.dataDir, ops);
     if (recovery == Recovery::failed) {
         writeFailure(console, "RINKWRT.JNL holds an interrupted save that could not be finished");
-        return failStartup(console);
+        return failStartup(state);
     }
     const std::string_view recovered = recoveryLine(recovery);
     if (!recovered.empty()) {
@@ -197,34 +215,46 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         case LoadResult::attNotFound:
             writeFailure(console, "File ATT.DB not found");
             writeUsage(console, program);
-            return failStartup(console);
+            return failStartup(state);
         case LoadResult::attCorrupted:
             writeFailure(console, "File ATT.DB is corrupted");
-            return failStartup(console);
+            return failStartup(state);
         case LoadResult::keyNotFound:
             writeFailure(console, "File KEY.DB not found");
             writeUsage(console, program);
-            return failStartup(console);
+            return failStartup(state);
         case LoadResult::keyCorrupted:
             writeFailure(console, "File KEY.DB is corrupted");
-            return failStartup(console);
+            return failStartup(state);
         case LoadResult::attTwice:
         case LoadResult::keyTwice:
             writeFailure(console, twinsFailure(state));
-            return failStartup(console);
+            return failStartup(state);
     }
 
     // The full-screen session starts only now, so that the start-up lines
     // never flash by and a failure stays readable on the normal screen.
     beginFullScreen(console);
     drawFirstScreen(state);
-    if (!recovered.empty()) {
-        showStatusMessage(state, recovered);
-    }
     {
         // Every wait from here on keeps the unsaved edits, whichever mode waits.
         const IdleWorkSet keeping(console, unsavedKeeping(state));
-        offerRecovery(state);
+        if (state.readOnly) {
+            if (!askReadOnly(state)) {
+                mouseHide(console);
+                endFullScreen(console);
+                clearScreen(console);
+                printBanner(console);
+                writeFailure(console, heldLine(state));
+                return failStartup(state);
+            }
+        } else {
+            if (!recovered.empty()) {
+                showStatusMessage(state, recovered);
+            }
+            // The recovery file is the lock holder's alone.
+            offerRecovery(state);
+        }
         mainLoop(state);
     }
 

@@ -135,13 +135,11 @@ public:
     virtual void releaseEndingSignals() = 0;
 };
 
-// This process's number, and whether a process of that number runs on this
-// machine: another editor may keep the same files' changes.
+// This process's number, which the game's lock names its holder by.
 class ProcessPort {
 public:
     virtual ~ProcessPort() = default;
     virtual std::uint32_t processId() = 0;
-    virtual bool processRunning(std::uint32_t id) = 0;
 };
 
 // For as long as it lives, a signal sent to end the program waits: what is

@@ -19,6 +19,11 @@ namespace rink {
 // write over.
 enum class OpenMode : std::uint8_t { readOnly = 0, writeOnly = 1, readWrite = 2 };
 
+// What a try for a lock file's lock found: it is this handle's now, another
+// open of the file holds it (in any process, this one too), or the system
+// gives no lock here.
+enum class LockTry : std::uint8_t { taken, held, failed };
+
 // What tells one file from another and a file from its earlier self: the
 // platform's identity of the file (device and inode, or the volume and file
 // index), its length and its modification time.
@@ -145,10 +150,29 @@ public:
         static_cast<void>(identity);
         return false;
     }
+
+    // A lock file (roster/game_lock.h). Opens the regular file `path` for
+    // reading and writing, made empty when nothing has the name; never
+    // follows a symbolic link. -1 on failure.
+    virtual int openLockFile(const std::string& path) = 0;
+    // Takes the exclusive lock of an open lock file without waiting. The
+    // system drops it when the handle is closed or the process ends, however
+    // it ends, and it keeps no one from reading the file.
+    virtual LockTry lockFile(int handle) = 0;
+    // Closes a lock file's handle, which lets its lock go. Where a name is
+    // removed only while no one else has the file open (Windows), the name
+    // goes too; elsewhere the file stays, as taking over a name that another
+    // may have just opened would race.
+    virtual void closeLockFile(int handle, const std::string& path) = 0;
 };
 
 // The primitives over the system built for: POSIX descriptors, or Win32
 // handles on Windows.
 FileOps& systemFileOps();
+
+// Who this is, for the lock file that names its holder: the process number
+// and the machine's name ("" when it has none to give).
+std::uint32_t systemProcessNumber();
+std::string systemHostName();
 
 }  // namespace rink

@@ -1,9 +1,11 @@
 // The file primitives over POSIX descriptors.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -271,6 +273,30 @@ public:
         return flushed;
     }
 
+    int openLockFile(const std::string& path) override {
+        return openRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW);
+    }
+
+    LockTry lockFile(int handle) override {
+        // flock belongs to the open file description: a second open in this
+        // very process is refused as another process's is, and the lock goes
+        // with the last descriptor of it, a crash or a kill included.
+        int rc;
+        do {
+            rc = ::flock(handle, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        if (rc == 0) {
+            return LockTry::taken;
+        }
+        return errno == EWOULDBLOCK ? LockTry::held : LockTry::failed;
+    }
+
+    void closeLockFile(int handle, const std::string&) override {
+        // The name stays: removing it could take it from under one who has
+        // just opened it to lock it, and two could then hold two files.
+        ::close(handle);
+    }
+
 private:
     bool createRefused_ = false;
     int lastError_ = 0;
@@ -289,6 +315,18 @@ private:
 FileOps& systemFileOps() {
     static PosixFileOps ops;
     return ops;
+}
+
+std::uint32_t systemProcessNumber() {
+    return static_cast<std::uint32_t>(::getpid());
+}
+
+std::string systemHostName() {
+    std::array<char, 256> name{};
+    if (::gethostname(name.data(), name.size() - 1) != 0) {
+        return {};
+    }
+    return name.data();
 }
 
 }  // namespace rink

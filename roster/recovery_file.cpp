@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "roster/byte_layout.h"
 #include "roster/file_names.h"
+#include "roster/generations.h"
 #include "roster/open_handle.h"
 #include "roster/replace_file.h"
 
@@ -20,7 +22,37 @@ constexpr std::size_t kChecksumBytes = 4;
 // Far above any recovery file of these files (about 95 KB).
 constexpr std::size_t kLongest = 1 << 20;
 
+// The highest number the pattern can hold.
+int highestOf(const NumberedName& pattern) {
+    int n = 1;
+    for (std::size_t i = 0; i < pattern.digits; ++i) {
+        n *= 10;
+    }
+    return n - 1;
+}
+
 }  // namespace
+
+int NumberedName::numberOf(std::string_view name) const {
+    if (name.size() != prefix.size() + digits || !name.starts_with(prefix)) {
+        return 0;
+    }
+    const std::string_view number = name.substr(prefix.size());
+    if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    int n = 0;
+    std::from_chars(number.data(), number.data() + number.size(), n);
+    return n;
+}
+
+std::string NumberedName::withNumber(int number) const {
+    std::string text = std::to_string(number);
+    if (text.size() < digits) {
+        text.insert(0, digits - text.size(), '0');
+    }
+    return std::string(prefix) + text;
+}
 
 Bytes encodeRecovery(const RecoveryFile& file) {
     Bytes out(kMagic.begin(), kMagic.end());
@@ -105,6 +137,38 @@ bool removeRecoveryFile(const std::string& dataDir, FileOps& ops) {
     const bool removed = ops.removeFile(recoveryPath(dataDir, ops));
     ops.flushDirectory(dataDir);
     return removed;
+}
+
+std::string setAsideRecoveryFile(const std::string& dataDir, FileOps& ops) {
+#ifdef _WIN32
+    const char separator = dataDir.empty() ? '\\' : dataDir.back();
+#else
+    const char separator = dataDir.empty() ? '/' : dataDir.back();
+#endif
+    const std::string home = resolveDataFile(dataDir, kGenerationsName, ops);
+    if (!ops.exists(home) && ops.makeDirectory(home)) {
+        ops.flushDirectory(dataDir);
+    }
+    std::vector<std::string> names;
+    if (!ops.listDirectory(home, names)) {
+        return {};
+    }
+    int last = 0;
+    for (const std::string& name : names) {
+        last = std::max(last, kSetAsideRecovery.numberOf(name));
+    }
+    if (last >= highestOf(kSetAsideRecovery)) {
+        return {};
+    }
+    const std::string name = kSetAsideRecovery.withNumber(last + 1);
+    // One rename within one file system: the file is at one name or the
+    // other, whatever cuts it short.
+    if (!ops.renameFile(recoveryPath(dataDir, ops), home + separator + name)) {
+        return {};
+    }
+    ops.flushDirectory(home);
+    ops.flushDirectory(dataDir);
+    return std::string(kGenerationsName) + separator + name;
 }
 
 }  // namespace rink

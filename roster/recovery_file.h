@@ -22,6 +22,22 @@ namespace rink {
 
 inline constexpr std::string_view kRecoveryName = "RINKWRT.REC";
 
+// A name of RINKBAK that is a prefix and a fixed count of digits.
+struct NumberedName {
+    std::string_view prefix;
+    std::size_t digits;
+
+    // The number of a name of this pattern (1 and up); 0 for any other name.
+    int numberOf(std::string_view name) const;
+    std::string withNumber(int number) const;
+};
+
+// A recovery file that could not be applied is set aside in RINKBAK under
+// REC and five digits (REC00001, the next free number), so that its name
+// is free for the session's own and nothing of it is lost. Ours, and never
+// removed by the program: only the user lets one go.
+inline constexpr NumberedName kSetAsideRecovery{"REC", 5};
+
 struct RecoveryFile {
     std::uint32_t processId = 0;
     std::int64_t time = 0;
@@ -46,5 +62,9 @@ RecoveryRead readRecoveryFile(const std::string& dataDir, FileOps& ops, Recovery
 bool writeRecoveryFile(const std::string& dataDir, const std::vector<std::uint8_t>& bytes,
                        FileOps& ops);
 bool removeRecoveryFile(const std::string& dataDir, FileOps& ops);
+// Moves RINKWRT.REC into RINKBAK (made when missing) under the next free
+// name of kSetAsideRecovery. Returns where it went, as RINKBAK and the
+// name joined by dataDir's separator; "" when it could not be moved.
+std::string setAsideRecoveryFile(const std::string& dataDir, FileOps& ops);
 
 }  // namespace rink

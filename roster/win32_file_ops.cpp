@@ -344,18 +344,59 @@ public:
         return flushed;
     }
 
+    int openLockFile(const std::string& path) override {
+        // Shared for reading and writing, so that the second comer can read
+        // who holds it, but not for removal: the holder's removal on close
+        // fails while anyone else has it open.
+        return openRegular(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS,
+                           FILE_FLAG_OPEN_REPARSE_POINT, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    }
+
+    LockTry lockFile(int handle) override {
+        HANDLE h = find(handle);
+        if (h == INVALID_HANDLE_VALUE) {
+            return LockTry::failed;
+        }
+        // A byte far past the holder's record: the record stays readable.
+        OVERLAPPED at{};
+        at.Offset = 0;
+        at.OffsetHigh = 1;
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0) {
+            return LockTry::taken;
+        }
+        const DWORD error = GetLastError();
+        return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockTry::held
+                                                                          : LockTry::failed;
+    }
+
+    void closeLockFile(int handle, const std::string& path) override {
+        HANDLE h = take(handle);
+        if (h == INVALID_HANDLE_VALUE) {
+            return;
+        }
+        // The system drops the lock with the handle. The name then goes
+        // unless another has the file open (he did not share its removal),
+        // so that no lock file is left behind by a clean end.
+        CloseHandle(h);
+        const std::wstring wide = widePath(path);
+        if (!wide.empty()) {
+            DeleteFileW(wide.c_str());
+        }
+    }
+
 private:
     // Only a disk file that is no directory, and with the reparse-point flag
     // no reparse point (a link opened as itself): devices (CON, NUL, COM1)
     // and pipes open by name too. Others may keep the file open, as on POSIX
     // (an emulator running the game).
-    int openRegular(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+    int openRegular(const std::string& path, DWORD access, DWORD disposition, DWORD flags,
+                    DWORD share = kShareAll) {
         const std::wstring wide = widePath(path);
         // A NUL inside the name would open a shorter one.
         if (wide.empty() || wide.find(L'\0') != std::wstring::npos) {
             return -1;
         }
-        HANDLE h = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
+        HANDLE h = CreateFileW(wide.c_str(), access, share, nullptr, disposition,
                                FILE_ATTRIBUTE_NORMAL | flags, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             return -1;
@@ -418,6 +459,27 @@ private:
 FileOps& systemFileOps() {
     static Win32FileOps ops;
     return ops;
+}
+
+std::uint32_t systemProcessNumber() {
+    return GetCurrentProcessId();
+}
+
+std::string systemHostName() {
+    std::wstring name(MAX_COMPUTERNAME_LENGTH + 1, L'\0');
+    DWORD size = static_cast<DWORD>(name.size());
+    if (GetComputerNameW(name.data(), &size) == 0) {
+        return {};
+    }
+    name.resize(size);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                          nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), out.data(),
+                            bytes, nullptr, nullptr);
+    }
+    return out;
 }
 
 }  // namespace rink

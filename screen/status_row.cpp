@@ -16,6 +16,11 @@ constexpr std::string_view kStatusLayout =
     " [F1 - SAVE]  [F2 - SWAP]  [F3 - ADVANCE]  [F4 - HELP]  [F10 - EXIT]     ";
 static_assert(kStatusLayout.size() == kLastGridColumn);
 
+// Over "[F1 - SAVE]", which it is as long as.
+constexpr std::string_view kReadOnlyText = "[READ-ONLY]";
+constexpr int kReadOnlyColumn = 2;
+static_assert(kStatusLayout.substr(kReadOnlyColumn - 1, kReadOnlyText.size()) == "[F1 - SAVE]");
+
 constexpr char kUnsavedLetter = '*';
 constexpr char kSwapLetter = 'P';
 
@@ -62,6 +67,10 @@ void drawStatusRow(Console& console, const StatusMarks& marks) {
     setCursor(console, 1, statusRow(console));
     // The last row is never ended: a line end there would scroll the screen.
     writeText(console, kStatusText);
+    if (marks.readOnly) {
+        setCursor(console, kReadOnlyColumn, kStatusRow);
+        writeText(console, kReadOnlyText);
+    }
 
     // No advance blanks both indicator cells.
     if (marks.advance == ' ') {

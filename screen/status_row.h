@@ -16,6 +16,8 @@ struct StatusMarks {
     char advance = ' ';        // column 70: 'H' or 'V', a blank for none
     bool swapPending = false;  // column 72: 'P'
     bool modified = false;     // column 73: '*'
+    // Another holds the game: "[READ-ONLY]" stands over "[F1 - SAVE]".
+    bool readOnly = false;
 };
 
 // The legend from column 1 and the marks, on the blue background, which it

@@ -124,7 +124,7 @@ ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 echo "== fuzz"
 # Each fuzzer runs for a fixed time from its committed seeds and crash inputs;
 # what it finds and any crash input go to a temporary directory, never into the tree.
-fuzzers=(load_fuzzer sequence_fuzzer session_fuzzer journal_fuzzer csv_fuzzer)
+fuzzers=(load_fuzzer sequence_fuzzer session_fuzzer journal_fuzzer csv_fuzzer lock_fuzzer)
 fuzz_seconds=${FUZZ_SECONDS:-10}
 if [ "${CI:-}" = true ]; then
     fuzz_seconds=60

@@ -529,11 +529,6 @@ std::uint32_t TerminalBackend::processId() {
     return static_cast<std::uint32_t>(::getpid());
 }
 
-bool TerminalBackend::processRunning(std::uint32_t id) {
-    // A process of another user answers "no permission": it runs all the same.
-    return id != 0 && (::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM);
-}
-
 void TerminalBackend::releaseEndingSignals() {
     rink::releaseEndingSignals();
 }

@@ -353,17 +353,6 @@ std::uint32_t WindowsBackend::processId() {
     return GetCurrentProcessId();
 }
 
-bool WindowsBackend::processRunning(std::uint32_t id) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-    if (process == nullptr) {
-        return GetLastError() == ERROR_ACCESS_DENIED;
-    }
-    DWORD code = 0;
-    const bool running = GetExitCodeProcess(process, &code) != 0 && code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
-}
-
 void WindowsBackend::releaseEndingSignals() {
     releaseConsoleEvents();
 }

@@ -55,7 +55,6 @@ public:
     void holdEndingSignals() override;
     void releaseEndingSignals() override;
     std::uint32_t processId() override;
-    bool processRunning(std::uint32_t id) override;
 
 private:
     bool inputOpen() const override { return inScreen(); }

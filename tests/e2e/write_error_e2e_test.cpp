@@ -22,6 +22,9 @@ TEST(WriteErrorEndToEnd, TheExitLineSaysTheFileSystemIsReadOnly) {
     }
     disk.dir().writeDemo();
     const std::vector<std::uint8_t> key = test::readFileBytes(disk.dir().file("KEY.DB"));
+    // Read-only from the start: a mount with a file open for writing (the
+    // game's lock) cannot be made read-only under the editor.
+    ASSERT_TRUE(disk.remountReadOnly());
     SessionOptions options;
     options.program = RINKWRT_BINARY;
     options.args = {disk.dir().path() + "/"};
@@ -35,8 +38,6 @@ TEST(WriteErrorEndToEnd, TheExitLineSaysTheFileSystemIsReadOnly) {
     s.mouseButton(1, false);
     ASSERT_TRUE(s.waitUntil([&] { return s.cell(kUnsavedColumn, kStatusRow).text == "*"; }))
         << s.screenText();
-    ASSERT_TRUE(disk.remountReadOnly());
-
     s.pressKey(functionKey(1));
     ASSERT_TRUE(s.waitForText(kStatusRow, "Write error!")) << s.screenText();
     EXPECT_EQ(s.rowText(kStatusRow).find("read-only"), std::string::npos) << s.screenText();

@@ -39,6 +39,10 @@ public:
     int failDirRemove = 0;
     int failDirRename = 0;
     int failDirIdentify = 0;
+    int failLock = 0;  // a lock try that fails answers LockTry::failed
+    // The first this many lock tries find another holding the lock, as a
+    // second process would while the first runs.
+    int heldLocks = 0;
     // Whether the createNew made to fail reports a directory that takes no
     // new names (true) or a fault such as a full disk (false).
     bool failedCreateRefused = false;
@@ -52,7 +56,7 @@ public:
 
     int opens = 0, creates = 0, reads = 0, writes = 0, flushes = 0, closes = 0;
     int identifies = 0, linkTests = 0, removes = 0, dirFlushes = 0, renames = 0, seeks = 0;
-    int dirMakes = 0, dirRemoves = 0, dirRenames = 0;
+    int dirMakes = 0, dirRemoves = 0, dirRenames = 0, locks = 0;
     int dirIdentifies = 0;  // not among `calls`: it reads no file and changes none
     int calls = 0;
     bool stopped = false;                                  // a call came after the stop point
@@ -201,6 +205,32 @@ public:
             return false;
         }
         return ++dirFlushes != failDirFlush && real_.flushDirectory(directory);
+    }
+
+    // Opening a lock file counts as an open.
+    int openLockFile(const std::string& path) override {
+        if (!step("open lock file", path)) {
+            return -1;
+        }
+        return track(path, OpenMode::readWrite,
+                     ++opens == failOpen ? -1 : real_.openLockFile(path));
+    }
+    LockTry lockFile(int handle) override {
+        if (!step("lock", nameOf(handle))) {
+            return LockTry::failed;
+        }
+        if (++locks == failLock) {
+            return LockTry::failed;
+        }
+        return locks <= heldLocks ? LockTry::held : real_.lockFile(handle);
+    }
+    void closeLockFile(int handle, const std::string& path) override {
+        step("close lock file", path);
+        if (stopped) {
+            return;
+        }
+        openHandles.erase(handle);
+        real_.closeLockFile(handle, path);
     }
 
     bool wasOpened(const std::string& path) const {

@@ -73,6 +73,7 @@ public:
     }
     bool createRefused() const override { return refused_; }
     bool dosClose(int handle) override {
+        std::erase_if(locks_, [&](const auto& lock) { return lock.second == handle; });
         if (open_.erase(handle) == 0) {
             misused = true;
             return false;
@@ -293,10 +294,49 @@ public:
         return true;
     }
 
+    // Lock files as flock keeps them: one open of a file holds its lock, and
+    // its close lets it go. When set, no lock can be had (a file system
+    // without locks).
+    bool refuseLocks = false;
+    int openLockFile(const std::string& path) override {
+        if (links.count(path) != 0 || others.count(path) != 0) {
+            ++opens;
+            return -1;
+        }
+        if (files.count(path) == 0) {
+            if (refuseNewFiles) {
+                ++opens;
+                return -1;
+            }
+            files[path];
+            inodes_[path] = ++lastInode_;
+            modified_[path] = ++clock_;
+        }
+        return openFile(path, OpenMode::readWrite);
+    }
+    LockTry lockFile(int handle) override {
+        const auto it = open_.find(handle);
+        if (it == open_.end()) {
+            misused = true;
+            return LockTry::failed;
+        }
+        if (refuseLocks) {
+            return LockTry::failed;
+        }
+        const auto [held, fresh] = locks_.try_emplace(it->second.path, handle);
+        return fresh || held->second == handle ? LockTry::taken : LockTry::held;
+    }
+    void closeLockFile(int handle, const std::string&) override { dosClose(handle); }
+    // Whether an open of the file holds its lock.
+    bool locked(const std::string& path) const { return locks_.count(path) != 0; }
+
     std::size_t openHandles() const { return open_.size(); }
     // The program that had files open is gone (a kill, a crash): its handles
-    // with it, its files as it left them.
-    void programEnded() { open_.clear(); }
+    // with it, its locks with them, its files as it left them.
+    void programEnded() {
+        open_.clear();
+        locks_.clear();
+    }
 
     // Everything as it is now is on the disk (the files a test starts from).
     void allOnDisk() {
@@ -380,6 +420,7 @@ private:
     }
 
     std::map<int, Open> open_;
+    std::map<std::string, int> locks_;  // the handle that holds each file's lock
     std::map<std::string, std::uint64_t> durableNames_;
     std::set<std::string> durableDirs_;
     std::map<std::uint64_t, std::vector<std::uint8_t>> durableData_;

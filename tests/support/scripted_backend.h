@@ -89,12 +89,7 @@ public:
     void holdEndingSignals() override { ++holds_; }
     void releaseEndingSignals() override { --holds_; }
     std::uint32_t processId() override { return ownProcess; }
-    bool processRunning(std::uint32_t id) override {
-        return id == ownProcess || id == otherRunningProcess;
-    }
-    // The process numbers the script's world knows of.
     std::uint32_t ownProcess = 4242;
-    std::uint32_t otherRunningProcess = 0;
     // The holds on now.
     int signalHolds() const { return holds_; }
 

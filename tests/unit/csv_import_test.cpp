@@ -248,16 +248,17 @@ TEST(CsvImport, AFailedWriteIsReportedWithExitCode1) {
         bool backups;
         const char* message;
     };
-    // Start-up's look for a journal, loading's two opens of each file and the
-    // look for a recovery file come first: the seventh open is the one of
-    // ATT.DB for writing, the eighth KEY.DB's. With backups, the first write
-    // and flush are those of the generation's ATT.DB; without, of the
-    // journal, whose loss stops the save.
+    // The open of the lock file, start-up's look for a journal, loading's two
+    // opens of each file and the look for a recovery file come first: the
+    // eighth open is the one of ATT.DB for writing, the ninth KEY.DB's. The
+    // first write is the lock's record of its holder; with backups, the
+    // second write and the first flush are those of the generation's
+    // ATT.DB; without, of the journal, whose loss stops the save.
     const Case cases[] = {
-        {"open for writing", &test::FaultyFileOps::failOpen, 8, false, "Write error!"},
-        {"write", &test::FaultyFileOps::failWrite, 2, false, "Write error!"},
+        {"open for writing", &test::FaultyFileOps::failOpen, 9, false, "Write error!"},
+        {"write", &test::FaultyFileOps::failWrite, 3, false, "Write error!"},
         {"flush", &test::FaultyFileOps::failFlush, 2, false, "Write error!"},
-        {"backup write", &test::FaultyFileOps::failWrite, 1, true, "kept as a generation"},
+        {"backup write", &test::FaultyFileOps::failWrite, 2, true, "kept as a generation"},
     };
     for (const Case& c : cases) {
         DemoDir d;

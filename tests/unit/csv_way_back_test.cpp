@@ -165,7 +165,12 @@ TEST(CsvWayBack, ARestoreOverDamagedLowerCaseFilesKeepsTheirNames) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"RINKBAK", "att.db", "key.db", "roster.csv"}));
+    std::vector<std::string> expected{"RINKBAK", "att.db", "key.db", "roster.csv"};
+#ifndef _WIN32
+    // The lock file of the restore stays, unheld, where it outlives its holder.
+    expected.insert(expected.begin() + 1, "RINKWRT.LCK");
+#endif
+    EXPECT_EQ(names, expected);
 }
 
 #ifndef _WIN32  // the in-memory disk names its paths with "/", as the tool does only here

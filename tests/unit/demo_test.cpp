@@ -91,6 +91,16 @@ std::vector<std::string> entriesOf(const std::string& dir) {
     return names;
 }
 
+// The names a directory holds after a write that held the game's lock: on
+// Windows the lock file goes with its holder; elsewhere it stays, unheld.
+std::vector<std::string> withLockFile(std::vector<std::string> names) {
+#ifndef _WIN32
+    names.emplace_back("RINKWRT.LCK");
+    std::sort(names.begin(), names.end());
+#endif
+    return names;
+}
+
 // A file of the database under another case of its name is the user's file
 // all the same: without --force it is left alone, and nothing is written
 // beside it; with --force it is replaced under its own name.
@@ -113,8 +123,9 @@ TEST(DemoTool, TakesTheFilesUnderAnyCaseOfTheirNames) {
     ASSERT_EQ(runDemoTool({dir.path(), "--force"}), 0);
     EXPECT_EQ(test::readFileBytes(dir.file("att.db")), test::demoAttBytes());
     EXPECT_EQ(test::readFileBytes(dir.file("key.db")), test::demoKeyBytes());
-    // No ATT.DB beside att.db, no part left; what was replaced is kept.
-    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"RINKBAK", "att.db", "key.db"}));
+    // No ATT.DB beside att.db, no part left; what was replaced is kept, and
+    // the lock file of the write where it outlives its holder.
+    EXPECT_EQ(entriesOf(dir.path()), withLockFile({"RINKBAK", "att.db", "key.db"}));
     EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/ORIGINAL/ATT.DB")), mine);
     EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/ORIGINAL/KEY.DB")), mine);
 }
@@ -137,7 +148,7 @@ TEST(DemoTool, ForceKeepsTheFilesAndTheJournalItReplaces) {
     EXPECT_NE(run.err.find("RINKBAK"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("ORIGINAL"), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"ATT.DB", "KEY.DB", "RINKBAK"}));
+    EXPECT_EQ(entriesOf(dir.path()), withLockFile({"ATT.DB", "KEY.DB", "RINKBAK"}));
     EXPECT_EQ(test::readFileBytes(dir.file("ATT.DB")), test::demoAttBytes());
     EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes());
     EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/ORIGINAL/ATT.DB")), test::demoAttBytes(2));

@@ -216,5 +216,40 @@ TYPED_TEST(FileOpsContract, DirectoryIdentityFollowsTheDirectoryNotItsName) {
     EXPECT_FALSE(ops.identifyDirectory(d.path("GONE"), other));
 }
 
+// A lock file's lock belongs to one open of it: a second open, in this very
+// process too, is refused while the first holds it, can still read the
+// record, and takes the lock once the first is closed. The lock file is
+// made when missing.
+TYPED_TEST(FileOpsContract, ALockFileHasOneHolderAtATime) {
+    auto& d = this->disk;
+    FileOps& ops = this->ops();
+    const std::string path = d.path("RINKWRT.LCK");
+    const int first = ops.openLockFile(path);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(ops.lockFile(first), LockTry::taken);
+    const Bytes record{'h', 'e', 'l', 'd'};
+    ASSERT_TRUE(ops.dosWrite(first, record.data(), static_cast<int>(record.size())));
+
+    const int second = ops.openLockFile(path);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(ops.lockFile(second), LockTry::held);
+    Bytes read;
+    EXPECT_TRUE(readToEnd(ops, second, 64, read));
+    EXPECT_EQ(read, record);
+    ops.closeLockFile(second, path);
+    // The refused one's close leaves the holder's file and lock alone.
+    EXPECT_TRUE(ops.exists(path));
+    const int third = ops.openLockFile(path);
+    ASSERT_GE(third, 0);
+    EXPECT_EQ(ops.lockFile(third), LockTry::held);
+    ops.closeLockFile(third, path);
+
+    ops.closeLockFile(first, path);
+    const int fourth = ops.openLockFile(path);
+    ASSERT_GE(fourth, 0);
+    EXPECT_EQ(ops.lockFile(fourth), LockTry::taken);
+    ops.closeLockFile(fourth, path);
+}
+
 }  // namespace
 }  // namespace rink

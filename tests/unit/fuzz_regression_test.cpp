@@ -8,6 +8,7 @@
 #include "fuzz/csv_check.h"
 #include "fuzz/journal_check.h"
 #include "fuzz/load_check.h"
+#include "fuzz/lock_check.h"
 #include "fuzz/sequence_check.h"
 #include "fuzz/session_check.h"
 #include "support/demo_fixture.h"
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Fuzzers, FuzzInputs,
                                          Fuzzer{"sequence_fuzzer", fuzz::checkSequences},
                                          Fuzzer{"session_fuzzer", fuzz::checkSession},
                                          Fuzzer{"journal_fuzzer", fuzz::checkJournal},
-                                         Fuzzer{"csv_fuzzer", fuzz::checkCsv}),
+                                         Fuzzer{"csv_fuzzer", fuzz::checkCsv},
+                                         Fuzzer{"lock_fuzzer", fuzz::checkLock}),
                          [](const testing::TestParamInfo<Fuzzer>& p) {
                              return std::string(p.param.name);
                          });

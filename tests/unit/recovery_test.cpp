@@ -18,12 +18,26 @@
 #include "roster/save.h"
 #include "support/csv_fixture.h"
 #include "support/demo_fixture.h"
+#include "support/faulty_file_ops.h"
 #include "support/key_script.h"
+#include "support/memory_file_ops.h"
 #include "support/status_message.h"
 #include "tests/support/scripted_backend.h"
 
 namespace rink {
 namespace {
+
+// A line as the editor shows it on this system, which names a file within
+// RINKBAK with its own separator.
+std::string shown(std::string text) {
+#ifdef _WIN32
+    const std::size_t at = text.find("RINKBAK/");
+    if (at != std::string::npos) {
+        text[at + 7] = '\\';
+    }
+#endif
+    return text;
+}
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -58,6 +72,41 @@ TEST(RecoveryFileFormat, RoundTripAndEveryCutOrDamageIsTold) {
         damaged[at] ^= 0x04;
         ASSERT_EQ(decodeRecovery(damaged, back), RecoveryRead::damaged) << at;
     }
+}
+
+// Set aside, a recovery file is at its own name or at the next free REC
+// name in RINKBAK, whole, whatever call fails and wherever a crash cuts it
+// short; the name it got is said only when it got one, and nothing set
+// aside before is written over.
+TEST(RecoveryFileSetAside, NeverLostAtAnyFaultOrCrash) {
+    const Bytes bytes = encodeRecovery(sampleFile());
+    for (const bool crash : {false, true}) {
+        for (int call = 0; call <= 12; ++call) {
+            SCOPED_TRACE(std::to_string(call) + (crash ? " crash" : " fault"));
+            test::MemoryFileOps disk;
+            disk.files["mem:/RINKWRT.REC"] = bytes;
+            disk.dirs.insert("mem:/RINKBAK");
+            disk.files["mem:/RINKBAK/REC00007"] = {7};
+            test::FaultyFileOps ops(disk);
+            if (call > 0) {  // 0: nothing goes wrong
+                (crash ? ops.stopAfter : ops.failCall) = call;
+            }
+            const std::string where = setAsideRecoveryFile("mem:/", ops);
+            const bool moved = disk.files.count("mem:/RINKBAK/REC00008") != 0;
+            EXPECT_NE(moved, disk.files.count("mem:/RINKWRT.REC") != 0);
+            EXPECT_EQ(moved ? disk.files["mem:/RINKBAK/REC00008"] : disk.files["mem:/RINKWRT.REC"],
+                      bytes);
+            EXPECT_EQ(disk.files["mem:/RINKBAK/REC00007"], Bytes{7});
+            if (!crash) {
+                EXPECT_EQ(where, moved ? "RINKBAK/REC00008" : "");
+            }
+        }
+    }
+    // RINKBAK is made when there is none.
+    test::MemoryFileOps fresh;
+    fresh.files["mem:/RINKWRT.REC"] = bytes;
+    EXPECT_EQ(setAsideRecoveryFile("mem:/", fresh), "RINKBAK/REC00001");
+    EXPECT_EQ(fresh.files["mem:/RINKBAK/REC00001"], bytes);
 }
 
 // The editor through its own start-up on a demo directory, the script's
@@ -178,55 +227,119 @@ TEST(EditorRecovery, NothingUnsavedKeepsNothing) {
     EXPECT_EQ(lastWords(), nullptr);
 }
 
-// A recovery file that is not for these files as they are, one that another
-// editor still running keeps, and a damaged one are never offered.
-TEST(EditorRecovery, NeverOfferedBlindly) {
+// A recovery file that cannot be applied (of other files, or of a save that
+// was finished since) is never offered and never switches protection off:
+// it is moved into RINKBAK under the next free REC number, said in one
+// line, and this session keeps its own. A damaged one is removed.
+TEST(EditorRecovery, NeverOfferedBlindlyNorLeftInTheWay) {
     struct Case {
         const char* label;
-        bool otherRunning;
-        bool otherFiles;
+        int files;  // the demo seed of the files on disk
+        bool savedAlready;
         bool damaged;
         const char* message;
-        bool kept;
     };
     const Case cases[] = {
-        {"files changed since", false, true, false,
-         "RINKWRT.REC holds changes of other files; it is kept.", true},
-        {"another editor running", true, false, false,
-         "RINKWRT.REC is another editor's (process 77); none kept here.", true},
-        {"damaged", false, false, true,
-         "RINKWRT.REC was damaged and could not be offered; removed.", false},
+        {"files changed since", 2, false, false,
+         "RINKWRT.REC holds changes of other files; moved to RINKBAK/REC00002."},
+        {"a save holds it", 1, true, false,
+         "RINKWRT.REC was saved already; moved to RINKBAK/REC00002."},
+        {"damaged", 1, false, true, "RINKWRT.REC was damaged and could not be offered; removed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         test::TempDir dir;
-        dir.writeDemo(c.otherFiles ? 2 : 1);
-        Bytes bytes = encodeRecovery(sampleFile());
+        dir.writeDemo(c.files);
+        RecoveryFile stale = sampleFile();
+        if (c.savedAlready) {
+            // What it would write is what the files hold now.
+            stale.baseAtt = test::demoAttBytes(3);
+            const Bytes att = test::demoAttBytes(1);
+            stale.att.assign(att.begin(), att.begin() + kTeamBlocksBytes);
+            stale.key = test::demoKeyBytes(1);
+        }
+        Bytes bytes = encodeRecovery(stale);
         if (c.damaged) {
             bytes.resize(bytes.size() / 2);
         }
         test::writeFileBytes(dir.file("RINKWRT.REC"), bytes);
-        ScriptedBackend backend;
-        backend.otherRunningProcess = c.otherRunning ? 77 : 0;
-        rename(backend);  // and this session's own change, a moment old
-        backend.advance(kRecoveryDelayMs);
-        EditorRun run(dir);
-        EXPECT_EQ(run.start(backend), -1);
-        EXPECT_NE(keyWritten(run.state->db), sampleFile().key);  // not put back
-        // Kept: neither applied nor written over by this session's changes.
-        // Damaged: removed, and this session's own in its place.
-        ASSERT_TRUE(fs::exists(dir.file("RINKWRT.REC")));
-        EXPECT_EQ(test::readFileBytes(dir.file("RINKWRT.REC")) == bytes, c.kept);
-        EXPECT_EQ(backend.plainOutput().find("Put them back"), std::string::npos);
-        // The message stood until the first key, which the rename was.
-        ScriptedBackend quiet;
-        quiet.otherRunningProcess = backend.otherRunningProcess;
-        if (c.kept) {
-            EditorRun look(dir);
-            EXPECT_EQ(look.start(quiet), -1);
-            EXPECT_EQ(look.message(), c.message);
+        // One set aside earlier: the next number is taken, none written over.
+        fs::create_directory(dir.file("RINKBAK"));
+        test::writeFileBytes(dir.file("RINKBAK/REC00001"), {1, 2, 3});
+        {
+            ScriptedBackend backend;  // no key: the start's line still stands
+            EditorRun run(dir);
+            EXPECT_EQ(run.start(backend), -1);
+            EXPECT_EQ(run.message(), shown(c.message));
+            EXPECT_EQ(backend.plainOutput().find("Put them back"), std::string::npos);
+        }
+        EXPECT_FALSE(fs::exists(dir.file("RINKWRT.REC")));
+        EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/REC00001")), (Bytes{1, 2, 3}));
+        EXPECT_EQ(fs::exists(dir.file("RINKBAK/REC00002")), !c.damaged);
+        if (!c.damaged) {
+            EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/REC00002")), bytes);
+        }
+        {
+            // The next session is protected as any other.
+            ScriptedBackend backend;
+            rename(backend);
+            backend.advance(kRecoveryDelayMs);
+            EditorRun run(dir);
+            EXPECT_EQ(run.start(backend), -1);
+            RecoveryFile own;
+            ASSERT_EQ(readRecoveryFile(dir.path() + "/", systemFileOps(), own),
+                      RecoveryRead::valid);
+            EXPECT_EQ(own.key, keyWritten(run.state->db));
         }
     }
+}
+
+// Where it cannot be moved aside (RINKBAK is a file here), the stale file
+// is left as it is and the session says that it keeps none, rather than
+// write over it or go unprotected without a word.
+TEST(EditorRecovery, OneThatCannotBeMovedAsideIsSaidToLeaveTheSessionUnprotected) {
+    test::TempDir dir;
+    dir.writeDemo(2);
+    const Bytes bytes = encodeRecovery(sampleFile());
+    test::writeFileBytes(dir.file("RINKWRT.REC"), bytes);
+    test::writeFileBytes(dir.file("RINKBAK"), {1});
+    ScriptedBackend backend;
+    EditorRun run(dir);
+    EXPECT_EQ(run.start(backend), -1);
+    EXPECT_EQ(run.message(),
+              "RINKWRT.REC holds changes of other files; left as is, none kept here.");
+    EXPECT_TRUE(run.state->unsaved.keepNone);
+    EXPECT_EQ(test::readFileBytes(dir.file("RINKWRT.REC")), bytes);
+}
+
+// Kept for the next start, a recovery file stays where it is until this
+// session has a change of its own to keep: then it goes into RINKBAK, and
+// this session's takes its name.
+TEST(EditorRecovery, OneKeptForTheNextStartMakesWayForThisSessionsOwn) {
+    test::TempDir dir;
+    dir.writeDemo();
+    RecoveryFile kept = sampleFile();
+    kept.baseAtt = test::demoAttBytes(1);
+    kept.baseKey = test::demoKeyBytes(1);
+    const Bytes bytes = encodeRecovery(kept);
+    test::writeFileBytes(dir.file("RINKWRT.REC"), bytes);
+    {
+        ScriptedBackend backend;
+        backend.key('n').key('n').extended(68);  // not put back, not discarded, F10
+        EditorRun run(dir);
+        EXPECT_EQ(run.start(backend), 0);
+    }
+    EXPECT_EQ(test::readFileBytes(dir.file("RINKWRT.REC")), bytes);
+    ScriptedBackend backend;
+    backend.key('n').key('n');
+    rename(backend);
+    backend.advance(kRecoveryDelayMs);
+    EditorRun run(dir);
+    EXPECT_EQ(run.start(backend), -1);
+    EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/REC00001")), bytes);
+    RecoveryFile own;
+    ASSERT_EQ(readRecoveryFile(dir.path() + "/", systemFileOps(), own), RecoveryRead::valid);
+    EXPECT_EQ(own.key, keyWritten(run.state->db));
 }
 
 TEST(EditorRecovery, ImportAndRestoreRefuseBesideUnsavedChangesOfTheseFiles) {
@@ -401,7 +514,8 @@ TEST(EditorRecovery, NothingWrittenIntoAnotherDirectoryUnderTheName) {
     runOn();
     EXPECT_EQ(run.message(), kDirectoryMovedText);
     EXPECT_EQ(namesIn(dir.path()), pair);
-    EXPECT_EQ(namesIn(old), pair);
+    // The session's own lock file is all that is new in the directory it loaded.
+    EXPECT_EQ(namesIn(old), (std::vector<std::string>{"ATT.DB", "KEY.DB", "RINKWRT.LCK"}));
     backend.extended(59);  // F1
     runOn();
     EXPECT_EQ(run.message(), kDirectoryMovedText);

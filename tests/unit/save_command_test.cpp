@@ -164,6 +164,11 @@ struct HoldWatcher : FileOps {
     bool flushDirectory(const std::string& directory) override {
         return see().flushDirectory(directory);
     }
+    int openLockFile(const std::string& path) override { return see().openLockFile(path); }
+    LockTry lockFile(int handle) override { return see().lockFile(handle); }
+    void closeLockFile(int handle, const std::string& path) override {
+        see().closeLockFile(handle, path);
+    }
     FileOps& real;
     const ScriptedBackend& backend;
     int calls = 0;

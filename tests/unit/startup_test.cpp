@@ -136,6 +136,7 @@ TEST_P(StartupFailures, PrintLinesAndEndWithOne) {
     TempDir dir;
     prepare(dir, c.files);
     EditorRun run(c.mouse);
+    run.ops.tracing = true;
     EXPECT_EQ(run.start({kProgram, dir.path()}), 1);
 
     std::vector<std::string> lines = linesOf(run.backend.plainOutput());
@@ -150,7 +151,15 @@ TEST_P(StartupFailures, PrintLinesAndEndWithOne) {
         EXPECT_EQ(run.ops.opens, 0);  // the mouse test comes before any file
     }
     EXPECT_TRUE(run.ops.openHandles.empty());
-    EXPECT_EQ(run.ops.writes, 0);
+    // Nothing written but, beside a file of the game, the lock's record of
+    // who held it.
+    for (const std::string& call : run.ops.trace) {
+        if (call.starts_with("write ") || call.starts_with("create ") ||
+            call.starts_with("rename ") || call.starts_with("remove ")) {
+            EXPECT_TRUE(call.starts_with("write ") && call.ends_with("RINKWRT.LCK")) << call;
+        }
+    }
+    EXPECT_LE(run.ops.writes, 2);  // the record, and its blanking when the lock goes
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupFailures, testing::ValuesIn(failureCases()),
@@ -211,6 +220,7 @@ TEST(Startup, ExitAfterMainLoop) {
     TempDir dir;
     dir.writeDemo();
     EditorRun run(true);
+    run.ops.tracing = true;
     run.backend.extended(kF10);
     EXPECT_EQ(run.start({kProgram, dir.path()}), 0);
     const std::vector<std::string> lines = linesOf(run.backend.plainOutput());
@@ -220,7 +230,13 @@ TEST(Startup, ExitAfterMainLoop) {
     EXPECT_GT(run.backend.presents(), 0);
     EXPECT_FALSE(run.backend.inScreen());
     EXPECT_FALSE(mouseVisible(run.state->console));
-    EXPECT_EQ(run.ops.writes, 0);
+    // Nothing written but the lock's record of who holds the game.
+    EXPECT_EQ(run.ops.writes, 1);
+    for (const std::string& call : run.ops.trace) {
+        if (call.starts_with("write ")) {
+            EXPECT_TRUE(call.ends_with("RINKWRT.LCK")) << call;
+        }
+    }
 }
 
 // The first screen: team 1 with its first player on top and selected, the

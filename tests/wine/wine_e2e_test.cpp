@@ -546,5 +546,59 @@ TEST(WineTools, DemoAndCsvOnAPathBeyondAscii) {
     EXPECT_EQ(test::readFileBytes(dir + "/ATT.DB"), test::demoAttBytes(3));
 }
 
+// The game's lock under Windows, with two processes: the second editor says
+// who holds the game and opens read-only; read-only cannot save while the
+// first runs, and a tool that writes is refused beside it; once the first
+// has ended, F1 saves; and the lock file goes with its last holder.
+TEST(WineLock, ASecondEditorOpensReadOnlyAndSavesOnceTheFirstHasEnded) {
+    useWineEnvironment();
+    test::TempDir dir;
+    dir.writeDemo();
+    const auto key = test::readFileBytes(dir.file("KEY.DB"));
+    const auto first = startSmall(dir, kScreenColumns, kScreenRows);
+    ASSERT_TRUE(first->waitForText(25, "[F10 - EXIT]", kStartMs)) << first->screenText();
+    first->waitForQuiet();
+
+    const auto second = startSmall(dir, kScreenColumns, kScreenRows);
+    ASSERT_TRUE(second->waitUntil(
+        [&] { return second->screenText().find("Open read-only? (Y/N)") != std::string::npos; },
+        kStartMs))
+        << second->screenText();
+    // "..., process N, since HH:MM." on the window's second line.
+    EXPECT_NE(second->screenText().find("KEY.DB and ATT.DB are open in another Rinkwright,"),
+              std::string::npos)
+        << second->screenText();
+    EXPECT_NE(second->screenText().find(" process "), std::string::npos) << second->screenText();
+    second->typeText("y");
+    const auto says = [](PtySession& s, const std::string& text) {
+        return s.waitUntil([&] { return s.rowText(25).find(text) != std::string::npos; }, kStepMs);
+    };
+    ASSERT_TRUE(says(*second, "[READ-ONLY]")) << second->screenText();
+    second->typeText("Zed");
+    second->pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(says(*second, "*")) << second->screenText();
+    second->pressKey(functionKey(1));
+    ASSERT_TRUE(says(*second, "Read-only: cannot save while process ")) << second->rowText(25);
+    EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), key);
+
+    const std::string csv = dir.file("roster.csv");
+    std::ofstream(csv, std::ios::binary) << "team,player,number\n1,1,99\n";
+    const test::ProgramRun import =
+        test::runProgram({RINKWRT_WINE, kPrograms + "/rinkwrt-csv.exe", "import",
+                          windowsPath(dir.path()), windowsPath(csv)});
+    EXPECT_EQ(import.exitCode, 1) << import.err;
+    EXPECT_NE(import.err.find("open in another Rinkwright"), std::string::npos) << import.err;
+    EXPECT_EQ(test::readFileBytes(dir.file("KEY.DB")), key);
+
+    first->pressKey(functionKey(10));
+    EXPECT_EQ(first->waitForExit(kStepMs).code, 0);
+    second->pressKey(functionKey(1));
+    ASSERT_TRUE(says(*second, "Saved")) << second->rowText(25);
+    EXPECT_NE(test::readFileBytes(dir.file("KEY.DB")), key);
+    second->pressKey(functionKey(10));
+    EXPECT_EQ(second->waitForExit(kStepMs).code, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("RINKWRT.LCK")));
+}
+
 }  // namespace
 }  // namespace rink::e2e

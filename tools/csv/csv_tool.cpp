@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "roster/file_names.h"
+#include "roster/game_lock.h"
 #include "roster/generations.h"
 #include "roster/journal.h"
 #include "roster/load.h"
@@ -120,9 +121,10 @@ bool reportRecovery(const std::string& dir, Recovery recovery, Access access, st
         case Recovery::finished:
             if (access == Access::read) {
                 err << where
-                    << "RINKWRT.JNL holds an interrupted save; nothing read. Start the editor "
-                       "on the directory, or run \"rinkwrt-csv recover "
-                    << printable(dir) << "\", to finish it\n";
+                    << "RINKWRT.JNL holds an interrupted save, or one under way; nothing read. "
+                       "Try again in a moment; with no editor on the directory, start one or "
+                       "run \"rinkwrt-csv recover "
+                    << printable(dir) << "\" to finish it\n";
                 return false;
             }
             err << where << "an interrupted save was finished first\n";
@@ -399,6 +401,31 @@ std::string untypedNamesNote(const ImportPlan& plan) {
     return note + ".\n";
 }
 
+// A command that writes the files holds the game's lock for its write, as
+// the editor does for its session, so that the two never interleave. False,
+// and said with who holds it, while another does. Where no lock can be had
+// (no lock file can be made there), the command goes on as it always has.
+bool lockForWrite(const std::string& dir, std::string_view command, FileOps& ops, std::ostream& err,
+                  GameLock& lock) {
+    if (!gameFilesIn(dataDirOf(dir), ops)) {
+        return true;  // nothing to hold: the load says what is missing
+    }
+    lock = GameLock(ops, dataDirOf(dir), thisProcessAs("rinkwrt-csv " + std::string(command)));
+    if (lock.state() != LockState::held) {
+        return true;
+    }
+    const LockHolder& holder = lock.holder();
+    err << kProgram << printable(dir) << ": "
+        << heldText(holder, systemHostName(), static_cast<std::int64_t>(std::time(nullptr)))
+        << "; nothing written. ";
+    if (holder.program == kEditorProgram) {
+        err << "Save and leave the editor there first, then " << command << ".\n";
+    } else {
+        err << "Try again once it has finished.\n";
+    }
+    return false;
+}
+
 // An editor session's unsaved changes to these very files (its recovery
 // file) would be lost to a write of them: they are put back or dropped
 // first, in the editor. True, and said, when there are such.
@@ -502,12 +529,18 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return kCsvExitFailed;
     }
 
-    auto current = std::make_unique<RosterDatabase>();
-    DataFiles files;
-    if (!load(*current, files, dir, err, ops, Access::write)) {
+    // A dry run writes nothing: it needs no lock, finishes no journal and
+    // is no danger to an editor's unsaved changes.
+    GameLock lock;
+    if (!dryRun && !lockForWrite(dir, "import", ops, err, lock)) {
         return kCsvExitFailed;
     }
-    if (unsavedChangesBeside(dir, files, ops, "import", err)) {
+    auto current = std::make_unique<RosterDatabase>();
+    DataFiles files;
+    if (!load(*current, files, dir, err, ops, dryRun ? Access::read : Access::write)) {
+        return kCsvExitFailed;
+    }
+    if (!dryRun && unsavedChangesBeside(dir, files, ops, "import", err)) {
         return kCsvExitFailed;
     }
     auto next = std::make_unique<RosterDatabase>(*current);
@@ -814,6 +847,10 @@ int runRestore(const std::vector<std::string>& args, std::ostream& out, std::ost
         return badUsage(err, "restore needs the directory DIR, and GEN if not the newest");
     }
     const std::string& dir = operands[0];
+    GameLock lock;
+    if (!lockForWrite(dir, "restore", ops, err, lock)) {
+        return kCsvExitFailed;
+    }
     auto now = std::make_unique<RosterDatabase>();
     auto then = std::make_unique<RosterDatabase>();
     DataFiles files;
@@ -866,6 +903,11 @@ int runRecover(const std::vector<std::string>& args, std::ostream& out, std::ost
         return badUsage(err, "recover needs the directory DIR");
     }
     const std::string& dir = args[0];
+    // A journal beside an editor that holds the game is its save under way.
+    GameLock lock;
+    if (!lockForWrite(dir, "recover", ops, err, lock)) {
+        return kCsvExitFailed;
+    }
     const Recovery recovery = recoverInterruptedSave(dataDirOf(dir), ops);
     switch (recovery) {
         case Recovery::none:

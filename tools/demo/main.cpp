@@ -14,6 +14,7 @@
 
 #include "roster/file_names.h"
 #include "roster/file_ops.h"
+#include "roster/game_lock.h"
 #include "roster/generations.h"
 #include "roster/journal.h"
 #include "roster/replace_file.h"
@@ -219,6 +220,19 @@ int main(int argc, char** argv) {
     }
     const std::string att = rink::resolveDataFile(dir, "ATT.DB", ops);
     const std::string key = rink::resolveDataFile(dir, "KEY.DB", ops);
+    // Written over, files an editor or a tool holds would change under it:
+    // the game's lock is held for the write, as every writer holds it.
+    rink::GameLock lock;
+    if (force && rink::gameFilesIn(dir, ops)) {
+        lock = rink::GameLock(ops, dir, rink::thisProcessAs("rinkwrt-demo"));
+        if (lock.state() == rink::LockState::held) {
+            const std::string held = rink::heldText(lock.holder(), rink::systemHostName(),
+                                                    static_cast<std::int64_t>(std::time(nullptr)));
+            std::fprintf(stderr, "rinkwrt-demo: %s: %s; nothing written\n", dir.c_str(),
+                         held.c_str());
+            return 1;
+        }
+    }
     const std::string journal = rink::journalPath(dir, ops);
     const Kept kept = force ? keepWhatIsReplaced(dir, att, key, journal, ops) : Kept{};
     if (!kept.ok) {
