@@ -153,20 +153,36 @@ std::string checkJournal(const std::uint8_t* data, std::size_t size) {
             }
             return {};
         case Recovery::discarded:
-            return check == JournalCheck::torn && !journalLeft && untouched
+            // Only a damaged journal, and only over a pair that is whole by it.
+            return check == JournalCheck::torn && !journalLeft && untouched &&
+                           wholePairBy(journal, att, key)
                        ? ""
-                       : "removed a journal that was not torn, or touched the files";
+                       : "removed a journal that was not damaged, or over a torn pair, or touched "
+                         "the files";
+        case Recovery::damaged:
+            return check == JournalCheck::torn && journalLeft && disk.files[kJournal] == journal &&
+                           untouched && !wholePairBy(journal, att, key)
+                       ? ""
+                       : "a damaged journal left over a whole pair, or changed, or the files were";
         case Recovery::foreign:
             return !fits && check != JournalCheck::torn && journalLeft &&
                            disk.files[kJournal] == journal && untouched
                        ? ""
                        : "a journal left alone was changed, or the files were, or it fitted";
+        case Recovery::askIdentity:
+            return fits && journalLeft && untouched ? ""
+                                                    : "asked about a journal that does not fit";
         case Recovery::none:
             return "a journal was there and recovery did not see it";
         case Recovery::failed:
         case Recovery::notRemoved:
         case Recovery::notAFile:
             return "recovery failed on files that cannot fail";
+        case Recovery::askTorn:
+            return "asked which pair to keep without a mark of a failed save";
+        case Recovery::rolledBack:
+        case Recovery::kept:
+            return "recovery undid a save or kept files that no one chose";
     }
     return "an unknown recovery result";
 }

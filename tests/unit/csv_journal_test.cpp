@@ -19,17 +19,22 @@ using Bytes = std::vector<std::uint8_t>;
 struct WithJournal : test::DemoDir {
     WithJournal() {
         const DataFiles files = test::filesIn(dir);
+        Bytes blocks = test::demoAttBytes(2);
+        blocks.resize(kTeamBlocksBytes);
         Journal j;
-        j.att = journalPart(files.att.identity, att, test::demoAttBytes(2));
+        j.att = journalPart(files.att.identity, att, blocks);
         j.key = journalPart(files.key.identity, key, test::demoKeyBytes(2));
         test::writeFileBytes(journal(), encodeJournal(j));
         journalBytes = test::readFileBytes(journal());
+        savedAtt = att;
+        std::copy(blocks.begin(), blocks.end(), savedAtt.begin());
     }
     std::string journal() const { return dir.file("RINKWRT.JNL"); }
     bool journalUntouched() const {
         return fs::exists(journal()) && test::readFileBytes(journal()) == journalBytes;
     }
     Bytes journalBytes;
+    Bytes savedAtt;  // ATT.DB as the save leaves it: the new team blocks, the old trailer
 };
 
 TEST(CsvJournal, ExportAndDiffRefuseAnUnfinishedSaveAndSayHowToFinishIt) {
@@ -61,7 +66,7 @@ TEST(CsvJournal, ExportGoesOnBesideAJournalThatNeedsNothing) {
     for (const bool applied : {false, true}) {
         WithJournal d;
         if (applied) {
-            test::writeFileBytes(d.dir.file("ATT.DB"), test::demoAttBytes(2));
+            test::writeFileBytes(d.dir.file("ATT.DB"), d.savedAtt);
             test::writeFileBytes(d.dir.file("KEY.DB"), test::demoKeyBytes(2));
         } else {
             d.dir.writeDemo(3);  // another database copied in over the files
@@ -84,7 +89,7 @@ TEST(CsvJournal, RecoverFinishesOrSaysWhyNot) {
         const test::CsvRun r = csv({"recover", d.dir.path()});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find("an interrupted save was finished"), std::string::npos) << r.out;
-        EXPECT_EQ(d.attNow(), test::demoAttBytes(2));
+        EXPECT_EQ(d.attNow(), d.savedAtt);
         EXPECT_EQ(d.keyNow(), test::demoKeyBytes(2));
         EXPECT_FALSE(fs::exists(d.journal()));
         const test::CsvRun again = csv({"recover", d.dir.path()});

@@ -34,7 +34,7 @@ constexpr std::string_view kUsage =
     "       rinkwrt-csv diff DIR --backup [GEN] [--bytes]\n"
     "       rinkwrt-csv backups DIR\n"
     "       rinkwrt-csv restore DIR [GEN] [--keep N]\n"
-    "       rinkwrt-csv recover DIR\n"
+    "       rinkwrt-csv recover DIR [--finish | --undo]\n"
     "       rinkwrt-csv --help | --version\n"
     "\n"
     "export  writes the 630 team players of ATT.DB and KEY.DB in DIR as CSV\n"
@@ -60,7 +60,11 @@ constexpr std::string_view kUsage =
     "        DIR, after keeping the files as they are as a generation too.\n"
     "recover finishes a save of the editor or of an import that was cut\n"
     "        short (RINKWRT.JNL in DIR), or says why it cannot. Export and\n"
-    "        diff write nothing, so they refuse a directory with such a save.\n";
+    "        diff write nothing, so they refuse a directory with such a save.\n"
+    "        A save that failed and could not be undone, or files that are\n"
+    "        other files since the save (copied in), wait for the user:\n"
+    "        --finish writes the pair the save was writing, --undo the pair\n"
+    "        from before it.\n";
 
 constexpr std::string_view kVersion = "rinkwrt-csv (Rinkwright) 2.00\n";
 
@@ -104,20 +108,40 @@ struct FileNames {
 // diff write nothing.
 enum class Access : std::uint8_t { read, write };
 
+// The newest generation beside the files, as "RINKBAK/GEN00012"; empty
+// when there is none.
+std::string newestGeneration(const std::string& dir, FileOps& ops) {
+    const std::vector<Generation> generations = listGenerations(dataDirOf(dir), ops);
+    if (generations.empty()) {
+        return {};
+    }
+    std::string path = generations.front().directory;
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) {
+        path.pop_back();
+    }
+    const std::size_t cut = path.find_last_of("/\\");
+    return std::string(kGenerationsName) + "/" +
+           (cut == std::string::npos ? path : path.substr(cut + 1));
+}
+
 // What recovery found, as one line on standard error; false when the files
 // must not be read.
-bool reportRecovery(const std::string& dir, Recovery recovery, Access access, std::ostream& err) {
+bool reportRecovery(const std::string& dir, Recovery recovery, Access access, std::ostream& err,
+                    FileOps& ops) {
     const std::string where = std::string(kProgram) + printable(dir) + ": ";
+    const std::string recover = "\"rinkwrt-csv recover " + printable(dir);
     switch (recovery) {
         case Recovery::none:
         case Recovery::discarded:
+        case Recovery::rolledBack:
+        case Recovery::kept:
             return true;
         case Recovery::finished:
             if (access == Access::read) {
                 err << where
                     << "RINKWRT.JNL holds an interrupted save; nothing read. Start the editor "
-                       "on the directory, or run \"rinkwrt-csv recover "
-                    << printable(dir) << "\", to finish it\n";
+                       "on the directory, or run "
+                    << recover << "\", to finish it\n";
                 return false;
             }
             err << where << "an interrupted save was finished first\n";
@@ -131,6 +155,29 @@ bool reportRecovery(const std::string& dir, Recovery recovery, Access access, st
         case Recovery::notAFile:
             err << where << "RINKWRT.JNL is not a file; saves here cannot keep a journal\n";
             return true;
+        case Recovery::damaged: {
+            const std::string generation = newestGeneration(dir, ops);
+            err << where
+                << "RINKWRT.JNL is damaged and left as it is; ATT.DB and KEY.DB may be half saved"
+                << (generation.empty() ? std::string(" (no generation to restore)")
+                                       : "; the newest generation to restore is " + generation)
+                << '\n';
+            return true;
+        }
+        case Recovery::askTorn:
+            err << where
+                << "a save failed and could not be undone: ATT.DB and KEY.DB are half saved; "
+                   "nothing read. Run "
+                << recover << " --undo\" for the pair before that save, or " << recover
+                << " --finish\" for the pair it was saving\n";
+            return false;
+        case Recovery::askIdentity:
+            err << where
+                << "RINKWRT.JNL holds a save that was cut short, but ATT.DB or KEY.DB is another "
+                   "file since (copied in?); nothing read. Run "
+                << recover
+                << " --finish\" to finish that save over them, or start the editor to choose\n";
+            return false;
         case Recovery::failed:
             err << where << "RINKWRT.JNL holds a save that could not be finished\n";
             return false;
@@ -144,7 +191,7 @@ bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ost
     // a program that writes nothing only looks.
     const Recovery recovery = access == Access::write ? recoverInterruptedSave(dataDirOf(dir), ops)
                                                       : inspectInterruptedSave(dataDirOf(dir), ops);
-    if (!reportRecovery(dir, recovery, access, err)) {
+    if (!reportRecovery(dir, recovery, access, err, ops)) {
         return false;
     }
     std::string failure;
@@ -367,12 +414,19 @@ bool unsavedChangesBeside(const std::string& dir, const DataFiles& files, FileOp
 // What a write of the files cost when it failed, in one line; true when it
 // did not fail. The import names the options that would let it go on.
 bool wroteAll(SaveResult result, const std::string& dir, std::string_view nothing, bool options,
-              std::ostream& err) {
+              std::ostream& err, bool torn = false) {
     const std::string in = " in " + printable(dir);
     switch (result) {
         case SaveResult::saved:
             return true;
         case SaveResult::writeFailed:
+            if (torn) {
+                err << kProgram << "Write error! ATT.DB and KEY.DB" << in
+                    << " are half saved: the old bytes could not be put back. Run "
+                       "\"rinkwrt-csv recover "
+                    << printable(dir) << " --undo\" (or --finish) once the disk takes writes\n";
+                return false;
+            }
             err << kProgram << "Write error! ATT.DB and KEY.DB" << in
                 << " could not be written in full\n";
             return false;
@@ -476,7 +530,8 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return written(out, err, kCsvExitOk);
     }
     // The editor's own save: the generation, then both files in place.
-    if (!wroteAll(writeDatabase(*next, files, session, ops), dir, "nothing written", true, err)) {
+    if (!wroteAll(writeDatabase(*next, files, session, ops), dir, "nothing written", true, err,
+                  session.pairTorn)) {
         return kCsvExitFailed;
     }
     out << listing << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
@@ -692,22 +747,44 @@ int runRestore(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 int runRecover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                FileOps& ops) {
-    if (args.size() != 1 || args[0].starts_with('-')) {
+    std::vector<std::string> operands;
+    RecoveryChoice choice = RecoveryChoice::automatic;
+    for (const std::string& a : args) {
+        if (a == "--finish" || a == "--undo") {
+            if (choice != RecoveryChoice::automatic) {
+                return badUsage(err, "recover takes --finish or --undo, not both");
+            }
+            choice = a == "--finish" ? RecoveryChoice::finish : RecoveryChoice::rollBack;
+        } else if (a.starts_with('-')) {
+            return badUsage(err, "unknown option \"" + a + "\"");
+        } else {
+            operands.push_back(a);
+        }
+    }
+    if (operands.size() != 1) {
         return badUsage(err, "recover needs the directory DIR");
     }
-    const std::string& dir = args[0];
-    const Recovery recovery = recoverInterruptedSave(dataDirOf(dir), ops);
+    const std::string& dir = operands[0];
+    const Recovery recovery = recoverInterruptedSave(dataDirOf(dir), ops, choice);
     switch (recovery) {
         case Recovery::none:
             out << printable(dir) << ": no interrupted save; nothing to do\n";
             return written(out, err, kCsvExitOk);
         case Recovery::discarded:
             out << printable(dir)
-                << ": RINKWRT.JNL was cut short before any file was written; removed\n";
+                << ": RINKWRT.JNL was damaged, and ATT.DB and KEY.DB are a whole pair by it; "
+                   "removed\n";
             return written(out, err, kCsvExitOk);
         case Recovery::finished:
             out << printable(dir)
                 << ": an interrupted save was finished: ATT.DB and KEY.DB are as saved\n";
+            return written(out, err, kCsvExitOk);
+        case Recovery::rolledBack:
+            out << printable(dir)
+                << ": an interrupted save was undone: ATT.DB and KEY.DB are as before it\n";
+            return written(out, err, kCsvExitOk);
+        case Recovery::kept:
+            out << printable(dir) << ": ATT.DB and KEY.DB kept as they are; RINKWRT.JNL removed\n";
             return written(out, err, kCsvExitOk);
         case Recovery::failed:
             err << kProgram << printable(dir)
@@ -717,7 +794,10 @@ int runRecover(const std::vector<std::string>& args, std::ostream& out, std::ost
         case Recovery::foreign:
         case Recovery::notRemoved:
         case Recovery::notAFile:
-            reportRecovery(dir, recovery, Access::write, err);
+        case Recovery::damaged:
+        case Recovery::askTorn:
+        case Recovery::askIdentity:
+            reportRecovery(dir, recovery, Access::write, err, ops);
             return kCsvExitFailed;
     }
     return kCsvExitFailed;
