@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -236,6 +237,24 @@ std::optional<Recovery> recoverAsking(Console& console, const std::string& dataD
     return recoverInterruptedSave(dataDir, ops, choice);
 }
 
+// A start-up line on the row above the status row (the goalies' column
+// titles), white on black as a status message, until the first key redraws
+// that row. The pointer never reaches it.
+void drawLineAbove(Console& console, std::string_view text) {
+    constexpr std::size_t kLongest = kModeIndicatorColumn - 1;
+    const std::string shown(text.substr(0, kLongest));
+    const int background = (console.attribute >> 4) & 7;
+    setWindow(console, 1, 1, kScreenColumns, kScreenRows);
+    setTextColour(console, kWhite);
+    setBackground(console, kBlack);
+    setCursor(console, std::min(56, kModeIndicatorColumn - static_cast<int>(shown.size())),
+              kGoalieHeaderRow);
+    writeText(console, shown);
+    setBackground(console, background);
+    setTextColour(console, kLightGrey);
+    hideCursor(console);
+}
+
 // The lines of a failed start-up stay on the user's terminal.
 int failStartup(Console& console) {
     flushPlainText(console);
@@ -342,7 +361,16 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     if (!recovered.empty()) {
         showStatusMessage(state, recovered);
     }
+    // The recovery file may have a line of its own for the status row; the
+    // journal's then moves a row up, so that both stand until the first key
+    // (which redraws both rows).
+    const bool journalLineShown = state.flags.statusMessageShown;
+    state.flags.statusMessageShown = false;
     offerRecovery(state);
+    if (journalLineShown && state.flags.statusMessageShown) {
+        drawLineAbove(console, recovered);
+    }
+    state.flags.statusMessageShown = state.flags.statusMessageShown || journalLineShown;
     mainLoop(state);
 
     mouseHide(console);

@@ -234,6 +234,23 @@ bool putBack(FileOps& ops, const std::string& path, const JournalFile& part,
     return handle.close() && written && back == expected;
 }
 
+// Whether both files, read now, are as before the save or both as after it.
+bool wholeNow(FileOps& ops, const DataFiles& files, const Journal& parts) {
+    Bytes content[2];
+    const std::string* paths[2] = {&files.attPath, &files.keyPath};
+    for (int i = 0; i < 2; ++i) {
+        const OpenHandle handle(ops, ops.dosOpen(*paths[i], OpenMode::readOnly));
+        if (!handle.isOpen() || !readToEnd(ops, handle.get(), kLongestDataFile, content[i])) {
+            return false;
+        }
+    }
+    const auto saved = [](const Bytes& file, const JournalFile& part) {
+        return fitOf(file, part) == FileFit::after;
+    };
+    return (content[0] == parts.att.oldBytes && content[1] == parts.key.oldBytes) ||
+           (saved(content[0], parts.att) && saved(content[1], parts.key));
+}
+
 // The mark that tells the next start not to finish the save on its own.
 void writeTornMark(FileOps& ops, const std::string& dataDir) {
     constexpr std::string_view kText =
@@ -387,7 +404,9 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
         const bool attBack = putBack(ops, files.attPath, parts.att, attNow.identity, files.att);
         const bool keyBack =
             !attDone || putBack(ops, files.keyPath, parts.key, keyNow.identity, files.key);
-        session.pairTorn = !attBack || !keyBack;
+        // Old bytes that would not go back may still leave a whole pair:
+        // a write that failed after the last changed record.
+        session.pairTorn = (!attBack || !keyBack) && !wholeNow(ops, files, parts);
         if (!session.pairTorn && journaled && ops.removeFile(journal)) {
             ops.removeFile(resolveDataFile(files.dataDir, kTornMarkName, ops));
             ops.flushDirectory(files.dataDir);

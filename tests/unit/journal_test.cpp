@@ -11,6 +11,8 @@
 #include "app/startup.h"
 #include "roster/byte_layout.h"
 #include "roster/generations.h"
+#include "roster/recovery_file.h"
+#include "support/csv_fixture.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
 #include "support/memory_file_ops.h"
@@ -607,6 +609,92 @@ TEST(StartupRecovery, DamagedJournalNamesTheNewestGeneration) {
         << run.backend.plainOutput();
     EXPECT_TRUE(fs::exists(d.journal()));
     EXPECT_EQ(d.att(), half);
+}
+
+// The user put his own copies in place since the save was cut short (a copy
+// under a temporary name, then a rename over the file): the bytes fit the
+// journal, the files are other files. Nothing is written until the user
+// says: the editor asks (Y finishes the save over them, N keeps them and
+// removes the journal, Esc leaves all as it is), and `recover` needs
+// --finish.
+void copyInOwnFiles(const Interrupted& d) {
+    for (const char* name : {"ATT.DB", "KEY.DB"}) {
+        fs::copy_file(d.dir.file(name), d.dir.file("copy.tmp"));
+        fs::rename(d.dir.file("copy.tmp"), d.dir.file(name));
+    }
+}
+
+TEST(Recovery, FilesCopiedInSinceAreAQuestion) {
+    Interrupted d;
+    copyInOwnFiles(d);
+    const Bytes journal = test::readFileBytes(d.journal());
+    EXPECT_EQ(inspectInterruptedSave(d.dataDir(), systemFileOps()), Recovery::askIdentity);
+    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::askIdentity);
+    EXPECT_EQ(test::readFileBytes(d.journal()), journal);
+    EXPECT_EQ(d.att(), test::demoAttBytes(1));
+
+    const test::CsvRun asked = test::csv({"recover", d.dir.path()});
+    EXPECT_EQ(asked.code, 1);
+    EXPECT_NE(asked.err.find("recover " + d.dir.path() + " --finish"), std::string::npos)
+        << asked.err;
+    EXPECT_EQ(test::readFileBytes(d.journal()), journal);
+    EXPECT_EQ(d.att(), test::demoAttBytes(1));
+    const test::CsvRun finished = test::csv({"recover", d.dir.path(), "--finish"});
+    EXPECT_EQ(finished.code, 0) << finished.err;
+    EXPECT_EQ(d.att(), d.after);
+    EXPECT_EQ(d.key(), test::demoKeyBytes(2));
+    EXPECT_FALSE(fs::exists(d.journal()));
+}
+
+TEST(StartupRecovery, FilesCopiedInSinceAreAsked) {
+    struct Case {
+        std::uint8_t key;
+        int code;
+        bool finished;
+        bool journalLeft;
+        const char* line;
+    };
+    const Case cases[] = {
+        {'y', 0, true, false, "An interrupted save was finished: ATT.DB and KEY.DB are as saved."},
+        {'N', 0, false, false, "ATT.DB and KEY.DB were kept as they are; RINKWRT.JNL was removed."},
+        {27, 1, false, true, "RINKWRT.JNL and the files are left as they are"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        Interrupted d;
+        copyInOwnFiles(d);
+        StartupRun run(systemFileOps(), false);
+        run.backend.key('x').key(c.key).extended(68);  // a key that answers nothing first
+        EXPECT_EQ(run.start(d.dir.path()), c.code);
+        EXPECT_GE(run.timesSaid(c.line), 1) << run.backend.plainOutput();
+        EXPECT_EQ(d.att(), c.finished ? d.after : test::demoAttBytes(1));
+        EXPECT_EQ(d.key(), c.finished ? test::demoKeyBytes(2) : test::demoKeyBytes(1));
+        EXPECT_EQ(fs::exists(d.journal()), c.journalLeft);
+    }
+}
+
+// What the journal did and what the recovery file found both stand on the
+// first screen: the journal's line a row above the status row.
+TEST(StartupRecovery, JournalLineAndRecoveryFileLineBothStay) {
+    Interrupted d;
+    RecoveryFile other;
+    other.processId = 4242;  // the scripted editor's own, from an earlier run
+    other.baseAtt = test::demoAttBytes(3);
+    other.baseKey = test::demoKeyBytes(3);
+    other.att = teamBlocks(3);
+    other.key = test::demoKeyBytes(3);
+    ASSERT_TRUE(writeRecoveryFile(d.dataDir(), encodeRecovery(other), systemFileOps()));
+    StartupRun run(systemFileOps(), false);
+    EXPECT_THROW(run.start(d.dir.path()), ScriptEnded);
+    EXPECT_EQ(test::statusMessage(run.state->console.video),
+              "RINKWRT.REC holds changes of other files; it is kept.");
+    std::string above;
+    for (int c = 1; c <= 80; ++c) {
+        above.push_back(static_cast<char>(run.state->console.video.charAt(c, 24)));
+    }
+    EXPECT_NE(above.find("An interrupted save was finished: ATT.DB and KEY.DB are as saved."),
+              std::string::npos)
+        << above;
 }
 
 }  // namespace

@@ -530,8 +530,8 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return written(out, err, kCsvExitOk);
     }
     // The editor's own save: the generation, then both files in place.
-    if (!wroteAll(writeDatabase(*next, files, session, ops), dir, "nothing written", true, err,
-                  session.pairTorn)) {
+    const SaveResult result = writeDatabase(*next, files, session, ops);
+    if (!wroteAll(result, dir, "nothing written", true, err, session.pairTorn)) {
         return kCsvExitFailed;
     }
     out << listing << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
