@@ -123,5 +123,30 @@ TEST(CsvJournal, ImportFinishesTheSaveFirst) {
     EXPECT_EQ(d.keyNow(), test::demoKeyBytes(2));
 }
 
+// A damaged journal beside a pair it tore (ATT.DB written, KEY.DB not):
+// recover leaves both and names the way back, the import refuses to build
+// on the files, and export reads them with a warning.
+TEST(CsvJournal, DamagedJournalOverATornPairIsKept) {
+    WithJournal d;
+    test::writeFileBytes(d.dir.file("ATT.DB"), d.savedAtt);
+    fs::resize_file(d.journal(), d.journalBytes.size() - 1);
+    const Bytes journal = test::readFileBytes(d.journal());
+    const test::CsvRun recovered = csv({"recover", d.dir.path()});
+    EXPECT_EQ(recovered.code, 1);
+    EXPECT_NE(recovered.err.find("RINKWRT.JNL is damaged and left as it is"), std::string::npos)
+        << recovered.err;
+    const std::string file = d.csvFile("team,player,SP\n1,1,95\n");
+    const test::CsvRun imported = csv({"import", d.dir.path(), file, "--no-backup"});
+    EXPECT_EQ(imported.code, 1);
+    EXPECT_NE(imported.err.find("nothing imported beside a damaged RINKWRT.JNL"), std::string::npos)
+        << imported.err;
+    const test::CsvRun exported = csv({"export", d.dir.path()});
+    EXPECT_EQ(exported.code, 0);
+    EXPECT_NE(exported.err.find("may be half saved"), std::string::npos) << exported.err;
+    EXPECT_EQ(d.attNow(), d.savedAtt);
+    EXPECT_EQ(d.keyNow(), d.key);
+    EXPECT_EQ(test::readFileBytes(d.journal()), journal);
+}
+
 }  // namespace
 }  // namespace rink

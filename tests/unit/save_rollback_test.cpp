@@ -57,7 +57,7 @@ struct StoppedTakingWrites : test::FaultyFileOps {
 // One run of the editor on a disk: the keys, then the end of the script.
 struct EditorRun {
     explicit EditorRun(FileOps& ops) : state(std::make_unique<EditorState>(backend, ops)) {}
-    int start(const std::string& dir = "mem:") {
+    int start(const std::string& dir = kDir) {
         const char* argv[] = {"rinkwrt", dir.c_str(), nullptr};
         try {
             return runEditor(*state, 2, argv);

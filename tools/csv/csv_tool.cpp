@@ -186,11 +186,14 @@ bool reportRecovery(const std::string& dir, Recovery recovery, Access access, st
 }
 
 bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ostream& err,
-          FileOps& ops, Access access, FileNames names = {}) {
+          FileOps& ops, Access access, FileNames names = {}, Recovery* found = nullptr) {
     // As the editor does at start-up, a save cut short is finished first;
     // a program that writes nothing only looks.
     const Recovery recovery = access == Access::write ? recoverInterruptedSave(dataDirOf(dir), ops)
                                                       : inspectInterruptedSave(dataDirOf(dir), ops);
+    if (found != nullptr) {
+        *found = recovery;
+    }
     if (!reportRecovery(dir, recovery, access, err, ops)) {
         return false;
     }
@@ -494,10 +497,20 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     auto current = std::make_unique<RosterDatabase>();
     DataFiles files;
-    if (!load(*current, files, dir, err, ops, Access::write)) {
+    Recovery recovery = Recovery::none;
+    if (!load(*current, files, dir, err, ops, Access::write, {}, &recovery)) {
         return kCsvExitFailed;
     }
     if (unsavedChangesBeside(dir, files, ops, "import", err)) {
+        return kCsvExitFailed;
+    }
+    // Files that may be half saved are no base for an import: its write
+    // would make them a whole pair of the wrong data, and take the journal.
+    if (recovery == Recovery::damaged) {
+        err << kProgram << printable(dir)
+            << ": nothing imported beside a damaged RINKWRT.JNL; restore a generation first "
+               "(rinkwrt-csv restore "
+            << printable(dir) << ")\n";
         return kCsvExitFailed;
     }
     auto next = std::make_unique<RosterDatabase>(*current);
