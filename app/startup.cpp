@@ -387,10 +387,17 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         const std::string dir = state.dataDir.empty() ? std::string(".") : state.dataDir;
         writeLine(console,
                   "Write error! ATT.DB and KEY.DB are half saved: the old bytes could not be put");
-        writeSystemText(console,
-                        "back. The next start asks which pair to keep (or run: "
-                        "rinkwrt-csv recover " +
-                            dir + " --undo).");
+        // Without a journal (a directory that takes none) only a generation
+        // is left to go back to.
+        if (state.fileOps->exists(journalPath(state.dataDir, *state.fileOps))) {
+            writeSystemText(console,
+                            "back. The next start asks which pair to keep (or run: "
+                            "rinkwrt-csv recover " +
+                                dir + " --undo).");
+        } else {
+            writeSystemText(console, "back, and no journal holds them: run rinkwrt-csv restore " +
+                                         dir + " for the newest generation.");
+        }
         lineEnd(console);
     }
     writeLine(console, "No bubbles.");

@@ -405,8 +405,11 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
         const bool keyBack =
             !attDone || putBack(ops, files.keyPath, parts.key, keyNow.identity, files.key);
         // Old bytes that would not go back may still leave a whole pair:
-        // a write that failed after the last changed record.
-        session.pairTorn = (!attBack || !keyBack) && !wholeNow(ops, files, parts);
+        // a write that failed after the last changed record. Files that were
+        // half saved before this save stay so, whatever went back: its
+        // journal and mark then stay for the next start to ask.
+        session.pairTorn =
+            session.pairTorn || ((!attBack || !keyBack) && !wholeNow(ops, files, parts));
         if (!session.pairTorn && journaled && ops.removeFile(journal)) {
             ops.removeFile(resolveDataFile(files.dataDir, kTornMarkName, ops));
             ops.flushDirectory(files.dataDir);

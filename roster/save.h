@@ -62,7 +62,7 @@ struct SaveSession {
     bool journalRefusalTold = false;
     // Set by a save whose write failed and whose old bytes could not be put
     // back: the files are half written until a save or a start-up mends
-    // them. Cleared by a save that writes both.
+    // them. Cleared only by a save that writes both.
     bool pairTorn = false;
 };
 

@@ -242,6 +242,21 @@ TEST(SaveRollback, StatusRowSaysThePairIsHalfSaved) {
               "Write error! ATT.DB and KEY.DB are half saved; F1 tries again");
     EXPECT_TRUE(state.flags.modified);
     EXPECT_TRUE(state.saves.pairTorn);
+    // An F1 that fails again, even one whose own old bytes (the half-saved
+    // ones) go back, leaves them half saved, with a journal and the mark.
+    for (const bool oneWrite : {true, false}) {
+        // One write that fails, so that this save's own old bytes go back;
+        // then a disk that takes none from KEY.DB's fifth write on.
+        broken.failWrite = oneWrite ? broken.writes + 10 : 0;
+        broken.failWritesFrom = oneWrite ? 0 : broken.writes + 1 + kTeamPlayers + 5;
+        drawHeaderAndStatus(screenOf(state));
+        saveDatabase(state);
+        EXPECT_EQ(test::statusMessage(state.console.video),
+                  "Write error! ATT.DB and KEY.DB are half saved; F1 tries again");
+        EXPECT_TRUE(state.saves.pairTorn);
+        EXPECT_TRUE(disk.has(kJournal));
+        EXPECT_TRUE(disk.has(kMark));
+    }
     // The next F1 that gets through writes both and clears it.
     broken.failWritesFrom = 0;
     drawHeaderAndStatus(screenOf(state));
