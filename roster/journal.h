@@ -21,7 +21,7 @@
 // asks which pair to keep instead of finishing the save on its own.
 //
 // Layout, little-endian: the magic "RINKJNL" and byte 1Ah, a 32-bit version
-// (2), then for ATT.DB and then KEY.DB its device and inode (hints), its size
+// (2), then for ATT.DB and then KEY.DB its device and inode, its size
 // before and after the save and the length of its new bytes (64 bits each);
 // then ATT.DB's old bytes (its whole size before) and new bytes (from byte
 // 0), KEY.DB's old and new bytes; last a CRC-32 over everything before it.
