@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/mouse.h"
 #include "console/popup.h"
+#include "roster/file_names.h"
 #include "roster/generations.h"
 #include "roster/journal.h"
 #include "roster/load.h"
@@ -387,13 +388,20 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         const std::string dir = state.dataDir.empty() ? std::string(".") : state.dataDir;
         writeLine(console,
                   "Write error! ATT.DB and KEY.DB are half saved: the old bytes could not be put");
-        // Without a journal (a directory that takes none) only a generation
-        // is left to go back to.
-        if (state.fileOps->exists(journalPath(state.dataDir, *state.fileOps))) {
+        // Without the mark (a disk that took no new file either) the next
+        // start finishes the save; without a journal (a directory that
+        // takes none) only a generation is left to go back to.
+        FileOps& ops = *state.fileOps;
+        if (ops.exists(resolveDataFile(state.dataDir, kTornMarkName, ops))) {
             writeSystemText(console,
                             "back. The next start asks which pair to keep (or run: "
                             "rinkwrt-csv recover " +
                                 dir + " --undo).");
+        } else if (ops.exists(journalPath(state.dataDir, ops))) {
+            writeSystemText(console,
+                            "back. The next start finishes the save (or run: "
+                            "rinkwrt-csv recover " +
+                                dir + " --undo for the pair before it).");
         } else {
             writeSystemText(console, "back, and no journal holds them: run rinkwrt-csv restore " +
                                          dir + " for the newest generation.");

@@ -223,6 +223,39 @@ TEST(SaveRollback, WhenTheOldBytesCannotGoBackTheNextStartAsks) {
     }
 }
 
+// A disk that took no new file either, so that the mark could not be left:
+// the exit says the next start finishes the save, and it does.
+TEST(SaveRollback, WithoutTheMarkTheExitSaysTheSaveWillBeFinished) {
+    struct NoMark : StoppedTakingWrites {
+        using StoppedTakingWrites::StoppedTakingWrites;
+        int createNew(const std::string& path) override {
+            return path.ends_with("RINKWRT.TRN") ? -1 : StoppedTakingWrites::createNew(path);
+        }
+    };
+    Bytes newAtt;
+    Bytes newKey;
+    const std::vector<InPlaceWrite> writes = inPlaceWrites(newAtt, newKey);
+    Disk disk;
+    NoMark broken(disk.files);
+    broken.failWritesFrom = writes[kTeamPlayers].write;  // KEY.DB's first, and on
+    EditorRun first(broken);
+    editAndSave(first.backend);
+    first.backend.extended(kF10).key('N');
+    EXPECT_EQ(first.start(), 0);
+    EXPECT_TRUE(
+        first.said("The next start finishes the save (or run: rinkwrt-csv recover mem:/ "
+                   "--undo for the pair before it)."))
+        << first.backend.plainOutput();
+    EXPECT_FALSE(disk.has(kMark));
+    disk.files.programEnded();
+    EditorRun next(disk.files);
+    next.backend.extended(kF10);
+    EXPECT_EQ(next.start(), 0);
+    EXPECT_EQ(disk.files.files[kAtt], newAtt);
+    EXPECT_EQ(disk.files.files[kKey], newKey);
+    EXPECT_FALSE(disk.has(kJournal));
+}
+
 // The status row of a save whose old bytes could not go back.
 TEST(SaveRollback, StatusRowSaysThePairIsHalfSaved) {
     Disk disk;
