@@ -148,5 +148,24 @@ TEST(CsvJournal, DamagedJournalOverATornPairIsKept) {
     EXPECT_EQ(test::readFileBytes(d.journal()), journal);
 }
 
+// A journal made by hand, with a new ATT.DB 500,000 bytes longer than any
+// save writes and its checksum made anew: never applied, so ATT.DB keeps
+// its length; beside the files as they were, it goes.
+TEST(CsvJournal, AJournalOfImplausibleSizesIsNeverApplied) {
+    WithJournal d;
+    const DataFiles files = test::filesIn(d.dir);
+    Bytes longer(kTeamBlocksBytes + 500000, 7);
+    Journal j;
+    j.att = journalPart(files.att.identity, d.att, longer);
+    j.key = journalPart(files.key.identity, d.key, test::demoKeyBytes(2));
+    test::writeFileBytes(d.journal(), encodeJournal(j));
+    const test::CsvRun r = csv({"recover", d.dir.path()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("RINKWRT.JNL was damaged"), std::string::npos) << r.out;
+    EXPECT_EQ(fs::file_size(d.dir.file("ATT.DB")), kAttFileBytes);
+    EXPECT_TRUE(d.untouched());
+    EXPECT_FALSE(fs::exists(d.journal()));
+}
+
 }  // namespace
 }  // namespace rink
