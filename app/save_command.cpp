@@ -35,8 +35,13 @@ std::string failureText(SaveResult result, const SaveSession& saves) {
             return "Journal error: RINKWRT.JNL could not be written; nothing saved";
         case SaveResult::directoryMoved:
             return std::string(kDirectoryMovedText);
-        case SaveResult::saved:
         case SaveResult::writeFailed:
+            // The old bytes could not be put back: the user must know.
+            if (saves.pairTorn) {
+                return "Write error! ATT.DB and KEY.DB are half saved; F1 tries again";
+            }
+            break;
+        case SaveResult::saved:
             break;
     }
     return "Write error!";

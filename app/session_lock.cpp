@@ -103,11 +103,18 @@ bool takeLockForSave(EditorState& state, std::string& note) {
     // The other has ended; how, no one knows: a save he left half done is
     // finished as a start-up would, and the usual change check of the save
     // then sees what he wrote.
-    if (recoverInterruptedSave(state.dataDir, *state.fileOps) == Recovery::failed) {
+    const Recovery recovery = recoverInterruptedSave(state.dataDir, *state.fileOps);
+    // A journal that needs the user's choice (or cannot be finished) is for
+    // a start-up to ask about: no save goes over files it may have torn.
+    const bool asks = recovery == Recovery::askTorn || recovery == Recovery::askIdentity ||
+                      recovery == Recovery::damaged;
+    if (recovery == Recovery::failed || asks) {
         state.lock.release();
         setTextColour(state.console, kWhite);
         writeChar(state.console, kBell);
-        showStatusMessage(state, "Read-only: RINKWRT.JNL holds a save that cannot be finished");
+        showStatusMessage(state,
+                          asks ? "Read-only: RINKWRT.JNL needs a choice; start again to make it"
+                               : "Read-only: RINKWRT.JNL holds a save that cannot be finished");
         return false;
     }
     state.readOnly = false;

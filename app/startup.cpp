@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +15,13 @@
 #include "app/session_lock.h"
 #include "console/console.h"
 #include "console/mouse.h"
+#include "console/popup.h"
 #include "roster/file_names.h"
 #include "roster/game_lock.h"
+#include "roster/generations.h"
 #include "roster/journal.h"
 #include "roster/load.h"
+#include "screen/cursor.h"
 #include "screen/frame.h"
 #include "screen/layout.h"
 #include "screen/table.h"
@@ -86,25 +92,144 @@ std::string dataDirFrom(const std::vector<std::string_view>& operands) {
     return dir;
 }
 
+// The newest generation beside the files, as the user finds it there:
+// "RINKBAK/GEN00012"; empty when there is none.
+std::string newestGeneration(const std::string& dataDir, FileOps& ops) {
+    const std::vector<Generation> generations = listGenerations(dataDir, ops);
+    if (generations.empty()) {
+        return {};
+    }
+    std::string dir = generations.front().directory;
+    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) {
+        dir.pop_back();
+    }
+    const std::size_t cut = dir.find_last_of("/\\");
+    return std::string(kGenerationsName) + "/" +
+           (cut == std::string::npos ? dir : dir.substr(cut + 1));
+}
+
 // What recovery did or found, in one line that start-up prints, the first
 // screen shows on the status row and the exit prints again; empty when
 // there is nothing to say.
-std::string_view recoveryLine(Recovery recovery) {
+std::string recoveryLine(Recovery recovery, const std::string& dataDir, FileOps& ops) {
     switch (recovery) {
         case Recovery::none:
         case Recovery::discarded:
         case Recovery::failed:
+        case Recovery::askTorn:
+        case Recovery::askIdentity:
             break;
         case Recovery::finished:
             return "An interrupted save was finished: ATT.DB and KEY.DB are as saved.";
+        case Recovery::rolledBack:
+            return "The failed save was undone: ATT.DB and KEY.DB are as before it.";
+        case Recovery::kept:
+            return "ATT.DB and KEY.DB were kept as they are; RINKWRT.JNL was removed.";
         case Recovery::foreign:
             return "RINKWRT.JNL does not match ATT.DB and KEY.DB; it is left as it is.";
         case Recovery::notRemoved:
             return "RINKWRT.JNL could not be removed; ATT.DB and KEY.DB hold its save.";
         case Recovery::notAFile:
             return "RINKWRT.JNL is not a file; saves here cannot keep a journal.";
+        case Recovery::damaged: {
+            const std::string generation = newestGeneration(dataDir, ops);
+            // One line that fits the status row: the full story is in the manual.
+            return "RINKWRT.JNL damaged, kept: pair may be torn; " +
+                   (generation.empty() ? std::string("no generation to restore")
+                                       : "restore " + generation);
+        }
     }
     return {};
+}
+
+constexpr PopupLook kJournalWindow{4, 8, 77, 15, 15, 4, "INTERRUPTED SAVE"};  // white on red
+constexpr std::uint8_t kEscape = 27;
+
+// A question about the journal, asked before the files are loaded, on a
+// screen of its own: the key among `keys` (upper case) that was typed, or
+// Esc, which leaves everything as it is.
+std::uint8_t askAboutJournal(Console& console, const std::vector<std::string_view>& lines,
+                             std::string_view keys) {
+    flushPlainText(console);
+    beginFullScreen(console);
+    clearScreen(console);
+    std::uint8_t answer = kEscape;
+    {
+        const OpenPopup popup(console, kJournalWindow);
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            writeText(console, lines[i]);
+            lineEnd(console);
+        }
+        writeChar(console, kBell);
+        writeText(console, lines.back());
+        hideCursor(console);
+        for (;;) {
+            std::uint8_t code = readKey(console);
+            if (code >= 'a' && code <= 'z') {
+                code = static_cast<std::uint8_t>(code - 'a' + 'A');
+            }
+            if (code == kEscape || keys.find(static_cast<char>(code)) != std::string_view::npos) {
+                answer = code;
+                break;
+            }
+        }
+    }
+    endFullScreen(console);
+    return answer;
+}
+
+// Recovery, with the questions it leaves to the user. Esc at a question
+// leaves the files and the journal as they are and the editor unstarted
+// (nullopt).
+std::optional<Recovery> recoverAsking(Console& console, const std::string& dataDir, FileOps& ops) {
+    const Recovery recovery = recoverInterruptedSave(dataDir, ops);
+    RecoveryChoice choice = RecoveryChoice::automatic;
+    if (recovery == Recovery::askTorn) {
+        const std::uint8_t key =
+            askAboutJournal(console,
+                            {" A save failed and its old bytes could not be put back:",
+                             " ATT.DB and KEY.DB are half saved. RINKWRT.JNL holds both pairs.",
+                             " B keeps the pair from before that save, S the pair it was",
+                             " saving, Esc leaves all as it is.", " Which pair? (B/S/Esc) "},
+                            "BS");
+        if (key == kEscape) {
+            return std::nullopt;
+        }
+        choice = key == 'B' ? RecoveryChoice::rollBack : RecoveryChoice::finish;
+    } else if (recovery == Recovery::askIdentity) {
+        const std::uint8_t key =
+            askAboutJournal(console,
+                            {" RINKWRT.JNL holds a save that was cut short, but ATT.DB or",
+                             " KEY.DB is another file since (copied in?). Y finishes that save",
+                             " over them, N keeps the files as they are and removes the",
+                             " journal, Esc leaves all as it is.", " Finish the save? (Y/N/Esc) "},
+                            "YN");
+        if (key == kEscape) {
+            return std::nullopt;
+        }
+        choice = key == 'Y' ? RecoveryChoice::finish : RecoveryChoice::keep;
+    } else {
+        return recovery;
+    }
+    return recoverInterruptedSave(dataDir, ops, choice);
+}
+
+// A start-up line on the row above the status row (the goalies' column
+// titles), white on black as a status message, until the first key redraws
+// that row. The pointer never reaches it.
+void drawLineAbove(Console& console, std::string_view text) {
+    constexpr std::size_t kLongest = kModeIndicatorColumn - 1;
+    const std::string shown(text.substr(0, kLongest));
+    const int background = (console.attribute >> 4) & 7;
+    setWindow(console, 1, 1, kScreenColumns, kScreenRows);
+    setTextColour(console, kWhite);
+    setBackground(console, kBlack);
+    setCursor(console, std::min(56, kModeIndicatorColumn - static_cast<int>(shown.size())),
+              rowLayout(console.video).goalieHeaderRow);
+    writeText(console, shown);
+    setBackground(console, background);
+    setTextColour(console, kLightGrey);
+    hideCursor(console);
 }
 
 // The lines of a failed start-up stay on the user's terminal.
@@ -198,13 +323,21 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     }
     // A save that an interruption cut short is finished before the files
     // are loaded, so the editor never shows (or saves back) a half-written pair.
-    const Recovery recovery =
-        state.readOnly ? Recovery::none : recoverInterruptedSave(state.dataDir, ops);
+    // A reader leaves the journal to the holder of the game.
+    std::optional<Recovery> asked = Recovery::none;
+    if (!state.readOnly) {
+        asked = recoverAsking(console, state.dataDir, ops);
+    }
+    if (!asked) {
+        writeFailure(console, "RINKWRT.JNL and the files are left as they are");
+        return failStartup(state);
+    }
+    const Recovery recovery = *asked;
     if (recovery == Recovery::failed) {
         writeFailure(console, "RINKWRT.JNL holds an interrupted save that could not be finished");
         return failStartup(state);
     }
-    const std::string_view recovered = recoveryLine(recovery);
+    const std::string recovered = recoveryLine(recovery, state.dataDir, *state.fileOps);
     if (!recovered.empty()) {
         writeLine(console, recovered);
         flushPlainText(console);  // stays on the terminal under the full screen
@@ -252,8 +385,17 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
             if (!recovered.empty()) {
                 showStatusMessage(state, recovered);
             }
-            // The recovery file is the lock holder's alone.
+            // The recovery file may have a line of its own for the status
+            // row; the journal's then moves a row up, so that both stand
+            // until the first key (which redraws both rows). The recovery
+            // file is the lock holder's alone.
+            const bool journalLineShown = state.flags.statusMessageShown;
+            state.flags.statusMessageShown = false;
             offerRecovery(state);
+            if (journalLineShown && state.flags.statusMessageShown) {
+                drawLineAbove(console, recovered);
+            }
+            state.flags.statusMessageShown = state.flags.statusMessageShown || journalLineShown;
         }
         mainLoop(state);
     }
@@ -266,7 +408,31 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     if (!recovered.empty()) {
         writeLine(console, recovered);
     }
-    if (!state.writeFailure.empty()) {
+    // A save that failed and could not be undone: what the files are, and
+    // the way out.
+    if (state.saves.pairTorn) {
+        const std::string dir = state.dataDir.empty() ? std::string(".") : state.dataDir;
+        writeLine(console,
+                  "Write error! ATT.DB and KEY.DB are half saved: the old bytes could not be put");
+        // Without the mark (a disk that took no new file either) the next
+        // start finishes the save; without a journal (a directory that
+        // takes none) only a generation is left to go back to.
+        if (ops.exists(resolveDataFile(state.dataDir, kTornMarkName, ops))) {
+            writeSystemText(console,
+                            "back. The next start asks which pair to keep (or run: "
+                            "rinkwrt-csv recover " +
+                                dir + " --undo).");
+        } else if (ops.exists(journalPath(state.dataDir, ops))) {
+            writeSystemText(console,
+                            "back. The next start finishes the save (or run: "
+                            "rinkwrt-csv recover " +
+                                dir + " --undo for the pair before it).");
+        } else {
+            writeSystemText(console, "back, and no journal holds them: run rinkwrt-csv restore " +
+                                         dir + " for the newest generation.");
+        }
+        lineEnd(console);
+    } else if (!state.writeFailure.empty()) {
         writeLine(console, state.writeFailure);
     }
     writeLine(console, "No bubbles.");

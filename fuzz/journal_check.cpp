@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "roster/database.h"
@@ -53,9 +54,22 @@ Bytes builtJournal(Reader& in, test::MemoryFileOps& disk) {
     if ((flags & 2) != 0) {
         keyOld.resize(in.word() % (kKeyFileBytes + 64));
     }
+    Bytes attNew = in.rest(in.word() % (kAttFileBytes + 64));
+    Bytes keyNew = in.rest(in.word() % (kKeyFileBytes + 64));
+    // Mostly the sizes a save writes, so that whole journals are common;
+    // sometimes any others, which must never be finished.
+    if ((flags & 32) == 0) {
+        attNew.resize(kTeamBlocksBytes);
+        keyNew.resize(kKeyFileBytes);
+    }
+    // The identity of a file copied in since, now and then.
+    FileIdentity attId = identityOf(disk, kAtt);
+    if ((flags & 64) != 0) {
+        attId.inode += 1;
+    }
     Journal j;
-    j.att = journalPart(identityOf(disk, kAtt), attOld, in.rest(in.word() % (kAttFileBytes + 64)));
-    j.key = journalPart(identityOf(disk, kKey), keyOld, in.rest(in.word() % (kKeyFileBytes + 64)));
+    j.att = journalPart(attId, attOld, std::move(attNew));
+    j.key = journalPart(identityOf(disk, kKey), keyOld, std::move(keyNew));
     if ((flags & 4) != 0) {
         j.att.sizeAfter = in.word();
     }
@@ -126,6 +140,9 @@ std::string checkJournal(const std::uint8_t* data, std::size_t size) {
     const bool fits = check == JournalCheck::valid &&
                       fitOf(attBefore, decoded.att) != FileFit::foreign &&
                       fitOf(keyBefore, decoded.key) != FileFit::foreign;
+    const bool sameFiles = check == JournalCheck::valid &&
+                           identityOf(disk, kAtt).sameFile(decoded.att.before) &&
+                           identityOf(disk, kKey).sameFile(decoded.key.before);
     const Recovery looked = inspectInterruptedSave(kDataDir, disk);
     if (disk.files[kAtt] != attBefore || disk.files[kKey] != keyBefore ||
         disk.files.count(kJournal) == 0) {
@@ -148,25 +165,48 @@ std::string checkJournal(const std::uint8_t* data, std::size_t size) {
             if (!fits || journalLeft) {
                 return "finished a journal over files it does not fit, or kept it";
             }
+            // Files copied in since are written over only when asked; unasked,
+            // they may only hold the save already.
+            if (!sameFiles &&
+                (attBefore != afterSave(decoded.att) || keyBefore != afterSave(decoded.key))) {
+                return "finished a save over files copied in since, unasked";
+            }
             if (att != afterSave(decoded.att) || key != afterSave(decoded.key)) {
                 return "a finished file does not hold the journal's save";
             }
             return {};
         case Recovery::discarded:
-            return check == JournalCheck::torn && !journalLeft && untouched
+            // Only a damaged journal, and only over a pair that is whole by it.
+            return check == JournalCheck::torn && !journalLeft && untouched &&
+                           wholePairBy(journal, att, key)
                        ? ""
-                       : "removed a journal that was not torn, or touched the files";
+                       : "removed a journal that was not damaged, or over a torn pair, or touched "
+                         "the files";
+        case Recovery::damaged:
+            return check == JournalCheck::torn && journalLeft && disk.files[kJournal] == journal &&
+                           untouched && !wholePairBy(journal, att, key)
+                       ? ""
+                       : "a damaged journal left over a whole pair, or changed, or the files were";
         case Recovery::foreign:
             return !fits && check != JournalCheck::torn && journalLeft &&
                            disk.files[kJournal] == journal && untouched
                        ? ""
                        : "a journal left alone was changed, or the files were, or it fitted";
+        case Recovery::askIdentity:
+            return fits && !sameFiles && journalLeft && untouched
+                       ? ""
+                       : "asked about a journal that does not fit, or of the same files";
         case Recovery::none:
             return "a journal was there and recovery did not see it";
         case Recovery::failed:
         case Recovery::notRemoved:
         case Recovery::notAFile:
             return "recovery failed on files that cannot fail";
+        case Recovery::askTorn:
+            return "asked which pair to keep without a mark of a failed save";
+        case Recovery::rolledBack:
+        case Recovery::kept:
+            return "recovery undid a save or kept files that no one chose";
     }
     return "an unknown recovery result";
 }

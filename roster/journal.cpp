@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <tuple>
 
 #include "roster/byte_layout.h"
+#include "roster/database.h"
 #include "roster/file_names.h"
 #include "roster/open_handle.h"
 
@@ -58,10 +60,21 @@ bool consistent(const JournalFile& f) {
     return f.sizeAfter == std::max<std::uint64_t>(f.oldBytes.size(), f.bytes.size());
 }
 
+// The sizes of files that the loader takes, and of what a save writes: a
+// journal of any others was made by hand or damaged, and finishing it
+// would leave files that nothing loads.
+bool plausible(const JournalFile& f, std::size_t shortest, std::size_t longest,
+               std::size_t written) {
+    return f.oldBytes.size() >= shortest && f.oldBytes.size() <= longest &&
+           f.bytes.size() == written;
+}
+constexpr std::size_t kShortestAtt = kAttFileBytes - (GoalieRecord::size - 1);
+constexpr std::size_t kShortestKey = kKeyFileBytes - (KeyRecord::size - 1);
+
 enum class Found : std::uint8_t { none, valid, torn, foreign, notAFile };
 
-Found readJournal(FileOps& ops, const std::string& path, Journal& journal) {
-    std::vector<std::uint8_t> bytes;
+Found readJournal(FileOps& ops, const std::string& path, Journal& journal,
+                  std::vector<std::uint8_t>& bytes) {
     {
         const OpenHandle file(ops, ops.openNoFollow(path, OpenMode::readOnly));
         if (!file.isOpen()) {
@@ -93,12 +106,13 @@ struct DataFile {
     explicit DataFile(FileOps& ops) : handle(ops) {}
     OpenHandle handle;
     bool writable = false;
+    FileIdentity identity;
     std::vector<std::uint8_t> content;
 };
 
 enum class Opened : std::uint8_t { read, missing, readFailed };
 
-Opened openAndRead(FileOps& ops, const std::string& path, const JournalFile& part, bool mayWrite,
+Opened openAndRead(FileOps& ops, const std::string& path, std::size_t limit, bool mayWrite,
                    DataFile& file) {
     if (mayWrite) {
         file.handle.reset(ops.dosOpen(path, OpenMode::readWrite));
@@ -110,41 +124,89 @@ Opened openAndRead(FileOps& ops, const std::string& path, const JournalFile& par
     if (!file.handle.isOpen()) {
         return Opened::missing;
     }
-    const std::size_t limit = static_cast<std::size_t>(part.sizeAfter);
-    return readToEnd(ops, file.handle.get(), limit, file.content) ? Opened::read
-                                                                  : Opened::readFailed;
+    return ops.identify(file.handle.get(), file.identity) &&
+                   readToEnd(ops, file.handle.get(), limit, file.content)
+               ? Opened::read
+               : Opened::readFailed;
 }
 
-// Writes the part's new bytes from byte 0 through the handle that was read.
-bool finish(FileOps& ops, DataFile& file, const JournalFile& part) {
-    const bool written =
-        ops.dosSeek(file.handle.get(), 0) &&
-        (part.bytes.empty() ||
-         ops.dosWrite(file.handle.get(), part.bytes.data(), static_cast<int>(part.bytes.size()))) &&
-        ops.dosFlush(file.handle.get());
+// Writes `bytes` from byte 0 through the handle that was read.
+bool writeFromStart(FileOps& ops, DataFile& file, const std::vector<std::uint8_t>& bytes) {
+    const bool written = ops.dosSeek(file.handle.get(), 0) &&
+                         (bytes.empty() || ops.dosWrite(file.handle.get(), bytes.data(),
+                                                        static_cast<int>(bytes.size()))) &&
+                         ops.dosFlush(file.handle.get());
     return file.handle.close() && written;
+}
+
+// A name of ours left behind (a journal's part, a mark without its
+// journal): removed as a name, never through a link.
+void removeLeftover(FileOps& ops, const std::string& path) {
+    if (ops.exists(path) && !ops.isLink(path)) {
+        ops.removeFile(path);
+    }
+}
+
+// The journal and its mark, once the files no longer need them.
+bool removeJournal(FileOps& ops, const std::string& dataDir, const std::string& path,
+                   const std::string& mark) {
+    if (!ops.removeFile(path)) {
+        return false;
+    }
+    removeLeftover(ops, mark);
+    ops.flushDirectory(dataDir);
+    return true;
+}
+
+constexpr std::size_t kLongestDataFile = 1 << 20;
+
+// A journal that is damaged: removed only over a pair that is whole by it.
+Recovery damagedJournal(const std::string& dataDir, FileOps& ops, bool mayWrite,
+                        const std::string& path, const std::string& mark,
+                        const std::vector<std::uint8_t>& bytes) {
+    DataFile att(ops);
+    DataFile key(ops);
+    if (openAndRead(ops, resolveDataFile(dataDir, "ATT.DB", ops), kLongestDataFile, false, att) !=
+            Opened::read ||
+        openAndRead(ops, resolveDataFile(dataDir, "KEY.DB", ops), kLongestDataFile, false, key) !=
+            Opened::read) {
+        return Recovery::damaged;
+    }
+    att.handle.close();
+    key.handle.close();
+    if (!wholePairBy(bytes, att.content, key.content)) {
+        return Recovery::damaged;
+    }
+    if (mayWrite && !removeJournal(ops, dataDir, path, mark)) {
+        return Recovery::damaged;
+    }
+    return Recovery::discarded;
 }
 
 // Recovery, writing when mayWrite is set and otherwise only telling what
 // it would do.
-Recovery recover(const std::string& dataDir, FileOps& ops, bool mayWrite) {
+Recovery recover(const std::string& dataDir, FileOps& ops, bool mayWrite, RecoveryChoice choice) {
     const std::string path = journalPath(dataDir, ops);
+    const std::string mark = resolveDataFile(dataDir, kTornMarkName, ops);
+    if (mayWrite) {
+        // A part is renamed into place before any in-place write: one left
+        // behind was cut short before the save touched the files.
+        removeLeftover(ops, resolveDataFile(dataDir, kJournalPartName, ops));
+    }
     Journal j;
-    switch (readJournal(ops, path, j)) {
+    std::vector<std::uint8_t> bytes;
+    switch (readJournal(ops, path, j, bytes)) {
         case Found::none:
+            if (mayWrite) {
+                removeLeftover(ops, mark);
+            }
             return Recovery::none;
         case Found::foreign:
             return Recovery::foreign;
         case Found::notAFile:
             return Recovery::notAFile;
         case Found::torn:
-            // Cut short before it was flushed, so no in-place write had
-            // begun: the files are as before the save.
-            if (mayWrite) {
-                ops.removeFile(path);
-                ops.flushDirectory(dataDir);
-            }
-            return Recovery::discarded;
+            return damagedJournal(dataDir, ops, mayWrite, path, mark, bytes);
         case Found::valid:
             break;
     }
@@ -153,10 +215,10 @@ Recovery recover(const std::string& dataDir, FileOps& ops, bool mayWrite) {
     // that fits one file only changes neither.
     DataFile att(ops);
     DataFile key(ops);
-    const Opened attOpened =
-        openAndRead(ops, resolveDataFile(dataDir, "ATT.DB", ops), j.att, mayWrite, att);
-    const Opened keyOpened =
-        openAndRead(ops, resolveDataFile(dataDir, "KEY.DB", ops), j.key, mayWrite, key);
+    const Opened attOpened = openAndRead(ops, resolveDataFile(dataDir, "ATT.DB", ops),
+                                         static_cast<std::size_t>(j.att.sizeAfter), mayWrite, att);
+    const Opened keyOpened = openAndRead(ops, resolveDataFile(dataDir, "KEY.DB", ops),
+                                         static_cast<std::size_t>(j.key.sizeAfter), mayWrite, key);
     if (attOpened == Opened::missing || keyOpened == Opened::missing) {
         return Recovery::foreign;
     }
@@ -169,29 +231,52 @@ Recovery recover(const std::string& dataDir, FileOps& ops, bool mayWrite) {
         return Recovery::foreign;
     }
     const bool unfinished = attFit == FileFit::between || keyFit == FileFit::between;
+    if (unfinished && choice == RecoveryChoice::automatic) {
+        // A save that failed and could not put the old bytes back was
+        // reported as such: the pair to keep is the user's choice.
+        if (ops.exists(mark)) {
+            return Recovery::askTorn;
+        }
+        // Bytes that fit under another identity: the user's own copies.
+        if (!att.identity.sameFile(j.att.before) || !key.identity.sameFile(j.key.before)) {
+            return Recovery::askIdentity;
+        }
+    }
     if (!mayWrite) {
         return unfinished ? Recovery::finished : Recovery::notRemoved;
     }
-    // Files that fit but will not take the writes (read-only ones) hold a
-    // save that is not finished; neither file is written then.
-    if ((attFit == FileFit::between && !att.writable) ||
-        (keyFit == FileFit::between && !key.writable)) {
+    const bool back = choice == RecoveryChoice::rollBack;
+    if (unfinished && choice == RecoveryChoice::keep) {
+        att.handle.close();
+        key.handle.close();
+        return removeJournal(ops, dataDir, path, mark) ? Recovery::kept : Recovery::failed;
+    }
+    // A file to be written that will not take the writes (a read-only one):
+    // neither file is written then.
+    const auto needsWrite = [&](const DataFile& file, const JournalFile& part, FileFit fit) {
+        // A file the save made longer keeps its length: none is shortened.
+        return back ? !std::equal(part.oldBytes.begin(), part.oldBytes.end(), file.content.begin())
+                    : fit == FileFit::between;
+    };
+    const bool attWrite = needsWrite(att, j.att, attFit);
+    const bool keyWrite = needsWrite(key, j.key, keyFit);
+    if ((attWrite && !att.writable) || (keyWrite && !key.writable)) {
         return Recovery::failed;
     }
-    for (auto [file, part, fit] : {std::tuple{&att, &j.att, attFit}, {&key, &j.key, keyFit}}) {
-        if (fit == FileFit::between && !finish(ops, *file, *part)) {
+    for (auto [file, part, write] :
+         {std::tuple{&att, &j.att, attWrite}, {&key, &j.key, keyWrite}}) {
+        if (write && !writeFromStart(ops, *file, back ? part->oldBytes : part->bytes)) {
             return Recovery::failed;
         }
     }
     att.handle.close();
     key.handle.close();
-    // Both files hold the save now; a journal that stays (a directory that
+    // Both files hold the pair now; a journal that stays (a directory that
     // has become read-only) is no reason to keep the editor from starting.
-    if (!ops.removeFile(path)) {
-        return Recovery::notRemoved;
+    if (!removeJournal(ops, dataDir, path, mark)) {
+        return back ? Recovery::failed : Recovery::notRemoved;
     }
-    ops.flushDirectory(dataDir);
-    return Recovery::finished;
+    return back ? Recovery::rolledBack : Recovery::finished;
 }
 
 }  // namespace
@@ -262,9 +347,12 @@ JournalCheck decodeJournal(const std::vector<std::uint8_t>& in, Journal& journal
     journal.att.bytes = take(in, at, att.added);
     journal.key.oldBytes = take(in, at, key.old);
     journal.key.bytes = take(in, at, key.added);
-    // A complete journal whose sizes disagree was not written by a save.
-    if (!consistent(journal.att) || !consistent(journal.key)) {
-        return JournalCheck::foreign;
+    // A complete journal whose sizes disagree, or are those of no files the
+    // loader takes, was not written by a save as it stands.
+    if (!consistent(journal.att) || !consistent(journal.key) ||
+        !plausible(journal.att, kShortestAtt, kAttFileBytes, kTeamBlocksBytes) ||
+        !plausible(journal.key, kShortestKey, kKeyFileBytes, kKeyFileBytes)) {
+        return JournalCheck::torn;
     }
     return JournalCheck::valid;
 }
@@ -288,16 +376,57 @@ FileFit fitOf(const std::vector<std::uint8_t>& content, const JournalFile& part)
     return after ? FileFit::after : FileFit::between;
 }
 
+bool wholePairBy(const std::vector<std::uint8_t>& in, const std::vector<std::uint8_t>& att,
+                 const std::vector<std::uint8_t>& key) {
+    if (in.size() < kHeaderBytes || !std::equal(kMagic.begin(), kMagic.end(), in.begin())) {
+        return false;
+    }
+    std::size_t at = kMagic.size();
+    if (getNumber(in, at, 4) != kVersion) {
+        return false;
+    }
+    // The images where the header puts them, as far as the bytes reach.
+    Journal j;
+    const PartLengths attLengths = getFileHeader(in, at, j.att);
+    const PartLengths keyLengths = getFileHeader(in, at, j.key);
+    using Span = std::span<const std::uint8_t>;
+    std::array<Span, 4> images;
+    std::size_t from = kHeaderBytes;
+    const std::array<std::uint64_t, 4> lengths = {attLengths.old, attLengths.added, keyLengths.old,
+                                                  keyLengths.added};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (lengths[i] > in.size() - from) {
+            return false;
+        }
+        images[i] = Span(in).subspan(from, static_cast<std::size_t>(lengths[i]));
+        from += static_cast<std::size_t>(lengths[i]);
+    }
+    const auto same = [](const std::vector<std::uint8_t>& file, Span bytes) {
+        return std::equal(file.begin(), file.end(), bytes.begin(), bytes.end());
+    };
+    // As a save leaves a file: its new bytes from byte 0, the rest as it was.
+    const auto saved = [](const std::vector<std::uint8_t>& file, Span old, Span added) {
+        const std::size_t head = std::min(file.size(), added.size());
+        return file.size() == std::max(old.size(), added.size()) &&
+               std::equal(added.begin(), added.begin() + static_cast<std::ptrdiff_t>(head),
+                          file.begin()) &&
+               std::equal(file.begin() + static_cast<std::ptrdiff_t>(head), file.end(),
+                          old.begin() + static_cast<std::ptrdiff_t>(std::min(old.size(), head)));
+    };
+    return (same(att, images[0]) && same(key, images[2])) ||
+           (saved(att, images[0], images[1]) && saved(key, images[2], images[3]));
+}
+
 std::string journalPath(const std::string& dataDir, FileOps& ops) {
     return resolveDataFile(dataDir, kJournalName, ops);
 }
 
-Recovery recoverInterruptedSave(const std::string& dataDir, FileOps& ops) {
-    return recover(dataDir, ops, true);
+Recovery recoverInterruptedSave(const std::string& dataDir, FileOps& ops, RecoveryChoice choice) {
+    return recover(dataDir, ops, true, choice);
 }
 
 Recovery inspectInterruptedSave(const std::string& dataDir, FileOps& ops) {
-    return recover(dataDir, ops, false);
+    return recover(dataDir, ops, false, RecoveryChoice::automatic);
 }
 
 }  // namespace rink

@@ -147,25 +147,31 @@ Bytes afterSave(const FileImage& image, const Bytes& before) {
 
 enum class JournalWrite : std::uint8_t { written, refused, failed };
 
-// The journal, on the disk before the first in-place write. Refused when the
-// directory takes no new name there (no permission, a read-only file
-// system, a directory of the journal's name); failed on any other fault (a
-// full disk, a file-size limit, an I/O error), which must stop the save.
-JournalWrite writeJournal(FileOps& ops, const std::string& path, const std::string& dataDir,
-                          const Bytes& journal) {
+// The journal, on the disk before the first in-place write: written whole
+// under its part name, flushed, and renamed into place, so that the name
+// RINKWRT.JNL only ever holds a whole journal. Refused when the directory
+// takes no new name there (no permission, a read-only file system, a
+// directory of the journal's name); failed on any other fault (a full disk,
+// a file-size limit, an I/O error), which must stop the save.
+JournalWrite writeJournal(FileOps& ops, const std::string& path, const std::string& part,
+                          const std::string& dataDir, const Bytes& journal) {
     // An older journal of that name was reported at start-up and matches no
-    // file here any more; this save's own takes its place.
-    if (!ops.removeFile(path)) {
+    // file here any more; this save's own takes its place. A part or a mark
+    // left behind is ours too.
+    if (!ops.removeFile(path) || !ops.removeFile(part) ||
+        !ops.removeFile(resolveDataFile(dataDir, kTornMarkName, ops))) {
         return JournalWrite::refused;
     }
-    OpenHandle handle(ops, ops.createNew(path));
+    OpenHandle handle(ops, ops.createNew(part));
     if (!handle.isOpen()) {
         return ops.createRefused() ? JournalWrite::refused : JournalWrite::failed;
     }
     const bool written =
         ops.dosWrite(handle.get(), journal.data(), static_cast<int>(journal.size())) &&
         ops.dosFlush(handle.get());
-    if (!handle.close() || !written || !ops.flushDirectory(dataDir)) {
+    if (!handle.close() || !written || !ops.renameFile(part, path) ||
+        !ops.flushDirectory(dataDir)) {
+        ops.removeFile(part);
         ops.removeFile(path);
         return JournalWrite::failed;
     }
@@ -195,6 +201,69 @@ bool rewrite(FileOps& ops, OpenHandle& handle, const FileImage& image, const Byt
         state.onDisk = std::move(now);
     }
     return handle.close() && written && noted;
+}
+
+// Puts a file's old bytes back after a failed write: through a new handle
+// to the very file the save wrote (the same identity), over bytes that are
+// all the save's old or new ones, and read back after. The file keeps its
+// length: a KEY.DB that the save made longer stays so (none is shortened).
+bool putBack(FileOps& ops, const std::string& path, const JournalFile& part,
+             const FileIdentity& wrote, FileState& state) {
+    OpenHandle handle(ops, state.link ? ops.dosOpen(path, OpenMode::readWrite)
+                                      : ops.openNoFollow(path, OpenMode::readWrite));
+    FileIdentity now;
+    Bytes content;
+    if (!handle.isOpen() || !ops.identify(handle.get(), now) || !now.sameFile(wrote) ||
+        !readToEnd(ops, handle.get(), kLongestDataFile, content) ||
+        fitOf(content, part) == FileFit::foreign) {
+        return false;
+    }
+    Bytes expected = part.oldBytes;
+    expected.insert(expected.end(), content.begin() + static_cast<std::ptrdiff_t>(expected.size()),
+                    content.end());
+    Bytes back;
+    const bool written =
+        ops.dosSeek(handle.get(), 0) &&
+        ops.dosWrite(handle.get(), part.oldBytes.data(), static_cast<int>(part.oldBytes.size())) &&
+        ops.dosFlush(handle.get()) && ops.dosSeek(handle.get(), 0) &&
+        readToEnd(ops, handle.get(), kLongestDataFile, back) && ops.identify(handle.get(), now);
+    if (written) {
+        state.identity = now;
+        state.onDisk = back;
+    }
+    return handle.close() && written && back == expected;
+}
+
+// Whether both files, read now, are as before the save or both as after it.
+bool wholeNow(FileOps& ops, const DataFiles& files, const Journal& parts) {
+    Bytes content[2];
+    const std::string* paths[2] = {&files.attPath, &files.keyPath};
+    for (int i = 0; i < 2; ++i) {
+        const OpenHandle handle(ops, ops.dosOpen(*paths[i], OpenMode::readOnly));
+        if (!handle.isOpen() || !readToEnd(ops, handle.get(), kLongestDataFile, content[i])) {
+            return false;
+        }
+    }
+    const auto saved = [](const Bytes& file, const JournalFile& part) {
+        return fitOf(file, part) == FileFit::after;
+    };
+    return (content[0] == parts.att.oldBytes && content[1] == parts.key.oldBytes) ||
+           (saved(content[0], parts.att) && saved(content[1], parts.key));
+}
+
+// The mark that tells the next start not to finish the save on its own.
+void writeTornMark(FileOps& ops, const std::string& dataDir) {
+    constexpr std::string_view kText =
+        "A save of ATT.DB and KEY.DB failed and its old bytes could not be put back.\r\n"
+        "RINKWRT.JNL holds both pairs: the editor asks which to keep.\r\n";
+    OpenHandle handle(ops, ops.createNew(resolveDataFile(dataDir, kTornMarkName, ops)));
+    if (handle.isOpen()) {
+        ops.dosWrite(handle.get(), reinterpret_cast<const std::uint8_t*>(kText.data()),
+                     static_cast<int>(kText.size()));
+        ops.dosFlush(handle.get());
+        handle.close();
+        ops.flushDirectory(dataDir);
+    }
 }
 
 }  // namespace
@@ -311,11 +380,11 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
         return stopped(SaveResult::directoryMoved);
     }
     const std::string journal = journalPath(files.dataDir, ops);
+    const Journal parts{journalPart(attNow.identity, attNow.content, attBytes.bytes),
+                        journalPart(keyNow.identity, keyNow.content, keyBytes.bytes)};
     bool journaled = false;
-    switch (writeJournal(
-        ops, journal, files.dataDir,
-        encodeJournal({journalPart(attNow.identity, attNow.content, attBytes.bytes),
-                       journalPart(keyNow.identity, keyNow.content, keyBytes.bytes)}))) {
+    switch (writeJournal(ops, journal, resolveDataFile(files.dataDir, kJournalPartName, ops),
+                         files.dataDir, encodeJournal(parts))) {
         case JournalWrite::written:
             journaled = true;
             break;
@@ -330,12 +399,34 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
             return stopped(SaveResult::journalFailed);
     }
 
-    // A failure from here on may leave the pair half written; the journal,
-    // left in place, then lets the next start-up finish it.
-    if (!rewrite(ops, att, attBytes, attNow.content, files.att) ||
-        !rewrite(ops, key, keyBytes, keyNow.content, files.key)) {
+    // A failure from here on may leave the pair half written, and a torn
+    // pair is corrupted data: the old bytes go back at once, while the
+    // journal still covers both. The mark goes first, so that a journal
+    // left beside the files is never finished on its own once the user has
+    // been told the save failed.
+    const bool attDone = rewrite(ops, att, attBytes, attNow.content, files.att);
+    const bool keyDone = attDone && rewrite(ops, key, keyBytes, keyNow.content, files.key);
+    if (!attDone || !keyDone) {
+        key.close();
+        if (journaled) {
+            writeTornMark(ops, files.dataDir);
+        }
+        const bool attBack = putBack(ops, files.attPath, parts.att, attNow.identity, files.att);
+        const bool keyBack =
+            !attDone || putBack(ops, files.keyPath, parts.key, keyNow.identity, files.key);
+        // Old bytes that would not go back may still leave a whole pair:
+        // a write that failed after the last changed record. Files that were
+        // half saved before this save stay so, whatever went back: its
+        // journal and mark then stay for the next start to ask.
+        session.pairTorn =
+            session.pairTorn || ((!attBack || !keyBack) && !wholeNow(ops, files, parts));
+        if (!session.pairTorn && journaled && ops.removeFile(journal)) {
+            ops.removeFile(resolveDataFile(files.dataDir, kTornMarkName, ops));
+            ops.flushDirectory(files.dataDir);
+        }
         return SaveResult::writeFailed;
     }
+    session.pairTorn = false;
     if (journaled && (!ops.removeFile(journal) || !ops.flushDirectory(files.dataDir))) {
         return SaveResult::writeFailed;
     }

@@ -61,6 +61,10 @@ struct SaveSession {
     // The user has been told that this directory takes no journal: saves
     // then go on without one.
     bool journalRefusalTold = false;
+    // Set by a save whose write failed and whose old bytes could not be put
+    // back: the files are half written until a save or a start-up mends
+    // them. Cleared only by a save that writes both.
+    bool pairTorn = false;
 };
 
 // Writes the team blocks of ATT.DB and all KEY.DB records in place, one

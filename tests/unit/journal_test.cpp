@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/startup.h"
+#include "roster/byte_layout.h"
+#include "roster/generations.h"
+#include "roster/recovery_file.h"
+#include "support/csv_fixture.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
 #include "support/memory_file_ops.h"
@@ -22,6 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+
+// What a save writes into ATT.DB: the team blocks of a demo database.
+Bytes teamBlocks(int seed) {
+    Bytes att = test::demoAttBytes(seed);
+    att.resize(kTeamBlocksBytes);
+    return att;
+}
 
 Journal sampleJournal() {
     Journal j;
@@ -68,18 +80,64 @@ TEST(Journal, CutOrDamagedIsTorn) {
     EXPECT_EQ(decodeJournal(longer, out), JournalCheck::torn);
 }
 
-// Another file, a journal of the first version (it held no old bytes, so
-// nothing can tell whose files it fits), and a complete journal whose sizes
-// disagree are not journals to finish.
+// Another file and a journal of the first version (it held no old bytes,
+// so nothing can tell whose files it fits) are not journals to finish.
 TEST(Journal, OtherFilesAreForeign) {
     Journal out;
     EXPECT_EQ(decodeJournal(Bytes{'h', 'e', 'l', 'l', 'o'}, out), JournalCheck::foreign);
     Bytes firstVersion = encodeJournal(sampleJournal());
     firstVersion[8] = 1;
     EXPECT_EQ(decodeJournal(firstVersion, out), JournalCheck::foreign);
-    Journal odd = sampleJournal();
-    odd.key.sizeAfter = 40000;
-    EXPECT_EQ(decodeJournal(encodeJournal(odd), out), JournalCheck::foreign);
+}
+
+// A journal with its checksum right but sizes that disagree, or that are
+// those of no files the loader takes (made by hand, or by a fault before
+// the checksum): never one to finish. Finishing one with a longer image
+// would leave an ATT.DB that nothing loads.
+TEST(Journal, ImplausibleSizesAreDamaged) {
+    const std::vector<std::pair<const char*, std::function<void(Journal&)>>> cases = {
+        {"ATT.DB's new image 500,000 bytes longer",
+         [](Journal& j) { j.att = journalPart({}, j.att.oldBytes, Bytes(12376 + 500000, 1)); }},
+        {"ATT.DB shorter than loads", [](Journal& j) { j.att.oldBytes.resize(12464); }},
+        {"ATT.DB longer than loads", [](Journal& j) { j.att.oldBytes.resize(12481); }},
+        {"ATT.DB's new image short", [](Journal& j) { j.att.bytes.resize(12375); }},
+        {"KEY.DB shorter than loads", [](Journal& j) { j.key.oldBytes.resize(34996); }},
+        {"KEY.DB longer than loads", [](Journal& j) { j.key.oldBytes.resize(35049); }},
+        {"KEY.DB's new image short", [](Journal& j) { j.key.bytes.resize(35047); }},
+        {"ATT.DB's size after", [](Journal& j) { ++j.att.sizeAfter; }},
+        {"KEY.DB's size after", [](Journal& j) { j.key.sizeAfter = 40000; }},
+    };
+    for (const auto& [label, change] : cases) {
+        Journal j = sampleJournal();
+        change(j);
+        // The part's own record of the old size follows the old bytes.
+        for (JournalFile* part : {&j.att, &j.key}) {
+            part->before.size = part->oldBytes.size();
+            if (label != std::string_view("ATT.DB's size after") &&
+                label != std::string_view("KEY.DB's size after")) {
+                part->sizeAfter = std::max(part->oldBytes.size(), part->bytes.size());
+            }
+        }
+        Journal out;
+        EXPECT_EQ(decodeJournal(encodeJournal(j), out), JournalCheck::torn) << label;
+    }
+    // Every size field of the header changed by one, the checksum made anew.
+    const Bytes whole = encodeJournal(sampleJournal());
+    constexpr std::size_t kFirstField = 12;
+    for (std::size_t file = 0; file < 2; ++file) {
+        for (std::size_t field = 2; field < 5; ++field) {
+            for (const int by : {-1, 1}) {
+                Bytes changed = whole;
+                const std::size_t at = kFirstField + file * 40 + field * 8;
+                changed[at] = static_cast<std::uint8_t>(changed[at] + by);
+                changed.resize(changed.size() - 4);
+                putNumber(changed, crc32(changed.data(), changed.size()), 4);
+                Journal out;
+                EXPECT_EQ(decodeJournal(changed, out), JournalCheck::torn)
+                    << "file " << file << " field " << field << " by " << by;
+            }
+        }
+    }
 }
 
 // What a file holds against a save's part: the bytes after it, the bytes
@@ -160,13 +218,78 @@ TEST(Recovery, HalfWrittenPairIsFinished) {
     EXPECT_EQ(d.key(), test::demoKeyBytes(2));
 }
 
-TEST(Recovery, TornJournalIsRemovedFilesUntouched) {
-    Interrupted d;
-    fs::resize_file(d.journal(), 30000);
-    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::discarded);
-    EXPECT_FALSE(fs::exists(d.journal()));
-    EXPECT_EQ(d.att(), test::demoAttBytes(1));
-    EXPECT_EQ(d.key(), test::demoKeyBytes(1));
+// A damaged journal (cut short at any length, or with a size field
+// changed and the checksum made anew) is never finished, and never removed
+// unless the files are a whole pair by its images: over a pair that the
+// save tore (ATT.DB written, KEY.DB not) it stays, and the files too.
+TEST(Recovery, DamagedJournalNeverAppliedNorRemovedOverTornFiles) {
+    const std::string dir = "mem:/";
+    test::MemoryFileOps disk;
+    disk.files[dir + "ATT.DB"] = test::demoAttBytes(1);
+    disk.files[dir + "KEY.DB"] = test::demoKeyBytes(1);
+    DataFiles files;
+    files.attPath = dir + "ATT.DB";
+    files.keyPath = dir + "KEY.DB";
+    test::takeFilesOnDiskAsLoaded(files, disk);
+    Journal j;
+    j.att = journalPart(files.att.identity, test::demoAttBytes(1), teamBlocks(2));
+    j.key = journalPart(files.key.identity, test::demoKeyBytes(1), test::demoKeyBytes(2));
+    const Bytes whole = encodeJournal(j);
+    const Bytes oldAtt = test::demoAttBytes(1);
+    const Bytes oldKey = test::demoKeyBytes(1);
+    Bytes tornAtt = oldAtt;
+    std::copy_n(teamBlocks(2).begin(), kTeamBlocksBytes, tornAtt.begin());
+
+    // Every length it can be cut to, then each size field changed by one.
+    std::vector<Bytes> changedFields;
+    for (std::size_t field = 0; field < 10; ++field) {
+        if (field % 5 < 2) {
+            continue;  // a device or an inode: an identity, not a size
+        }
+        Bytes changed = whole;
+        changed[12 + field * 8] ^= 1;
+        changed.resize(changed.size() - 4);
+        putNumber(changed, crc32(changed.data(), changed.size()), 4);
+        changedFields.push_back(changed);
+    }
+    int wrong = 0;
+    std::size_t removedOverOld = 0;
+    const std::size_t runs = whole.size() + changedFields.size();
+    // One disk for all: recovery must write nothing here, which each run checks.
+    test::MemoryFileOps d = disk;
+    for (std::size_t run = 0; run < runs; ++run) {
+        const bool cut = run < whole.size();
+        for (const bool torn : {true, false}) {
+            d.files[dir + "ATT.DB"] = torn ? tornAtt : oldAtt;
+            Bytes& journal = d.files[dir + "RINKWRT.JNL"];
+            if (cut) {
+                journal.assign(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(run));
+            } else {
+                journal = changedFields[run - whole.size()];
+            }
+            const std::size_t length = journal.size();
+            const Recovery recovery = recoverInterruptedSave(dir, d);
+            const bool untouched = d.files[dir + "ATT.DB"] == (torn ? tornAtt : oldAtt) &&
+                                   d.files[dir + "KEY.DB"] == oldKey && d.files.size() <= 3;
+            const auto left = d.files.find(dir + "RINKWRT.JNL");
+            const bool kept =
+                left != d.files.end() && left->second.size() == length &&
+                std::equal(left->second.begin(), left->second.end(),
+                           cut ? whole.begin() : changedFields[run - whole.size()].begin());
+            // Over the old pair it may go, once its images show that pair whole.
+            const bool good = untouched && (torn ? recovery == Recovery::damaged && kept
+                                                 : (recovery == Recovery::damaged && kept) ||
+                                                       (recovery == Recovery::discarded && !kept));
+            removedOverOld += !torn && !kept ? 1 : 0;
+            wrong += good ? 0 : 1;
+            EXPECT_TRUE(good) << (cut ? "cut to " : "size field changed, run ") << run
+                              << (torn ? ", torn" : ", old") << ": recovery "
+                              << static_cast<int>(recovery);
+            ASSERT_LT(wrong, 5) << "more fail alike";
+        }
+    }
+    // Cut by a byte or a few, the old images are whole: the old pair is known.
+    EXPECT_GT(removedOverOld, 0u);
 }
 
 // Files that the interrupted save cannot have left: another database copied
@@ -248,7 +371,7 @@ TEST(Recovery, SameInodeOtherBytesIsForeign) {
     files.keyPath = dir + "KEY.DB";
     test::takeFilesOnDiskAsLoaded(files, disk);
     Journal j;
-    j.att = journalPart(files.att.identity, test::demoAttBytes(1), test::demoAttBytes(2));
+    j.att = journalPart(files.att.identity, test::demoAttBytes(1), teamBlocks(2));
     j.key = journalPart(files.key.identity, test::demoKeyBytes(1), test::demoKeyBytes(2));
     disk.files[dir + "RINKWRT.JNL"] = encodeJournal(j);
     disk.files[dir + "ATT.DB"] = test::demoAttBytes(3);  // inode and time as they were
@@ -328,10 +451,13 @@ TEST(Recovery, AppliedJournalOnAReadOnlyFileSystem) {
     dir.writeDemo(1);
     DataFiles files = test::filesIn(dir);
     Journal j;
-    j.att = journalPart(files.att.identity, test::demoAttBytes(1), test::demoAttBytes(2));
+    j.att = journalPart(files.att.identity, test::demoAttBytes(1), teamBlocks(2));
     j.key = journalPart(files.key.identity, test::demoKeyBytes(1), test::demoKeyBytes(2));
     test::writeFileBytes(dir.file("RINKWRT.JNL"), encodeJournal(j));
-    dir.writeDemo(2);
+    Bytes saved = test::demoAttBytes(1);
+    std::copy_n(teamBlocks(2).begin(), kTeamBlocksBytes, saved.begin());
+    test::writeFileBytes(dir.file("ATT.DB"), saved);
+    test::writeFileBytes(dir.file("KEY.DB"), test::demoKeyBytes(2));
     ASSERT_TRUE(disk.remountReadOnly());
     EXPECT_EQ(recoverInterruptedSave(dir.path() + "/", systemFileOps()), Recovery::notRemoved);
     EXPECT_TRUE(fs::exists(dir.file("RINKWRT.JNL")));
@@ -359,7 +485,10 @@ TEST(Recovery, InspectionWritesNothing) {
     const Case cases[] = {
         {"unfinished", [](Interrupted&) {}, Recovery::finished},
         {"finished but kept", [](Interrupted& d) { d.finishByHand(); }, Recovery::notRemoved},
-        {"torn", [](Interrupted& d) { fs::resize_file(d.journal(), 100); }, Recovery::discarded},
+        {"damaged", [](Interrupted& d) { fs::resize_file(d.journal(), 100); }, Recovery::damaged},
+        {"damaged over the old pair",
+         [](Interrupted& d) { fs::resize_file(d.journal(), fs::file_size(d.journal()) - 1); },
+         Recovery::discarded},
     };
     for (const Case& c : cases) {
         Interrupted d;
@@ -448,15 +577,124 @@ TEST(StartupRecovery, OneLineForWhatRecoveryDid) {
     }
 }
 
-// A torn journal goes without a word.
-TEST(StartupRecovery, NothingToSayForATornJournal) {
+// A damaged journal over a pair that is whole by it goes without a word.
+TEST(StartupRecovery, NothingToSayForADamagedJournalOverAWholePair) {
     Interrupted d;
-    fs::resize_file(d.journal(), 100);
+    fs::resize_file(d.journal(), fs::file_size(d.journal()) - 1);
     StartupRun run;
     EXPECT_EQ(run.start(d.dir.path()), 0);
     EXPECT_EQ(run.timesSaid("RINKWRT.JNL"), 0);
     EXPECT_EQ(run.timesSaid("interrupted"), 0);
     EXPECT_FALSE(fs::exists(d.journal()));
+    EXPECT_EQ(d.att(), test::demoAttBytes(1));
+}
+
+// The newest generation is named beside a damaged journal, for the way back.
+TEST(StartupRecovery, DamagedJournalNamesTheNewestGeneration) {
+    Interrupted d;
+    Bytes half = d.att();
+    std::copy_n(d.after.begin(), 5000, half.begin());
+    test::writeFileBytes(d.dir.file("ATT.DB"), half);
+    fs::resize_file(d.journal(), fs::file_size(d.journal()) - 1);
+    ASSERT_TRUE(keepGeneration(d.dataDir(), test::demoAttBytes(1), test::demoKeyBytes(1),
+                               MadeBy::editor, 1000, kDefaultKeep, systemFileOps()));
+    ASSERT_TRUE(keepGeneration(d.dataDir(), test::demoAttBytes(1), test::demoKeyBytes(1),
+                               MadeBy::editor, 2000, kDefaultKeep, systemFileOps()));
+    const std::string newest = listGenerations(d.dataDir(), systemFileOps()).front().directory;
+    const std::string name = fs::path(newest).parent_path().filename().string();
+    StartupRun run;
+    EXPECT_EQ(run.start(d.dir.path()), 0);
+    EXPECT_EQ(run.timesSaid("RINKWRT.JNL damaged, kept: pair may be torn; restore RINKBAK/" + name),
+              2)
+        << run.backend.plainOutput();
+    EXPECT_TRUE(fs::exists(d.journal()));
+    EXPECT_EQ(d.att(), half);
+}
+
+// The user put his own copies in place since the save was cut short (a copy
+// under a temporary name, then a rename over the file): the bytes fit the
+// journal, the files are other files. Nothing is written until the user
+// says: the editor asks (Y finishes the save over them, N keeps them and
+// removes the journal, Esc leaves all as it is), and `recover` needs
+// --finish.
+void copyInOwnFiles(const Interrupted& d) {
+    for (const char* name : {"ATT.DB", "KEY.DB"}) {
+        fs::copy_file(d.dir.file(name), d.dir.file("copy.tmp"));
+        fs::rename(d.dir.file("copy.tmp"), d.dir.file(name));
+    }
+}
+
+TEST(Recovery, FilesCopiedInSinceAreAQuestion) {
+    Interrupted d;
+    copyInOwnFiles(d);
+    const Bytes journal = test::readFileBytes(d.journal());
+    EXPECT_EQ(inspectInterruptedSave(d.dataDir(), systemFileOps()), Recovery::askIdentity);
+    EXPECT_EQ(recoverInterruptedSave(d.dataDir(), systemFileOps()), Recovery::askIdentity);
+    EXPECT_EQ(test::readFileBytes(d.journal()), journal);
+    EXPECT_EQ(d.att(), test::demoAttBytes(1));
+
+    const test::CsvRun asked = test::csv({"recover", d.dir.path()});
+    EXPECT_EQ(asked.code, 1);
+    EXPECT_NE(asked.err.find("recover " + d.dir.path() + " --finish"), std::string::npos)
+        << asked.err;
+    EXPECT_EQ(test::readFileBytes(d.journal()), journal);
+    EXPECT_EQ(d.att(), test::demoAttBytes(1));
+    const test::CsvRun finished = test::csv({"recover", d.dir.path(), "--finish"});
+    EXPECT_EQ(finished.code, 0) << finished.err;
+    EXPECT_EQ(d.att(), d.after);
+    EXPECT_EQ(d.key(), test::demoKeyBytes(2));
+    EXPECT_FALSE(fs::exists(d.journal()));
+}
+
+TEST(StartupRecovery, FilesCopiedInSinceAreAsked) {
+    struct Case {
+        std::uint8_t key;
+        int code;
+        bool finished;
+        bool journalLeft;
+        const char* line;
+    };
+    const Case cases[] = {
+        {'y', 0, true, false, "An interrupted save was finished: ATT.DB and KEY.DB are as saved."},
+        {'N', 0, false, false, "ATT.DB and KEY.DB were kept as they are; RINKWRT.JNL was removed."},
+        {27, 1, false, true, "RINKWRT.JNL and the files are left as they are"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        Interrupted d;
+        copyInOwnFiles(d);
+        StartupRun run(systemFileOps(), false);
+        run.backend.key('x').key(c.key).extended(68);  // a key that answers nothing first
+        EXPECT_EQ(run.start(d.dir.path()), c.code);
+        EXPECT_GE(run.timesSaid(c.line), 1) << run.backend.plainOutput();
+        EXPECT_EQ(d.att(), c.finished ? d.after : test::demoAttBytes(1));
+        EXPECT_EQ(d.key(), c.finished ? test::demoKeyBytes(2) : test::demoKeyBytes(1));
+        EXPECT_EQ(fs::exists(d.journal()), c.journalLeft);
+    }
+}
+
+// What the journal did and what the recovery file found both stand on the
+// first screen: the journal's line a row above the status row.
+TEST(StartupRecovery, JournalLineAndRecoveryFileLineBothStay) {
+    Interrupted d;
+    RecoveryFile other;
+    other.processId = 4242;  // the scripted editor's own, from an earlier run
+    other.baseAtt = test::demoAttBytes(3);
+    other.baseKey = test::demoKeyBytes(3);
+    other.att = teamBlocks(3);
+    other.key = test::demoKeyBytes(3);
+    ASSERT_TRUE(writeRecoveryFile(d.dataDir(), encodeRecovery(other), systemFileOps()));
+    StartupRun run(systemFileOps(), false);
+    EXPECT_THROW(run.start(d.dir.path()), ScriptEnded);
+    EXPECT_EQ(test::statusMessage(run.state->console.video),
+              "RINKWRT.REC holds changes of other files; moved to RINKBAK/REC00001.");
+    std::string above;
+    for (int c = 1; c <= 80; ++c) {
+        above.push_back(static_cast<char>(run.state->console.video.charAt(c, 24)));
+    }
+    EXPECT_NE(above.find("An interrupted save was finished: ATT.DB and KEY.DB are as saved."),
+              std::string::npos)
+        << above;
 }
 
 }  // namespace

@@ -111,7 +111,9 @@ TEST(Save, UnchangedDatabaseRewritesIdenticalFiles) {
     EXPECT_EQ(ops.dirFlushes, 2);
     EXPECT_EQ(ops.mostOpenAtOnce, 3u);  // both files from their check on, and the journal
     EXPECT_TRUE(ops.openHandles.empty());
-    EXPECT_EQ(ops.created, std::vector<std::string>{f.dir.file("RINKWRT.JNL")});
+    // The journal is written under its part name and renamed into place.
+    EXPECT_EQ(ops.created, std::vector<std::string>{f.dir.file("RINKWRT.JN~")});
+    EXPECT_EQ(ops.renames, 1);
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("RINKWRT.JNL")));
     // Each file is read through the handle that then writes it.
     for (const auto& o : ops.opened) {
@@ -176,18 +178,18 @@ TEST(Save, OneChangedByteChangesOneByteOnDisk) {
     }
 }
 
-// Every fault leaves the files as far as the save got, every opened file
-// closed, and the database as it was. A fault in the journal's own steps
-// stops the save before it writes either file. One that stops the in-place
-// writes leaves the journal, from which the next start-up finishes the
-// pair; after that, or without it, the pair is all old or all new, and a
-// save writes both files.
+// Every fault leaves the pair whole, every opened file closed, and the
+// database as it was. A fault in the journal's own steps stops the save
+// before it writes either file. One that stops the in-place writes has the
+// old bytes of both files put back at once, and the journal removed; one in
+// the journal's removal leaves the new pair and the journal, which the next
+// start-up then removes. A save after any of them writes both files.
 struct FaultCase {
     const char* label;
     int FaultyFileOps::*counter;
     int nth;
     SaveResult result;
-    int attRecords;  // team records of ATT.DB written before the fault
+    int attRecords;  // team records of ATT.DB that the save leaves written
     int keyRecords;
     bool journalLeft;
 };
@@ -228,8 +230,10 @@ TEST_P(SaveFaults, FilesShowHowFarTheSaveGot) {
     EXPECT_EQ(readFileBytes(f.dir.file("KEY.DB")), f.keyAfter(kKeyRecordsInFile));
 }
 
-// Opens: ATT.DB, KEY.DB, each identified and read at once. The journal: removed
-// (none is there), created, written, flushed, closed, its directory flushed.
+// Opens: ATT.DB, KEY.DB, each identified and read at once. The journal: its
+// name, its part's and the mark's removed (none is there), the part
+// created, written, flushed, closed, renamed into place, the directory
+// flushed.
 // Writes: the journal's one, ATT.DB's 630, then KEY.DB's 674; each file
 // flushed, identified and closed; last the journal removed and the directory
 // flushed again.
@@ -254,23 +258,23 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"journal_close", &FaultyFileOps::failClose, 1, kNoJournal, 0, 0, false},
         FaultCase{"journal_directory_flush", &FaultyFileOps::failDirFlush, 1, kNoJournal, 0, 0,
                   false},
-        FaultCase{"first_att_write", &FaultyFileOps::failWrite, 2, kFailed, 0, 0, true},
-        FaultCase{"att_write_in_team_5", &FaultyFileOps::failWrite, 101, kFailed, 99, 0, true},
-        FaultCase{"last_att_write", &FaultyFileOps::failWrite, kAll + 1, kFailed, kAll - 1, 0,
-                  true},
-        FaultCase{"att_flush", &FaultyFileOps::failFlush, 2, kFailed, kAll, 0, true},
-        FaultCase{"att_identify_after", &FaultyFileOps::failIdentify, 3, kFailed, kAll, 0, true},
-        FaultCase{"att_close", &FaultyFileOps::failClose, 2, kFailed, kAll, 0, true},
-        FaultCase{"first_key_write", &FaultyFileOps::failWrite, kKeyWrite1, kFailed, kAll, 0, true},
-        FaultCase{"key_write_300", &FaultyFileOps::failWrite, kKeyWrite1 + 299, kFailed, kAll, 299,
-                  true},
-        FaultCase{"last_key_write", &FaultyFileOps::failWrite, kKeyWrite1 + 673, kFailed, kAll, 673,
-                  true},
-        FaultCase{"key_flush", &FaultyFileOps::failFlush, 3, kFailed, kAll, kAllKeys, true},
-        FaultCase{"key_identify_after", &FaultyFileOps::failIdentify, 4, kFailed, kAll, kAllKeys,
-                  true},
-        FaultCase{"key_close", &FaultyFileOps::failClose, 3, kFailed, kAll, kAllKeys, true},
-        FaultCase{"journal_remove", &FaultyFileOps::failRemove, 2, kFailed, kAll, kAllKeys, true},
+        FaultCase{"first_att_write", &FaultyFileOps::failWrite, 2, kFailed, 0, 0, false},
+        FaultCase{"att_write_in_team_5", &FaultyFileOps::failWrite, 101, kFailed, 0, 0, false},
+        FaultCase{"last_att_write", &FaultyFileOps::failWrite, kAll + 1, kFailed, 0, 0, false},
+        FaultCase{"att_flush", &FaultyFileOps::failFlush, 2, kFailed, 0, 0, false},
+        FaultCase{"att_identify_after", &FaultyFileOps::failIdentify, 3, kFailed, 0, 0, false},
+        FaultCase{"att_close", &FaultyFileOps::failClose, 2, kFailed, 0, 0, false},
+        FaultCase{"first_key_write", &FaultyFileOps::failWrite, kKeyWrite1, kFailed, 0, 0, false},
+        FaultCase{"key_write_300", &FaultyFileOps::failWrite, kKeyWrite1 + 299, kFailed, 0, 0,
+                  false},
+        FaultCase{"last_key_write", &FaultyFileOps::failWrite, kKeyWrite1 + 673, kFailed, 0, 0,
+                  false},
+        FaultCase{"key_flush", &FaultyFileOps::failFlush, 3, kFailed, 0, 0, false},
+        FaultCase{"key_identify_after", &FaultyFileOps::failIdentify, 4, kFailed, 0, 0, false},
+        FaultCase{"key_close", &FaultyFileOps::failClose, 3, kFailed, 0, 0, false},
+        FaultCase{"journal_part_remove", &FaultyFileOps::failRemove, 2, kRefused, 0, 0, false},
+        FaultCase{"journal_rename", &FaultyFileOps::failRename, 1, kNoJournal, 0, 0, false},
+        FaultCase{"journal_remove", &FaultyFileOps::failRemove, 4, kFailed, kAll, kAllKeys, true},
         FaultCase{"last_directory_flush", &FaultyFileOps::failDirFlush, 2, kFailed, kAll, kAllKeys,
                   false}),
     [](const testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.label); });

@@ -1,9 +1,10 @@
 // A fault in any single operation of a save, one at a time over all of them
 // (the check of both files, the backups, the journal, the in-place writes
 // and the journal's removal): the save reports what the fault cost, changes
-// nothing in memory, leaves a pair that is all old or (through the journal)
-// all new, and the next save leaves the files exactly as a save that never
-// failed would have.
+// nothing in memory, leaves a pair that is all old (a fault in the in-place
+// writes has the old bytes put back at once) or, when only the journal's
+// removal failed, all new, and the next save leaves the files exactly as a
+// save that never failed would have.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -88,7 +89,9 @@ std::vector<Stage> stagesOf(const std::vector<std::string>& trace) {
     std::vector<Stage> stages;
     Stage stage = Stage::check;
     for (const std::string& call : trace) {
-        const bool journal = call.find("RINKWRT.JNL") != std::string::npos;
+        // The journal, its part name and the mark of a save not undone.
+        const bool journal = call.find("RINKWRT.JN") != std::string::npos ||
+                             call.find("RINKWRT.TRN") != std::string::npos;
         if (call.find("RINKBAK") != std::string::npos) {
             stage = Stage::backups;
         } else if (call.find("BA~") != std::string::npos) {
@@ -124,7 +127,9 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
     ASSERT_FALSE(rig.has(kJournal));
     const std::vector<std::string> trace = counting.trace;
     const std::vector<Stage> stages = stagesOf(trace);
-    ASSERT_EQ(std::count(stages.begin(), stages.end(), Stage::journal), 6);  // remove .. dir flush
+    // Three names freed, the part created, written, flushed, closed, renamed, the directory
+    // flushed.
+    ASSERT_EQ(std::count(stages.begin(), stages.end(), Stage::journal), 9);
     ASSERT_EQ(std::count(stages.begin(), stages.end(), Stage::cleanup), 2);
     ASSERT_GT(counting.reads, 0);  // both files read whole for the check
 
@@ -175,10 +180,12 @@ TEST(SaveFaults, EveryOperationOfASaveFailingAlone) {
             const Bytes& key = restarted.files[kKey];
             const bool allOld = att == rig.oldAtt && key == rig.oldKey;
             const bool allNew = att == goodAtt && key == goodKey;
-            const bool savedAnyway = harmless || tidying || stage >= Stage::writes;
-            const bool consistent = (savedAnyway ? allNew : allOld) && whole &&
-                                    restarted.files.count(kJournal) == 0 &&
-                                    (recovery == Recovery::finished) == rig.has(kJournal);
+            const bool savedAnyway = harmless || tidying || stage == Stage::cleanup;
+            // No mark is left where the old bytes went back.
+            const bool consistent =
+                (savedAnyway ? allNew : allOld) && whole && restarted.files.count(kJournal) == 0 &&
+                restarted.files.count(kDir + "RINKWRT.TRN") == 0 && !state.saves.pairTorn &&
+                (recovery == Recovery::finished) == rig.has(kJournal);
             EXPECT_TRUE(consistent) << "recovery " << static_cast<int>(recovery);
 
             // The next save writes (a second one when the first saw a file

@@ -37,7 +37,7 @@ constexpr std::string_view kUsage =
     "       rinkwrt-csv diff DIR --backup [GEN] [--bytes]\n"
     "       rinkwrt-csv backups DIR\n"
     "       rinkwrt-csv restore DIR [GEN] [--keep N]\n"
-    "       rinkwrt-csv recover DIR\n"
+    "       rinkwrt-csv recover DIR [--finish | --undo]\n"
     "       rinkwrt-csv --help | --version\n"
     "\n"
     "export  writes the 630 team players of ATT.DB and KEY.DB in DIR as CSV\n"
@@ -66,7 +66,11 @@ constexpr std::string_view kUsage =
     "        generation too; also when they are missing or damaged.\n"
     "recover finishes a save of the editor or of an import that was cut\n"
     "        short (RINKWRT.JNL in DIR), or says why it cannot. Export and\n"
-    "        diff write nothing, so they refuse a directory with such a save.\n";
+    "        diff write nothing, so they refuse a directory with such a save.\n"
+    "        A save that failed and could not be undone, or files that are\n"
+    "        other files since the save (copied in), wait for the user:\n"
+    "        --finish writes the pair the save was writing, --undo the pair\n"
+    "        from before it.\n";
 
 constexpr std::string_view kVersion = "rinkwrt-csv (Rinkwright) 2.00\n";
 
@@ -110,13 +114,33 @@ struct FileNames {
 // diff write nothing.
 enum class Access : std::uint8_t { read, write };
 
+// The newest generation beside the files, as "RINKBAK/GEN00012"; empty
+// when there is none.
+std::string newestGeneration(const std::string& dir, FileOps& ops) {
+    const std::vector<Generation> generations = listGenerations(dataDirOf(dir), ops);
+    if (generations.empty()) {
+        return {};
+    }
+    std::string path = generations.front().directory;
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) {
+        path.pop_back();
+    }
+    const std::size_t cut = path.find_last_of("/\\");
+    return std::string(kGenerationsName) + "/" +
+           (cut == std::string::npos ? path : path.substr(cut + 1));
+}
+
 // What recovery found, as one line on standard error; false when the files
 // must not be read.
-bool reportRecovery(const std::string& dir, Recovery recovery, Access access, std::ostream& err) {
+bool reportRecovery(const std::string& dir, Recovery recovery, Access access, std::ostream& err,
+                    FileOps& ops) {
     const std::string where = std::string(kProgram) + printable(dir) + ": ";
+    const std::string recover = "\"rinkwrt-csv recover " + printable(dir);
     switch (recovery) {
         case Recovery::none:
         case Recovery::discarded:
+        case Recovery::rolledBack:
+        case Recovery::kept:
             return true;
         case Recovery::finished:
             if (access == Access::read) {
@@ -138,6 +162,29 @@ bool reportRecovery(const std::string& dir, Recovery recovery, Access access, st
         case Recovery::notAFile:
             err << where << "RINKWRT.JNL is not a file; saves here cannot keep a journal\n";
             return true;
+        case Recovery::damaged: {
+            const std::string generation = newestGeneration(dir, ops);
+            err << where
+                << "RINKWRT.JNL is damaged and left as it is; ATT.DB and KEY.DB may be half saved"
+                << (generation.empty() ? std::string(" (no generation to restore)")
+                                       : "; the newest generation to restore is " + generation)
+                << '\n';
+            return true;
+        }
+        case Recovery::askTorn:
+            err << where
+                << "a save failed and could not be undone: ATT.DB and KEY.DB are half saved; "
+                   "nothing read. Run "
+                << recover << " --undo\" for the pair before that save, or " << recover
+                << " --finish\" for the pair it was saving\n";
+            return false;
+        case Recovery::askIdentity:
+            err << where
+                << "RINKWRT.JNL holds a save that was cut short, but ATT.DB or KEY.DB is another "
+                   "file since (copied in?); nothing read. Run "
+                << recover
+                << " --finish\" to finish that save over them, or start the editor to choose\n";
+            return false;
         case Recovery::failed:
             err << where << "RINKWRT.JNL holds a save that could not be finished\n";
             return false;
@@ -148,10 +195,14 @@ bool reportRecovery(const std::string& dir, Recovery recovery, Access access, st
 // As the editor does at start-up, a save cut short is finished first; a
 // program that writes nothing only looks. False when the files must not be
 // read.
-bool recoverFirst(const std::string& dir, Access access, std::ostream& err, FileOps& ops) {
+bool recoverFirst(const std::string& dir, Access access, std::ostream& err, FileOps& ops,
+                  Recovery* found = nullptr) {
     const Recovery recovery = access == Access::write ? recoverInterruptedSave(dataDirOf(dir), ops)
                                                       : inspectInterruptedSave(dataDirOf(dir), ops);
-    return reportRecovery(dir, recovery, access, err);
+    if (found != nullptr) {
+        *found = recovery;
+    }
+    return reportRecovery(dir, recovery, access, err, ops);
 }
 
 // Why the files of dir did not load, in the editor's words.
@@ -177,8 +228,8 @@ std::string loadFailureText(LoadResult result, const std::string& dir, FileOps& 
 }
 
 bool load(RosterDatabase& db, DataFiles& files, const std::string& dir, std::ostream& err,
-          FileOps& ops, Access access, FileNames names = {}) {
-    if (!recoverFirst(dir, access, err, ops)) {
+          FileOps& ops, Access access, FileNames names = {}, Recovery* found = nullptr) {
+    if (!recoverFirst(dir, access, err, ops, found)) {
         return false;
     }
     const LoadResult result = loadDatabase(db, files, dataDirOf(dir), ops);
@@ -454,12 +505,19 @@ std::string reasonText(const FileOps& ops) {
 // What a write of the files cost when it failed, in one line; true when it
 // did not fail. The import names the options that would let it go on.
 bool wroteAll(SaveResult result, const std::string& dir, std::string_view nothing, bool options,
-              std::ostream& err, const FileOps& ops) {
+              std::ostream& err, const FileOps& ops, bool torn = false) {
     const std::string in = " in " + printable(dir);
     switch (result) {
         case SaveResult::saved:
             return true;
         case SaveResult::writeFailed:
+            if (torn) {
+                err << kProgram << "Write error! ATT.DB and KEY.DB" << in
+                    << " are half saved: the old bytes could not be put back. Run "
+                       "\"rinkwrt-csv recover "
+                    << printable(dir) << " --undo\" (or --finish) once the disk takes writes\n";
+                return false;
+            }
             err << kProgram << "Write error! ATT.DB and KEY.DB" << in
                 << " could not be written in full" << reasonText(ops) << '\n';
             return false;
@@ -537,10 +595,21 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     auto current = std::make_unique<RosterDatabase>();
     DataFiles files;
-    if (!load(*current, files, dir, err, ops, dryRun ? Access::read : Access::write)) {
+    Recovery recovery = Recovery::none;
+    if (!load(*current, files, dir, err, ops, dryRun ? Access::read : Access::write, {},
+              &recovery)) {
         return kCsvExitFailed;
     }
     if (!dryRun && unsavedChangesBeside(dir, files, ops, "import", err)) {
+        return kCsvExitFailed;
+    }
+    // Files that may be half saved are no base for an import: its write
+    // would make them a whole pair of the wrong data, and take the journal.
+    if (recovery == Recovery::damaged) {
+        err << kProgram << printable(dir)
+            << ": nothing imported beside a damaged RINKWRT.JNL; restore a generation first "
+               "(rinkwrt-csv restore "
+            << printable(dir) << ")\n";
         return kCsvExitFailed;
     }
     auto next = std::make_unique<RosterDatabase>(*current);
@@ -573,8 +642,8 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return written(out, err, kCsvExitOk);
     }
     // The editor's own save: the generation, then both files in place.
-    if (!wroteAll(writeDatabase(*next, files, session, ops), dir, "nothing written", true, err,
-                  ops)) {
+    const SaveResult result = writeDatabase(*next, files, session, ops);
+    if (!wroteAll(result, dir, "nothing written", true, err, ops, session.pairTorn)) {
         return kCsvExitFailed;
     }
     out << listing << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
@@ -899,27 +968,49 @@ int runRestore(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 int runRecover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                FileOps& ops) {
-    if (args.size() != 1 || args[0].starts_with('-')) {
+    std::vector<std::string> operands;
+    RecoveryChoice choice = RecoveryChoice::automatic;
+    for (const std::string& a : args) {
+        if (a == "--finish" || a == "--undo") {
+            if (choice != RecoveryChoice::automatic) {
+                return badUsage(err, "recover takes --finish or --undo, not both");
+            }
+            choice = a == "--finish" ? RecoveryChoice::finish : RecoveryChoice::rollBack;
+        } else if (a.starts_with('-')) {
+            return badUsage(err, "unknown option \"" + a + "\"");
+        } else {
+            operands.push_back(a);
+        }
+    }
+    if (operands.size() != 1) {
         return badUsage(err, "recover needs the directory DIR");
     }
-    const std::string& dir = args[0];
+    const std::string& dir = operands[0];
     // A journal beside an editor that holds the game is its save under way.
     GameLock lock;
     if (!lockForWrite(dir, "recover", ops, err, lock)) {
         return kCsvExitFailed;
     }
-    const Recovery recovery = recoverInterruptedSave(dataDirOf(dir), ops);
+    const Recovery recovery = recoverInterruptedSave(dataDirOf(dir), ops, choice);
     switch (recovery) {
         case Recovery::none:
             out << printable(dir) << ": no interrupted save; nothing to do\n";
             return written(out, err, kCsvExitOk);
         case Recovery::discarded:
             out << printable(dir)
-                << ": RINKWRT.JNL was cut short before any file was written; removed\n";
+                << ": RINKWRT.JNL was damaged, and ATT.DB and KEY.DB are a whole pair by it; "
+                   "removed\n";
             return written(out, err, kCsvExitOk);
         case Recovery::finished:
             out << printable(dir)
                 << ": an interrupted save was finished: ATT.DB and KEY.DB are as saved\n";
+            return written(out, err, kCsvExitOk);
+        case Recovery::rolledBack:
+            out << printable(dir)
+                << ": an interrupted save was undone: ATT.DB and KEY.DB are as before it\n";
+            return written(out, err, kCsvExitOk);
+        case Recovery::kept:
+            out << printable(dir) << ": ATT.DB and KEY.DB kept as they are; RINKWRT.JNL removed\n";
             return written(out, err, kCsvExitOk);
         case Recovery::failed:
             err << kProgram << printable(dir)
@@ -929,7 +1020,10 @@ int runRecover(const std::vector<std::string>& args, std::ostream& out, std::ost
         case Recovery::foreign:
         case Recovery::notRemoved:
         case Recovery::notAFile:
-            reportRecovery(dir, recovery, Access::write, err);
+        case Recovery::damaged:
+        case Recovery::askTorn:
+        case Recovery::askIdentity:
+            reportRecovery(dir, recovery, Access::write, err, ops);
             return kCsvExitFailed;
     }
     return kCsvExitFailed;
