@@ -55,10 +55,10 @@ constexpr GridRowText headerRow(std::string_view lead, char leadFill, char divid
     return row;
 }
 
-// Row 1: " #|P|Name ... |SH|SP|...|FO".
+// The skaters' row: " #|P|Name ... |SH|SP|...|FO".
 inline constexpr GridRowText kSkaterHeaderStandIns =
     headerRow(" #|P|Name", ' ', '|', ' ', kSkaterColumns);
-// Row 24: "--^-^--- ... ^GH^GL^...^DA^--^--^--^--".
+// The goalies' row: "--^-^--- ... ^GH^GL^...^DA^--^--^--^--".
 inline constexpr GridRowText kGoalieHeaderStandIns =
     headerRow("--^-^", '-', '^', '-', kGoalieColumns);
 
