@@ -14,6 +14,7 @@
 #include "console/popup.h"
 #include "console/size_notice.h"
 #include "screen/cursor.h"
+#include "screen/rating_texts.h"
 
 namespace rink {
 
@@ -30,22 +31,11 @@ constexpr std::string_view kQuitPrompt = " Save changes? (Y/N/C)";
 // The keys that answer it behind the size notice, where nothing else gets through.
 constexpr std::string_view kQuitAnswers = "YyNnCc\x1b";
 
-// Thirteen lines for a thirteen-row inside, so that it never scrolls.
-constexpr std::array<std::string_view, 13> kHelpLines{
-    " SP - speed          PA - passing",
-    " AG - agility        OA - offensive awareness",
-    " WT - weight         DA - defensive awareness",
-    " PW - shot power     AR - aggressiveness",
-    " CH - checking       EN - endurance",
-    " HA - stickhandling  BI - shoot/pass bias",
-    " AC - accuracy       FO - faceoffs",
-    "",
-    " GL - glove left     SP - speed",
-    " GR - glove right    AG - agility",
-    " SL - stick left     WT - weight",
-    " SR - stick right    OA - offensive awareness",
-    " PC - puck control   DA - defensive awareness",
-};
+// The rating columns' codes and meanings (screen/rating_texts.h), no more
+// lines than the inside has rows, so that it never scrolls, and none as wide.
+constexpr const auto& kHelpLines = kHelpLineTexts;
+static_assert(kHelpLines.size() <= static_cast<std::size_t>(kHelpWindow.y2 - kHelpWindow.y1 - 2) &&
+              longestHelpLine() < static_cast<std::size_t>(kHelpWindow.x2 - kHelpWindow.x1 - 2));
 
 std::uint8_t upperCase(std::uint8_t code) {
     return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
 namespace rink {
 

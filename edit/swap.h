@@ -1,24 +1,9 @@
 #pragma once
-#include <array>
-#include <cstdint>
 
 #include "edit/table_edit.h"
+#include "roster/records.h"  // kSwapByteTable: what travels with a player
 
 namespace rink {
-
-// The KeyRecord bytes that travel with a player in a swap: number, position,
-// names (1..33) and 40..51. Bytes 0 and 34..39 stay with the slot.
-inline constexpr std::array<std::uint8_t, 45> kSwapByteTable = [] {
-    std::array<std::uint8_t, 45> bytes{};
-    std::size_t n = 0;
-    for (std::uint8_t b = 1; b <= 33; ++b) {
-        bytes[n++] = b;
-    }
-    for (std::uint8_t b = 40; b <= 51; ++b) {
-        bytes[n++] = b;
-    }
-    return bytes;
-}();
 
 // The player marked by the first swap key: copies of his records as they
 // were then, and their slots.

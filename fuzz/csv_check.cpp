@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cp437/cp437_text.h"
 #include "roster/load.h"
 #include "tests/support/memory_file_ops.h"
-#include "tools/csv/cp437_text.h"
 #include "tools/csv/csv_input.h"
 #include "tools/csv/csv_reader.h"
 #include "tools/csv/formula_guard.h"

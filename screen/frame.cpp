@@ -6,6 +6,7 @@
 #include "roster/teams.h"
 #include "screen/cursor.h"
 #include "screen/layout.h"
+#include "screen/rating_texts.h"
 
 namespace rink {
 
@@ -41,14 +42,13 @@ constexpr RowText boxDrawn(std::string_view layout) {
     return row;
 }
 
-constexpr std::string_view kHeaderLayout =
-    " #|P|Name                   |SH|SP|AG|WT|PW|CH|HA|AC|PA|OA|DA|AR|EN|BI|FO";
+// The header rows carry the rating columns' codes (screen/rating_texts.h).
+constexpr std::string_view kHeaderLayout = kSkaterHeaderStandIns.view();
 constexpr std::string_view kSeparatorLayout =
     "--+-+-----------------------+--+--+--+--+--+--+--+--+--+--+--+--+--+--+--";
 constexpr std::string_view kEmptyRowLayout =
     "  | |                       |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  ";
-constexpr std::string_view kGoalieHeaderLayout =
-    "--^-^-----------------------^GH^GL^GR^SL^SR^PC^SP^AG^WT^OA^DA^--^--^--^--";
+constexpr std::string_view kGoalieHeaderLayout = kGoalieHeaderStandIns.view();
 static_assert(kHeaderLayout.size() == kRowTextLength && kSeparatorLayout.size() == kRowTextLength &&
               kEmptyRowLayout.size() == kRowTextLength &&
               kGoalieHeaderLayout.size() == kRowTextLength);

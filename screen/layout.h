@@ -1,6 +1,7 @@
 #pragma once
 // Where things stand on the roster screen, and the colours it is drawn in.
 #include "console/video_buffer.h"
+#include "roster/records.h"
 #include "screen/view_state.h"
 
 namespace rink {
@@ -59,8 +60,9 @@ inline constexpr int kHandLastColumn = kHandFirstColumn + 1;   // 31
 inline constexpr int kHandLetterColumn = kHandLastColumn;
 // Clicks that start a rating edit: from SP on, to the last skater or goalie cell.
 inline constexpr int kFirstRatingClickColumn = ratingColumnStart(2);  // 33
-inline constexpr int kSkaterLastClickColumn = 74;
-inline constexpr int kGoalieLastClickColumn = ratingColumnStart(11) + 2;  // 62
+inline constexpr int kSkaterLastClickColumn = ratingColumnStart(kSkaterColumnCount) + 2;
+inline constexpr int kGoalieLastClickColumn = ratingColumnStart(kGoalieColumnCount) + 2;
+static_assert(kSkaterLastClickColumn == 74 && kGoalieLastClickColumn == 62);
 // The rating column a click at screen column x stands in.
 constexpr int ratingColumnAt(int x) {
     return (x - kFirstRatingClickColumn) / kRatingCellStep + 2;

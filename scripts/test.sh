@@ -35,7 +35,7 @@ list_sources() {
 }
 
 echo "== style"
-sources=$(list_sources "app console terminal windows roster screen edit tools tests fuzz bench" '*.cpp' '*.h')
+sources=$(list_sources "app console cp437 terminal windows roster screen edit tools tests fuzz bench" '*.cpp' '*.h')
 # shellcheck disable=SC2086
 clang-format --dry-run -Werror $sources
 
@@ -53,9 +53,9 @@ echo "== lint"
 # Every folder, the tests, fuzzers and benchmarks included; what builds only
 # for Windows is linted below with the cross build's commands.
 windows_only='(/win32_[a-z_]*|_win32|/windows_[a-z_]*test|/console_driver)\.cpp$'
-lint_sources=$(list_sources "app console terminal roster screen edit tools tests fuzz bench" \
-    'app/*.cpp' 'console/*.cpp' 'terminal/*.cpp' 'roster/*.cpp' 'screen/*.cpp' 'edit/*.cpp' 'tools/*.cpp' \
-    'tests/*.cpp' 'fuzz/*.cpp' 'bench/*.cpp' | grep -v -E "$windows_only")
+lint_sources=$(list_sources "app console cp437 terminal roster screen edit tools tests fuzz bench" \
+    'app/*.cpp' 'console/*.cpp' 'cp437/*.cpp' 'terminal/*.cpp' 'roster/*.cpp' 'screen/*.cpp' \
+    'edit/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'fuzz/*.cpp' 'bench/*.cpp' | grep -v -E "$windows_only")
 if [ "$mode" = quick ]; then
     # The wine end-to-end tests have compile commands only beside a Windows build.
     lint_sources=$(grep -v '^tests/wine/' <<<"$lint_sources")

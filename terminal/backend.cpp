@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/plain_text.h"
+#include "cp437/cp437.h"
 #include "terminal/caps.h"
 #include "terminal/description.h"
 #include "terminal/fallback_glyphs.h"

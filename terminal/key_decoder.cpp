@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
 #include "console/input_port.h"
 #include "console/key_codes.h"
 #include "console/video_buffer.h"
+#include "cp437/cp437.h"
 
 namespace rink {
 

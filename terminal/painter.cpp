@@ -11,7 +11,7 @@
 #include <cstring>
 #include <optional>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "terminal/description.h"
 #include "terminal/fallback_glyphs.h"
 

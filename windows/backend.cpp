@@ -5,9 +5,9 @@
 #include <climits>
 #include <string>
 
-#include "console/cp437.h"
 #include "console/plain_text.h"
 #include "console/size_notice.h"
+#include "cp437/cp437.h"
 #include "windows/native_records.h"
 #include "windows/restore.h"
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include "console/cp437.h"
 #include "console/input_port.h"
 #include "console/key_codes.h"
+#include "cp437/cp437.h"
 
 namespace rink {
 

@@ -14,7 +14,7 @@
 #include <ostream>
 #include <string>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "e2e/pty_session.h"
 
 namespace rink::e2e {

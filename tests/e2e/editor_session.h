@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "e2e/pty_session.h"
 #include "roster/records.h"
 #include "support/demo_fixture.h"

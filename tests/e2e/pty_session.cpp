@@ -19,7 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
 namespace rink::e2e {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/cp437.h"
 #include "console/mouse.h"
+#include "cp437/cp437.h"
 #include "tests/support/scripted_backend.h"
 
 namespace rink {

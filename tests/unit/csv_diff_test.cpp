@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cp437/cp437_text.h"
 #include "edit/swap.h"
 #include "roster/records.h"
 #include "support/csv_fixture.h"
 #include "support/editor_fixture.h"
 #include "support/key_script.h"
-#include "tools/csv/cp437_text.h"
 #include "tools/csv/roster_diff.h"
 #include "tools/csv/roster_fields.h"
 

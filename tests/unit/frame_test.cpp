@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/editor_state.h"
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "roster/file_ops.h"
 #include "support/patterned_screen.h"
 #include "tests/support/scripted_backend.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/popup.h"
+#include "cp437/cp437.h"
 #include "support/editor_fixture.h"
 #include "support/term_description.h"
 #include "terminal/description.h"

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/video_buffer.h"
+#include "cp437/cp437.h"
 #include "e2e/editor_session.h"
 #include "e2e/pty_session.h"
 #include "roster/records.h"

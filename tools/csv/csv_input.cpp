@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "roster/file_names.h"
 #include "tools/csv/message_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "tools/csv/cp437_text.h"
+#include "cp437/cp437_text.h"
 
 namespace rink {
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The columns of the roster CSV, in the order the export writes them. A
 // rating column names its byte in a skater's and in a goalie's record (from
-// the editor's own column tables), or -1 where that kind has no such rating.
+// the rating columns of roster/records.h), or -1 where that kind has no such
+// rating.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -45,7 +46,8 @@ constexpr CsvColumn ratingColumn(std::string_view code) {
             ratingByteOf(kGoalieColumns, code)};
 }
 
-inline constexpr std::array<CsvColumn, 28> kCsvColumns = {{
+// The columns of every player, before his ratings.
+inline constexpr std::array<CsvColumn, 9> kPlayerColumns = {{
     {"team", RosterField::team},
     {"team_name", RosterField::teamName},
     {"player", RosterField::player},
@@ -55,26 +57,37 @@ inline constexpr std::array<CsvColumn, 28> kCsvColumns = {{
     {"first_name", RosterField::firstName},
     {"last_name", RosterField::lastName},
     {"hand", RosterField::hand},
-    ratingColumn("SP"),
-    ratingColumn("AG"),
-    ratingColumn("WT"),
-    ratingColumn("PW"),
-    ratingColumn("CH"),
-    ratingColumn("HA"),
-    ratingColumn("AC"),
-    ratingColumn("PA"),
-    ratingColumn("OA"),
-    ratingColumn("DA"),
-    ratingColumn("AR"),
-    ratingColumn("EN"),
-    ratingColumn("BI"),
-    ratingColumn("FO"),
-    ratingColumn("GL"),
-    ratingColumn("GR"),
-    ratingColumn("SL"),
-    ratingColumn("SR"),
-    ratingColumn("PC"),
 }};
+
+// The goalie ratings that no skater has (a shared code is one column).
+constexpr std::size_t goalieOnlyRatings() {
+    std::size_t count = 0;
+    for (std::size_t k = 2; k < kGoalieColumns.size(); ++k) {
+        count += ratingByteOf(kSkaterColumns, kGoalieColumns[k].code) < 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// The player's columns, the skaters' ratings in their screen order, then the
+// goalies' own in theirs.
+inline constexpr std::size_t kCsvColumnCount =
+    kPlayerColumns.size() + (kSkaterColumns.size() - 2) + goalieOnlyRatings();  // 28
+inline constexpr std::array<CsvColumn, kCsvColumnCount> kCsvColumns = [] {
+    std::array<CsvColumn, kCsvColumnCount> columns{};
+    std::size_t n = 0;
+    for (const CsvColumn& c : kPlayerColumns) {
+        columns[n++] = c;
+    }
+    for (std::size_t k = 2; k < kSkaterColumns.size(); ++k) {
+        columns[n++] = ratingColumn(kSkaterColumns[k].code);
+    }
+    for (std::size_t k = 2; k < kGoalieColumns.size(); ++k) {
+        if (ratingByteOf(kSkaterColumns, kGoalieColumns[k].code) < 0) {
+            columns[n++] = ratingColumn(kGoalieColumns[k].code);
+        }
+    }
+    return columns;
+}();
 
 // Every rating of both kinds has its column.
 constexpr bool everyRatingHasAColumn() {

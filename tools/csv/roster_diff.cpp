@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "edit/swap.h"
+#include "roster/records.h"
 #include "tools/csv/roster_fields.h"
 #include "tools/csv/roster_import.h"
 
@@ -51,7 +51,7 @@ int likeness(const RosterDatabase& a, const Slot& from, const RosterDatabase& b,
     const KeyRecord& x = a.key(from.key);
     const KeyRecord& y = b.key(to.key);
     const bool names = equalRange(x, y, kFirstNameByte, kLastNameEnd);
-    constexpr std::size_t kMovedTail = 40;  // bytes 40..51 travel with the player
+    constexpr std::size_t kMovedTail = kSlotBytesLast + 1;  // bytes 40..51 travel with the player
     const bool rest = x.bytes[kNumberByte] == y.bytes[kNumberByte] &&
                       x.bytes[kPositionByte] == y.bytes[kPositionByte] &&
                       equalRange(x, y, kMovedTail, x.bytes.size() - 1);
@@ -206,11 +206,13 @@ void diffLength(std::vector<DiffLine>& lines, const char* file, int before, int 
 
 // Only the last record of a file may be short.
 int attLength(const RosterDatabase& db) {
-    return (kSkaterRecordsInFile * 20) + ((kGoalieRecordsInFile - 1) * 16) +
+    return (kSkaterRecordsInFile * static_cast<int>(SkaterRecord::size)) +
+           ((kGoalieRecordsInFile - 1) * static_cast<int>(GoalieRecord::size)) +
            db.goalie(kGoalieRecordsInFile).byteCount;
 }
 int keyLength(const RosterDatabase& db) {
-    return ((kKeyRecordsInFile - 1) * 52) + db.key(kKeyRecordsInFile).byteCount;
+    return ((kKeyRecordsInFile - 1) * static_cast<int>(KeyRecord::size)) +
+           db.key(kKeyRecordsInFile).byteCount;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "tools/csv/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "tools/csv/message_text.h"
 
 namespace rink {

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "tools/csv/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "tools/csv/formula_guard.h"
 #include "tools/csv/message_text.h"
 

@@ -1,6 +1,6 @@
-#include "tools/csv/cp437_text.h"
+#include "cp437/cp437_text.h"
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
 namespace rink {
 
