@@ -12,11 +12,13 @@
 #include "roster/file_names.h"
 #include "roster/generations.h"
 #include "roster/journal.h"
+#include "roster/league_check.h"
 #include "roster/load.h"
 #include "roster/recovery_file.h"
 #include "roster/replace_file.h"
 #include "roster/save.h"
 #include "roster/teams.h"
+#include "tools/csv/cp437_text.h"
 #include "tools/csv/csv_input.h"
 #include "tools/csv/message_text.h"
 #include "tools/csv/roster_diff.h"
@@ -32,6 +34,7 @@ constexpr std::string_view kUsage =
     "                          [--no-journal]\n"
     "       rinkwrt-csv diff DIR1 DIR2 [--bytes]\n"
     "       rinkwrt-csv diff DIR --backup [GEN] [--bytes]\n"
+    "       rinkwrt-csv check DIR\n"
     "       rinkwrt-csv backups DIR\n"
     "       rinkwrt-csv restore DIR [GEN] [--keep N]\n"
     "       rinkwrt-csv recover DIR\n"
@@ -53,6 +56,11 @@ constexpr std::string_view kUsage =
     "        generation GEN, the newest unless given, with --backup);\n"
     "        --bytes also lists each byte that holds no field; exit status 0\n"
     "        when they are the same, 1 when they differ.\n"
+    "check   lists each row that the game or the editor will treat oddly:\n"
+    "        a jersey number worn twice in a team, a position letter that\n"
+    "        disagrees with the row's kind (the swap refuses the player), a\n"
+    "        rating byte outside the game's scale 0..15, a name the editor\n"
+    "        cannot type; exit status 0 when it finds none, 1 when it does.\n"
     "backups lists the generations of DIR, newest first, and how each\n"
     "        differs from the files now.\n"
     "restore puts generation GEN (the newest unless given; 0 or original\n"
@@ -398,6 +406,42 @@ bool wroteAll(SaveResult result, const std::string& dir, std::string_view nothin
 constexpr std::string_view kNothingToChange =
     "Nothing to change: ATT.DB and KEY.DB are left as they were.\n";
 
+// A name of code page 437 bytes as a line of standard output may hold it.
+std::string readableName(const std::string& bytes) {
+    return printable(
+        utf8FromCp437({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+}
+
+// The jersey numbers that `next` has twice in a team and `current` had not,
+// one line a team and number.
+std::string newSameNumbersNote(const RosterDatabase& current, const RosterDatabase& next) {
+    const auto key = [](const Finding& f) { return std::pair{f.team, f.value}; };
+    std::vector<std::pair<int, int>> before;
+    for (const Finding& f : sameNumbers(current)) {
+        before.push_back(key(f));
+    }
+    std::string note;
+    std::vector<std::pair<int, int>> told;
+    const std::vector<Finding> now = sameNumbers(next);
+    for (const Finding& f : now) {
+        if (std::ranges::find(before, key(f)) != before.end() ||
+            std::ranges::find(told, key(f)) != told.end()) {
+            continue;
+        }
+        told.push_back(key(f));
+        std::string names;
+        for (const Finding& g : now) {
+            if (key(g) == key(f)) {
+                names += (names.empty() ? "" : ", ") +
+                         readableName(playerNameBytes(next.key(g.keySlot)));
+            }
+        }
+        note += "New duplicate: " + std::string(teamName(f.team)) + " #" + std::to_string(f.value) +
+                " is worn by " + names + '\n';
+    }
+    return note;
+}
+
 int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               FileOps& ops) {
     std::vector<std::string> operands;
@@ -471,6 +515,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         listing += changeLine(*current, c) + '\n';
     }
     listing += untypedNamesNote(plan);
+    listing += newSameNumbersNote(*current, *next);
     if (dryRun) {
         out << listing << "Dry run: " << changed << " would change; nothing written.\n";
         return written(out, err, kCsvExitOk);
@@ -482,6 +527,31 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     out << listing << "Imported: " << changed << " changed; ATT.DB and KEY.DB written"
         << keptText(dir, session, ops) << '\n';
     return written(out, err, kCsvExitOk);
+}
+
+int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             FileOps& ops) {
+    if (args.size() != 1 || args[0].starts_with('-')) {
+        return badUsage(err, "check needs the directory DIR");
+    }
+    auto db = std::make_unique<RosterDatabase>();
+    DataFiles files;
+    if (!load(*db, files, args[0], err, ops, Access::read)) {
+        return kDiffExitTrouble;
+    }
+    const std::vector<Finding> findings = checkLeague(*db);
+    for (const Finding& f : findings) {
+        out << findingLine(*db, f, readableName) << '\n';
+    }
+    if (findings.empty()) {
+        out << "Nothing found.\n";
+    }
+    out << std::flush;
+    if (!out) {
+        err << kProgram << "cannot write to standard output\n";
+        return kDiffExitTrouble;
+    }
+    return findings.empty() ? kCsvExitOk : kDiffExitDifferent;
 }
 
 // The lines of a diff; the bytes that hold no field only with `bytes`,
@@ -751,6 +821,9 @@ int runCsvTool(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (args[0] == "diff") {
         return runDiff(rest, out, err, ops);
+    }
+    if (args[0] == "check") {
+        return runCheck(rest, out, err, ops);
     }
     if (args[0] == "recover") {
         return runRecover(rest, out, err, ops);
