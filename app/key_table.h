@@ -15,7 +15,7 @@ struct KeyLine {
     std::string_view action;
 };
 
-inline constexpr std::array<KeyLine, 13> kKeysLines{{
+inline constexpr std::array<KeyLine, 14> kKeysLines{{
     {"F1 or ;", "save both files; \"Saved\" shows on the status row until the next key"},
     {"F2 or <",
      "mark the selected player for a swap; on another player of the same kind, exchange the two"},
@@ -23,6 +23,10 @@ inline constexpr std::array<KeyLine, 13> kKeysLines{{
     {"F3 or =", "advance mode: none, horizontal (H), vertical (V)"},
     {"F4 or >", "help: the rating codes"},
     {"F5 or ?", "this list of the keys, the mouse actions and the marks"},
+    {"F7",
+     "league check: a jersey number worn twice in a team, a position letter on the wrong kind "
+     "of row, a rating off the scale, a name the editor cannot type; Enter or a click goes to the "
+     "player, Esc closes"},
     {"F10 or Ctrl-Q",
      "leave (asks \"Save changes? (Y/N/C)\" when there are unsaved changes; Esc answers as C)"},
     {"Ctrl-Z, Ctrl-Y",

@@ -12,6 +12,7 @@
 #include "app/dialogs.h"
 #include "app/find.h"
 #include "app/key_table.h"
+#include "app/league_check_dialog.h"
 #include "app/recovery.h"
 #include "app/save_command.h"
 #include "console/key_codes.h"
@@ -391,6 +392,7 @@ constexpr auto kCommands = std::to_array<Command>({
     key(kF1Scan, ';', carryOn<saveCommand>, "F1 or ;"),
     key(kF4Scan, '>', carryOn<helpDialog>, "F4 or >"),
     key(kF5Scan, '?', carryOn<keysDialog>, "F5 or ?"),
+    key(kF7Scan, kNoKey, carryOn<leagueCheckDialog>, "F7"),
     // Desktop terminals often keep F10 for their menu; Ctrl-Q always arrives.
     key(kF10Scan, kCtrlQ, leaveOrAsk, "F10 or Ctrl-Q"),
 });

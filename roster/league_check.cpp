@@ -135,40 +135,41 @@ std::vector<Finding> checkLeague(const RosterDatabase& db) {
     return out;
 }
 
-std::string findingLine(const RosterDatabase& db, const Finding& f, NameShown shown) {
+std::string findingPlayer(const RosterDatabase& db, const Finding& f, NameShown shown) {
     const KeyRecord& key = db.key(f.keySlot);
-    std::string line = std::string(teamName(f.team)) + " #" +
-                       std::to_string(key.bytes[kNumberByte]) + ' ' + shown(playerNameBytes(key)) +
-                       ": ";
+    return std::string(teamName(f.team)) + " #" + std::to_string(key.bytes[kNumberByte]) + ' ' +
+           shown(playerNameBytes(key));
+}
+
+std::string findingWhat(const RosterDatabase& db, const Finding& f, NameShown shown) {
     switch (f.kind) {
-        case FindingKind::sameNumber:
-            line += "number " + std::to_string(f.value) + " is also worn by " +
-                    shown(playerNameBytes(db.key(keyBaseOf(f.team) + f.otherPlayer)));
+        case FindingKind::sameNumber: {
+            std::string what = "number " + std::to_string(f.value) + " is also worn by " +
+                               shown(playerNameBytes(db.key(keyBaseOf(f.team) + f.otherPlayer)));
             if (f.otherCount > 1) {
-                line += " and " + std::to_string(f.otherCount - 1) + " more";
+                what += " and " + std::to_string(f.otherCount - 1) + " more";
             }
-            break;
+            return what;
+        }
         case FindingKind::goalieLetterOnSkater:
-            line += "position G on a skater's row; F2 refuses to swap him";
-            break;
+            return "position G on a skater's row; F2 refuses him";
         case FindingKind::skaterLetterOnGoalie:
-            line +=
-                "position " + letterText(f.value) + " on a goalie's row; F2 refuses to swap him";
-            break;
+            return "position " + letterText(f.value) + " on a goalie's row; F2 refuses him";
         case FindingKind::ratingOffScale: {
-            const auto& columns =
-                f.player <= skaterCount(f.team)
-                    ? std::string_view(kSkaterColumns[static_cast<std::size_t>(f.column)].code)
-                    : std::string_view(kGoalieColumns[static_cast<std::size_t>(f.column)].code);
-            line += std::string(columns) + " byte " + std::to_string(f.value) +
-                    " is outside the game's scale 0..15";
-            break;
+            const std::size_t k = static_cast<std::size_t>(f.column);
+            const std::string_view code =
+                f.player <= skaterCount(f.team) ? kSkaterColumns[k].code : kGoalieColumns[k].code;
+            return std::string(code) + " byte " + std::to_string(f.value) +
+                   " is outside the scale 0..15";
         }
         case FindingKind::untypableName:
-            line += "the name holds a character the editor cannot type or show";
             break;
     }
-    return line;
+    return "a name the editor cannot type or show";
+}
+
+std::string findingLine(const RosterDatabase& db, const Finding& f, NameShown shown) {
+    return findingPlayer(db, f, shown) + ": " + findingWhat(db, f, shown);
 }
 
 }  // namespace rink

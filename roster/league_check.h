@@ -44,9 +44,12 @@ std::string playerNameBytes(const KeyRecord& key);
 // a to z only.
 bool nameTypable(const std::string& bytes);
 
-// "Boston #7 Ann Vale: number 7 is also worn by Bo Karr", each name as
-// `shown` turns its code page 437 bytes into text.
+// A finding's player, "Boston #7 Ann Vale", and what is odd about him,
+// "number 7 is also worn by Bo Karr", each name as `shown` turns its code
+// page 437 bytes into text; the line is the two parted by ": ".
 using NameShown = std::string (*)(const std::string& bytes);
+std::string findingPlayer(const RosterDatabase& db, const Finding& finding, NameShown shown);
+std::string findingWhat(const RosterDatabase& db, const Finding& finding, NameShown shown);
 std::string findingLine(const RosterDatabase& db, const Finding& finding, NameShown shown);
 
 }  // namespace rink

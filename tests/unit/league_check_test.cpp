@@ -42,11 +42,11 @@ TEST(LeagueCheck, ListsEachKindOfOddRowAndExitsWith1) {
         label(key, 1) + ": number " + number + " is also worn by " + field(key, 2, kFirstNameByte) +
         " " + field(key, 2, kLastNameByte) + "\n" + label(key, 2) + ": number " + number +
         " is also worn by " + field(key, 1, kFirstNameByte) + " " + field(key, 1, kLastNameByte) +
-        "\n" + label(key, 3) + ": position G on a skater's row; F2 refuses to swap him\n" +
-        label(key, 4) + ": SP byte 16 is outside the game's scale 0..15\n" + label(key, 5) +
-        ": the name holds a character the editor cannot type or show\n" + label(key, 23) +
-        ": position D on a goalie's row; F2 refuses to swap him\n" + label(key, 24) +
-        ": GL byte 99 is outside the game's scale 0..15\n";
+        "\n" + label(key, 3) + ": position G on a skater's row; F2 refuses him\n" + label(key, 4) +
+        ": SP byte 16 is outside the scale 0..15\n" + label(key, 5) +
+        ": a name the editor cannot type or show\n" + label(key, 23) +
+        ": position D on a goalie's row; F2 refuses him\n" + label(key, 24) +
+        ": GL byte 99 is outside the scale 0..15\n";
     const CsvRun r = csv({"check", d.dir.path()});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "");
