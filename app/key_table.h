@@ -15,7 +15,7 @@ struct KeyLine {
     std::string_view action;
 };
 
-inline constexpr std::array<KeyLine, 14> kKeysLines{{
+inline constexpr std::array<KeyLine, 15> kKeysLines{{
     {"F1 or ;", "save both files; \"Saved\" shows on the status row until the next key"},
     {"F2 or <",
      "mark the selected player for a swap; on another player of the same kind, exchange the two"},
@@ -23,6 +23,9 @@ inline constexpr std::array<KeyLine, 14> kKeysLines{{
     {"F3 or =", "advance mode: none, horizontal (H), vertical (V)"},
     {"F4 or >", "help: the rating codes"},
     {"F5 or ?", "this list of the keys, the mouse actions and the marks"},
+    {"F6",
+     "the team list: each team's number, name, skaters, goalies and strength; letters jump to a "
+     "team, Enter or a click shows it, Esc closes"},
     {"F7",
      "league check: a jersey number worn twice in a team, a position letter on the wrong kind "
      "of row, a rating off the scale, a name the editor cannot type; Enter or a click goes to the "
@@ -64,7 +67,7 @@ inline constexpr std::array<KeyLine, 5> kFieldsLines{{
     {"Enter or Ctrl-J", "store a name; on an empty field, cancel"},
     {"Esc, a click", "cancel the field"},
 }};
-inline constexpr std::array<KeyLine, 8> kMouseLines{{
+inline constexpr std::array<KeyLine, 9> kMouseLines{{
     {"name (columns 6..28), left", "select the player"},
     {"number (columns 1..2), left", "type a jersey number (two digits: 07)"},
     {"position (column 4), left / right", "step D, C, R, L, G forward / back"},
@@ -72,6 +75,7 @@ inline constexpr std::array<KeyLine, 8> kMouseLines{{
     {"a rating, left",
      "type the rating (two digits, 00 is 100); with an advance mode the edit goes on"},
     {"triangles (column 75), left, held", "previous, next team"},
+    {"triangles (column 75), right", "the team list, as F6"},
     {"arrows (column 75), left, held", "scroll the table"},
     {"wheel", "scroll the table by one row a notch"},
 }};

@@ -15,6 +15,7 @@
 #include "app/league_check_dialog.h"
 #include "app/recovery.h"
 #include "app/save_command.h"
+#include "app/team_list.h"
 #include "console/key_codes.h"
 #include "console/mouse.h"
 #include "edit/cell_edits.h"
@@ -328,6 +329,9 @@ bool wheelBack(const EditorState& s) {
 bool wheelForward(const EditorState& s) {
     return s.sample.wheel > 0;
 }
+bool onTeamArrows(const EditorState& s) {
+    return s.sample.row == kTeamBackRow || s.sample.row == kTeamForwardRow;
+}
 bool notFirstTeam(const EditorState& s) {
     return s.view.team > 1;
 }
@@ -349,6 +353,11 @@ constexpr Command keyOrArrow(std::uint8_t scan, int arrowRow, Condition bound, H
 constexpr Command press(Button button, int firstColumn, int lastColumn, Handler run,
                         std::string_view listedAs) {
     return {0, 0, 0, Press{button, firstColumn, lastColumn}, nullptr, run, listedAs};
+}
+// A press within a bound, such as the rows of a button.
+constexpr Command pressWhen(Button button, int firstColumn, int lastColumn, Condition bound,
+                            Handler run, std::string_view listedAs) {
+    return {0, 0, 0, Press{button, firstColumn, lastColumn}, bound, run, listedAs};
 }
 // Tested by `when` alone (in every pass with none).
 constexpr Command step(Condition when, Handler run, std::string_view listedAs = {}) {
@@ -392,6 +401,9 @@ constexpr auto kCommands = std::to_array<Command>({
     key(kF1Scan, ';', carryOn<saveCommand>, "F1 or ;"),
     key(kF4Scan, '>', carryOn<helpDialog>, "F4 or >"),
     key(kF5Scan, '?', carryOn<keysDialog>, "F5 or ?"),
+    key(kF6Scan, kNoKey, carryOn<teamListDialog>, "F6"),
+    pressWhen(Button::right, kArrowColumn, kArrowColumn, onTeamArrows, carryOn<teamListDialog>,
+              "triangles (column 75), right"),
     key(kF7Scan, kNoKey, carryOn<leagueCheckDialog>, "F7"),
     // Desktop terminals often keep F10 for their menu; Ctrl-Q always arrives.
     key(kF10Scan, kCtrlQ, leaveOrAsk, "F10 or Ctrl-Q"),
