@@ -44,7 +44,7 @@ inline constexpr std::array<KeyLine, 15> kKeysLines{{
     {"Tab, Shift-Tab",
      "put the cell cursor on the selected player's row, on his number or his last rating"},
 }};
-inline constexpr std::array<KeyLine, 11> kCellCursorLines{{
+inline constexpr std::array<KeyLine, 12> kCellCursorLines{{
     {"Left, Right", "the cell to the left, right: number, position, name, hand, then the ratings"},
     {"Tab, Shift-Tab", "the same as Right, Left"},
     {"Home, End", "the row's first, last cell"},
@@ -58,6 +58,9 @@ inline constexpr std::array<KeyLine, 11> kCellCursorLines{{
     {"Space", "on a position, step it forward as a left click; on a hand, switch L and R"},
     {"Backspace", "on a position, step it back as a right click"},
     {"+, -", "on a rating, one step of the scale (5) up, down, from 25 to 100"},
+    {"F8, F9",
+     "on a rating, step that rating of every player of his kind in the team down, up by 5, each "
+     "within 25..100; one undo takes it back"},
     {"Esc, a click", "take the cell cursor off"},
 }};
 inline constexpr std::array<KeyLine, 5> kFieldsLines{{

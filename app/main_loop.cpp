@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/cell_cursor.h"
+#include "app/column_step.h"
 #include "app/dialogs.h"
 #include "app/find.h"
 #include "app/key_table.h"
@@ -405,6 +406,8 @@ constexpr auto kCommands = std::to_array<Command>({
     pressWhen(Button::right, kArrowColumn, kArrowColumn, onTeamArrows, carryOn<teamListDialog>,
               "triangles (column 75), right"),
     key(kF7Scan, kNoKey, carryOn<leagueCheckDialog>, "F7"),
+    key(kF8Scan, kNoKey, carryOn<stepColumnDown>, "F8, F9"),
+    key(kF9Scan, kNoKey, carryOn<stepColumnUp>, "F8, F9"),
     // Desktop terminals often keep F10 for their menu; Ctrl-Q always arrives.
     key(kF10Scan, kCtrlQ, leaveOrAsk, "F10 or Ctrl-Q"),
 });
