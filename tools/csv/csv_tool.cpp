@@ -32,8 +32,8 @@ constexpr std::string_view kUsage =
     "Usage: rinkwrt-csv export DIR [-o FILE] [--bom]\n"
     "       rinkwrt-csv import DIR FILE [--dry-run] [--raw] [--no-backup] [--keep N]\n"
     "                          [--no-journal]\n"
-    "       rinkwrt-csv diff DIR1 DIR2 [--bytes]\n"
-    "       rinkwrt-csv diff DIR --backup [GEN] [--bytes]\n"
+    "       rinkwrt-csv diff DIR1 DIR2 [--bytes | --summary]\n"
+    "       rinkwrt-csv diff DIR --backup [GEN] [--bytes | --summary]\n"
     "       rinkwrt-csv check DIR\n"
     "       rinkwrt-csv backups DIR\n"
     "       rinkwrt-csv restore DIR [GEN] [--keep N]\n"
@@ -54,8 +54,10 @@ constexpr std::string_view kUsage =
     "diff    lists every field in which two databases differ, by team and\n"
     "        player, and players who changed places (DIR against its\n"
     "        generation GEN, the newest unless given, with --backup);\n"
-    "        --bytes also lists each byte that holds no field; exit status 0\n"
-    "        when they are the same, 1 when they differ.\n"
+    "        --bytes also lists each byte that holds no field; --summary\n"
+    "        gives one line per team that differs and one of the totals\n"
+    "        instead; exit status 0 when they are the same, 1 when they\n"
+    "        differ.\n"
     "check   lists each row that the game or the editor will treat oddly:\n"
     "        a jersey number worn twice in a team, a position letter that\n"
     "        disagrees with the row's kind (the swap refuses the player), a\n"
@@ -577,16 +579,44 @@ int printDiff(const std::vector<DiffLine>& lines, bool bytes, std::ostream& out)
     return kDiffExitDifferent;
 }
 
+// "3 players, 1 name, 2 with ratings, 0 swaps".
+std::string countsText(const TeamDiffCount& c) {
+    return countOf(static_cast<std::size_t>(c.players), "player") + ", " +
+           countOf(static_cast<std::size_t>(c.names), "name") + ", " + std::to_string(c.ratings) +
+           " with ratings, " + countOf(static_cast<std::size_t>(c.swaps), "swap");
+}
+
+// A line per team that differs, then the totals. Returns the exit status.
+int printDiffSummary(const DiffSummary& summary, std::ostream& out) {
+    if (summary.teams.empty() && summary.otherLines == 0) {
+        out << "No differences.\n";
+        return kCsvExitOk;
+    }
+    for (const TeamDiffCount& c : summary.teams) {
+        out << teamName(c.team) << ": " << countsText(c) << '\n';
+    }
+    out << "Total: " << countOf(summary.teams.size(), "team") << ", " << countsText(summary.total);
+    if (summary.otherLines > 0) {
+        out << "; and " << countOf(static_cast<std::size_t>(summary.otherLines), "difference")
+            << " in the records of no team";
+    }
+    out << '\n';
+    return kDiffExitDifferent;
+}
+
 int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             FileOps& ops) {
     std::vector<std::string> operands;
     bool backup = false;
     bool bytes = false;
+    bool summary = false;
     for (const std::string& a : args) {
         if (a == "--backup") {
             backup = true;
         } else if (a == "--bytes") {
             bytes = true;
+        } else if (a == "--summary") {
+            summary = true;
         } else if (a.starts_with('-')) {
             return badUsage(err, "unknown option \"" + a + "\"");
         } else {
@@ -614,7 +644,11 @@ int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                !load(*after, files, operands[1], err, ops, Access::read)) {
         return kDiffExitTrouble;
     }
-    const int code = printDiff(diffRosters(*before, *after), bytes, out);
+    if (bytes && summary) {
+        return badUsage(err, "--bytes and --summary do not go together");
+    }
+    const int code = summary ? printDiffSummary(summarizeDiff(*before, *after), out)
+                             : printDiff(diffRosters(*before, *after), bytes, out);
     out << std::flush;
     if (!out) {
         err << kProgram << "cannot write to standard output\n";
