@@ -9,6 +9,7 @@
 #include "app/save_command.h"
 #include "roster/league_check.h"
 #include "screen/cursor.h"
+#include "screen/layout.h"
 
 namespace rink {
 
@@ -16,7 +17,7 @@ namespace {
 
 // White on brown, beside the other windows' colours. The table rows and the
 // pointer's columns hold it, so that each line can be clicked.
-constexpr PopupLook kCheckWindow{1, 3, 80, 23, 15, 6, "CHECK"};
+constexpr PopupLook kCheckWindow{1, kFirstTableRow, 80, kLastTableRow, 15, 6, "CHECK"};
 constexpr std::size_t kPlayerWidth = 31;  // then a blank and what is odd
 
 std::string asStored(const std::string& bytes) {

@@ -11,6 +11,7 @@
 #include "console/mouse.h"
 #include "roster/teams.h"
 #include "screen/cursor.h"
+#include "screen/layout.h"
 
 namespace rink {
 
@@ -18,7 +19,7 @@ namespace {
 
 // White on green; inside the table rows and the pointer's columns, so that
 // every line can be clicked.
-constexpr PopupLook kTeamWindow{10, 3, 71, 23, 15, 2, "TEAMS"};
+constexpr PopupLook kTeamWindow{10, kFirstTableRow, 71, kLastTableRow, 15, 2, "TEAMS"};
 constexpr std::string_view kHint = " Strength: skaters / goalies. Type a name; Enter goes";
 constexpr std::uint8_t kCurrentMark = 16;  // a right-pointing triangle
 

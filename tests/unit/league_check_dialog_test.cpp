@@ -14,7 +14,7 @@ namespace rink {
 namespace {
 
 constexpr std::uint8_t kF7 = 65;
-constexpr int kFirstLineRow = 4;  // the window's inside starts there
+constexpr int kFirstLineRow = kFirstTableRow + 1;  // the window's inside starts there
 
 // Three findings: Boston's player 3 marked G, Boston's player 23 (a goalie)
 // marked D, and a rating byte off the scale for Calgary's player 2.
@@ -41,7 +41,7 @@ TEST(LeagueCheckDialog, ListsTheFindingsAndEscBringsTheScreenBack) {
     f.backend.extended(kF7);
     f.run();  // the script ends while the window waits
     const VideoBuffer& shown = f.backend.shown();
-    EXPECT_NE(f.text(3, 1, 80, shown).find("CHECK"), std::string::npos);
+    EXPECT_NE(f.text(kFirstTableRow, 1, 80, shown).find("CHECK"), std::string::npos);
     EXPECT_NE(
         f.text(kFirstLineRow, 1, 80, shown).find("position G on a skater's row; F2 refuses him"),
         std::string::npos);
@@ -50,7 +50,7 @@ TEST(LeagueCheckDialog, ListsTheFindingsAndEscBringsTheScreenBack) {
     EXPECT_NE(f.text(kFirstLineRow + 2, 1, 80, shown).find("Calgary #"), std::string::npos);
     EXPECT_NE(f.text(kFirstLineRow + 2, 1, 80, shown).find("SP byte 40 is outside the scale"),
               std::string::npos);
-    EXPECT_NE(f.text(21, 1, 80, shown).find("3 findings"), std::string::npos);
+    EXPECT_NE(f.text(kLastTableRow - 2, 1, 80, shown).find("3 findings"), std::string::npos);
 
     test::EditorFixture g;
     spoil(g.state->db);
@@ -89,7 +89,7 @@ TEST(LeagueCheckDialog, EnterOrAClickGoesToThePlayer) {
         EXPECT_EQ(f.state->view.team, c.team);
         EXPECT_EQ(f.state->view.selected, c.selected);
         EXPECT_EQ(f.state->flags.modified, false);
-        EXPECT_EQ(f.text(3, 1, 80).find("CHECK"), std::string::npos);
+        EXPECT_EQ(f.text(kFirstTableRow, 1, 80).find("CHECK"), std::string::npos);
     }
 }
 

@@ -13,7 +13,7 @@ namespace rink {
 namespace {
 
 constexpr std::uint8_t kF6 = 64;
-constexpr int kFirstLineRow = 4;
+constexpr int kFirstLineRow = kFirstTableRow + 1;
 
 TEST(TeamList, StrengthIsTheMeanOfTheSkillRatingsOnTheGamesScale) {
     RosterDatabase db;
@@ -73,13 +73,13 @@ TEST(TeamList, ShowsEveryTeamWithTheCurrentOneMarked) {
     f.backend.extended(kF6);
     f.run();  // the script ends while the window waits
     const VideoBuffer& shown = f.backend.shown();
-    EXPECT_NE(f.text(3, 1, 80, shown).find("TEAMS"), std::string::npos);
+    EXPECT_NE(f.text(kFirstTableRow, 1, 80, shown).find("TEAMS"), std::string::npos);
     EXPECT_EQ(f.text(kFirstLineRow, 11, 30, shown), "   1  Boston        ");
     EXPECT_EQ(f.text(kFirstLineRow + 2, 11, 30, shown), " \x10 3  Calgary       ");
     // The bar on the current team.
     EXPECT_EQ(shown.attrAt(12, kFirstLineRow + 2), 0x70);
     EXPECT_EQ(shown.attrAt(12, kFirstLineRow), 0x2F);
-    EXPECT_NE(f.text(21, 11, 69, shown).find("Strength"), std::string::npos);
+    EXPECT_NE(f.text(kLastTableRow - 2, 11, 69, shown).find("Strength"), std::string::npos);
 }
 
 TEST(TeamList, EnterTypingOrAClickShowsTheTeamAsPgDnWould) {
@@ -115,7 +115,7 @@ TEST(TeamList, EnterTypingOrAClickShowsTheTeamAsPgDnWould) {
         EXPECT_EQ(v.goalieBase, goalieBaseOf(c.team));
         EXPECT_EQ(v.top, 1);
         EXPECT_EQ(v.selected, 1);
-        EXPECT_EQ(f.text(3, 1, 80).find("TEAMS"), std::string::npos);
+        EXPECT_EQ(f.text(kFirstTableRow, 1, 80).find("TEAMS"), std::string::npos);
         EXPECT_NE(f.text(1).find(std::string(teamName(c.team))), std::string::npos);
     }
 }
