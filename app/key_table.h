@@ -23,10 +23,10 @@ inline constexpr std::array<KeyLine, 15> kKeysLines{{
     {"F3 or =", "advance mode: none, horizontal (H), vertical (V)"},
     {"F4 or >", "help: the rating codes"},
     {"F5 or ?", "this list of the keys, the mouse actions and the marks"},
-    {"F6",
+    {"F7",
      "the team list: each team's number, name, skaters, goalies and strength; letters jump to a "
      "team, Enter or a click shows it, Esc closes"},
-    {"F7",
+    {"F12",
      "league check: a jersey number worn twice in a team, a position letter on the wrong kind "
      "of row, a rating off the scale, a name the editor cannot type; Enter or a click goes to the "
      "player, Esc closes"},
@@ -78,7 +78,7 @@ inline constexpr std::array<KeyLine, 9> kMouseLines{{
     {"a rating, left",
      "type the rating (two digits, 00 is 100); with an advance mode the edit goes on"},
     {"triangles (column 75), left, held", "previous, next team"},
-    {"triangles (column 75), right", "the team list, as F6"},
+    {"triangles (column 75), right", "the team list, as F7"},
     {"arrows (column 75), left, held", "scroll the table"},
     {"wheel", "scroll the table by one row a notch"},
 }};

@@ -132,6 +132,11 @@ std::optional<std::size_t> chooseFromList(Console& console, MouseSample& sample,
             return view.current;
         }
         const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+        // A blank after letters goes on with them ("NY R"), where a line has it.
+        if (code == ' ' && !typed.empty() && list.jump && list.jump(typed + ' ')) {
+            typed.push_back(' ');
+            continue;
+        }
         if (letter && list.jump) {
             typed.push_back(static_cast<char>(code));
             std::optional<std::size_t> to = list.jump(typed);

@@ -19,8 +19,8 @@ struct ListPopup {
     std::vector<std::string> lines;  // code page 437 bytes, each cut to the inside
     std::size_t current = 0;         // the line the bar starts on
     std::string_view hint;           // the last row of the inside
-    // Typed letters, from the first since the last other key: the line to
-    // move to, if any.
+    // Typed letters (and the blanks between them), from the first since the
+    // last other key: the line to move to, if any.
     std::function<std::optional<std::size_t>(std::string_view typed)> jump;
 };
 

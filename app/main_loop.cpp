@@ -402,10 +402,10 @@ constexpr auto kCommands = std::to_array<Command>({
     key(kF1Scan, ';', carryOn<saveCommand>, "F1 or ;"),
     key(kF4Scan, '>', carryOn<helpDialog>, "F4 or >"),
     key(kF5Scan, '?', carryOn<keysDialog>, "F5 or ?"),
-    key(kF6Scan, kNoKey, carryOn<teamListDialog>, "F6"),
+    key(kF7Scan, kNoKey, carryOn<teamListDialog>, "F7"),
     pressWhen(Button::right, kArrowColumn, kArrowColumn, onTeamArrows, carryOn<teamListDialog>,
               "triangles (column 75), right"),
-    key(kF7Scan, kNoKey, carryOn<leagueCheckDialog>, "F7"),
+    key(kF12Scan, kNoKey, carryOn<leagueCheckDialog>, "F12"),
     key(kF8Scan, kNoKey, carryOn<stepColumnDown>, "F8, F9"),
     key(kF9Scan, kNoKey, carryOn<stepColumnUp>, "F8, F9"),
     // Desktop terminals often keep F10 for their menu; Ctrl-Q always arrives.
@@ -437,7 +437,8 @@ constexpr KeyName scanName(std::uint8_t scan) {
         name.text[name.size++] = static_cast<char>('0' + n % 10);
     }
     for (const auto& [code, text] :
-         {std::pair{kUpScan, "Up"}, std::pair{kDownScan, "Down"}, std::pair{kPageUpScan, "PgUp"},
+         {std::pair{kF11Scan, "F11"}, std::pair{kF12Scan, "F12"}, std::pair{kUpScan, "Up"},
+          std::pair{kDownScan, "Down"}, std::pair{kPageUpScan, "PgUp"},
           std::pair{kPageDownScan, "PgDn"}}) {
         if (scan == code) {
             name.put(text);

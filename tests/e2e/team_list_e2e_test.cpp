@@ -1,4 +1,4 @@
-// The team list through a real terminal: opened by F6 and by a right click
+// The team list through a real terminal: opened by F7 and by a right click
 // on a team triangle, a team found by typing, the screen given back.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ protected:
 
 TEST_F(TeamListEndToEnd, OpensByKeyAndByClickAndJumpsByTyping) {
     const ScreenSnapshot before = snapshot(*session);
-    session->pressKey(functionKey(6));
+    session->pressKey(functionKey(7));
     ASSERT_TRUE(session->waitForText(kFirstListRow, "Boston")) << session->screenText();
     ASSERT_TRUE(session->waitForText(kFirstListRow + 8, "Dallas")) << session->screenText();
     session->waitForQuiet();

@@ -1,4 +1,4 @@
-// F7: the league check's window over the roster screen.
+// F12: the league check's window over the roster screen.
 #include "app/league_check_dialog.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 namespace rink {
 namespace {
 
-constexpr std::uint8_t kF7 = 65;
+constexpr std::uint8_t kF12 = 134;
 constexpr int kFirstLineRow = kFirstTableRow + 1;  // the window's inside starts there
 
 // Three findings: Boston's player 3 marked G, Boston's player 23 (a goalie)
@@ -27,7 +27,7 @@ void spoil(RosterDatabase& db) {
 TEST(LeagueCheckDialog, WithNothingFoundTheStatusRowSaysSo) {
     test::EditorFixture f;
     const VideoBuffer before = f.video();
-    f.backend.extended(kF7);
+    f.backend.extended(kF12);
     f.run();
     EXPECT_EQ(test::statusMessage(f.video()), "League check: nothing found");
     EXPECT_EQ(f.text(1), test::EditorFixture::text(1, 1, 80, before));
@@ -38,7 +38,7 @@ TEST(LeagueCheckDialog, ListsTheFindingsAndEscBringsTheScreenBack) {
     test::EditorFixture f;
     spoil(f.state->db);
     const VideoBuffer before = f.video();
-    f.backend.extended(kF7);
+    f.backend.extended(kF12);
     f.run();  // the script ends while the window waits
     const VideoBuffer& shown = f.backend.shown();
     EXPECT_NE(f.text(kFirstTableRow, 1, 80, shown).find("CHECK"), std::string::npos);
@@ -56,7 +56,7 @@ TEST(LeagueCheckDialog, ListsTheFindingsAndEscBringsTheScreenBack) {
     spoil(g.state->db);
     const VideoBuffer again = g.video();
     ASSERT_EQ(again.bytes, before.bytes);
-    g.backend.extended(kF7);
+    g.backend.extended(kF12);
     test::playScript(g.backend, "|{DN}|{X}|");
     g.run();
     EXPECT_EQ(g.video().bytes, before.bytes);
@@ -83,7 +83,7 @@ TEST(LeagueCheckDialog, EnterOrAClickGoesToThePlayer) {
         SCOPED_TRACE(c.script);
         test::EditorFixture f;
         spoil(f.state->db);
-        f.backend.extended(kF7);
+        f.backend.extended(kF12);
         test::playScript(f.backend, c.script);
         f.run();
         EXPECT_EQ(f.state->view.team, c.team);

@@ -1,4 +1,4 @@
-// F6 and a right click on the team triangles: the team list.
+// F7 and a right click on the team triangles: the team list.
 #include "app/team_list.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace rink {
 namespace {
 
-constexpr std::uint8_t kF6 = 64;
+constexpr std::uint8_t kF7 = 65;
 constexpr int kFirstLineRow = kFirstTableRow + 1;
 
 TEST(TeamList, StrengthIsTheMeanOfTheSkillRatingsOnTheGamesScale) {
@@ -58,7 +58,7 @@ TEST(TeamList, EscBringsTheScreenBackCellForCell) {
         test::playScript(f.backend, "{PD}|{DN}|");  // team 2, second player selected
         f.run();
         const VideoBuffer before = f.video();
-        f.backend.extended(kF6);
+        f.backend.extended(kF7);
         test::playScript(f.backend, script);
         f.run();
         EXPECT_EQ(f.video().bytes, before.bytes);
@@ -70,7 +70,7 @@ TEST(TeamList, EscBringsTheScreenBackCellForCell) {
 TEST(TeamList, ShowsEveryTeamWithTheCurrentOneMarked) {
     test::EditorFixture f;
     test::playScript(f.backend, "{PD}|{PD}|");
-    f.backend.extended(kF6);
+    f.backend.extended(kF7);
     f.run();  // the script ends while the window waits
     const VideoBuffer& shown = f.backend.shown();
     EXPECT_NE(f.text(kFirstTableRow, 1, 80, shown).find("TEAMS"), std::string::npos);
@@ -95,17 +95,20 @@ TEST(TeamList, EnterTypingOrAClickShowsTheTeamAsPgDnWould) {
         {"|{PD}|{E}|", 19},         // a page of 16 lines on from Calgary
         {"|{PD}|{PU}|{E}|", 3},     //
         {"|pi|{E}|", 16},           // Pittsburgh
-        {"|ph|{E}|", 15},           // Philadelphia
-        {"|bx|{E}|", 1},            // no team starts "bx": "x" alone finds none either
-        {"|{LP 30 8}|", 5},         // the fifth line: Detroit
-        {"|{LP 30 3}|{E}|", 3},     // the frame: nothing, then Enter
-        {"|{RP 30 8}|{E}|", 3},     // a right click: nothing
+        {"|ph|{E}|", 15},
+        {"|ny r|{E}|", 13},  // NY Rangers: a blank between the letters
+        {"|b x|{E}|",
+         1},  // no team starts "b ": the blank ends the typing           // Philadelphia
+        {"|bx|{E}|", 1},         // no team starts "bx": "x" alone finds none either
+        {"|{LP 30 8}|", 5},      // the fifth line: Detroit
+        {"|{LP 30 3}|{E}|", 3},  // the frame: nothing, then Enter
+        {"|{RP 30 8}|{E}|", 3},  // a right click: nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         test::EditorFixture f;
         test::playScript(f.backend, "{PD}|{PD}|{DN}|{DN}|");
-        f.backend.extended(kF6);
+        f.backend.extended(kF7);
         test::playScript(f.backend, c.script);
         f.run();
         const ViewState& v = f.state->view;
