@@ -21,9 +21,7 @@ constexpr int kNumberCell = 0;
 constexpr int kPositionCell = 1;
 constexpr int kNameCell = kCellCursorNameCell;
 constexpr int kHandCell = 3;
-constexpr int kFirstRatingCell = 4;   // SP, rating column 2
-constexpr int kRatingCellOffset = 2;  // cell of rating column k: k + 2
-constexpr int kRatingStep = 1;        // one step of the scale, 5
+constexpr int kRatingStep = 1;  // one step of the scale, 5
 
 struct CellSpan {
     int first;

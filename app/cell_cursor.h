@@ -9,6 +9,8 @@ namespace rink {
 inline constexpr std::uint8_t kCellCursorAttr = 0x30;  // black on cyan
 // The name's cell, where a typed letter puts the cursor.
 inline constexpr int kCellCursorNameCell = 2;
+inline constexpr int kFirstRatingCell = 4;   // SP, rating column 2
+inline constexpr int kRatingCellOffset = 2;  // cell of rating column k: k + 2
 
 // Acts on the pass's key when it is one of the cursor's: Tab and Shift-Tab
 // put the cursor on; while it is on, the keys that move and edit. A key it

@@ -15,7 +15,7 @@ struct KeyLine {
     std::string_view action;
 };
 
-inline constexpr std::array<KeyLine, 13> kKeysLines{{
+inline constexpr std::array<KeyLine, 15> kKeysLines{{
     {"F1 or ;", "save both files; \"Saved\" shows on the status row until the next key"},
     {"F2 or <",
      "mark the selected player for a swap; on another player of the same kind, exchange the two"},
@@ -23,6 +23,13 @@ inline constexpr std::array<KeyLine, 13> kKeysLines{{
     {"F3 or =", "advance mode: none, horizontal (H), vertical (V)"},
     {"F4 or >", "help: the rating codes"},
     {"F5 or ?", "this list of the keys, the mouse actions and the marks"},
+    {"F7",
+     "the team list: each team's number, name, skaters, goalies and strength; letters jump to a "
+     "team, Enter or a click shows it, Esc closes"},
+    {"F12",
+     "league check: a jersey number worn twice in a team, a position letter on the wrong kind "
+     "of row, a rating off the scale, a name the editor cannot type; Enter or a click goes to the "
+     "player, Esc closes"},
     {"F10 or Ctrl-Q",
      "leave (asks \"Save changes? (Y/N/C)\" when there are unsaved changes; Esc answers as C)"},
     {"Ctrl-Z, Ctrl-Y",
@@ -37,7 +44,7 @@ inline constexpr std::array<KeyLine, 13> kKeysLines{{
     {"Tab, Shift-Tab",
      "put the cell cursor on the selected player's row, on his number or his last rating"},
 }};
-inline constexpr std::array<KeyLine, 11> kCellCursorLines{{
+inline constexpr std::array<KeyLine, 12> kCellCursorLines{{
     {"Left, Right", "the cell to the left, right: number, position, name, hand, then the ratings"},
     {"Tab, Shift-Tab", "the same as Right, Left"},
     {"Home, End", "the row's first, last cell"},
@@ -51,6 +58,9 @@ inline constexpr std::array<KeyLine, 11> kCellCursorLines{{
     {"Space", "on a position, step it forward as a left click; on a hand, switch L and R"},
     {"Backspace", "on a position, step it back as a right click"},
     {"+, -", "on a rating, one step of the scale (5) up, down, from 25 to 100"},
+    {"F8, F9",
+     "on a rating, step that rating of every player of his kind in the team down, up by 5, each "
+     "within 25..100; one undo takes it back"},
     {"Esc, a click", "take the cell cursor off"},
 }};
 inline constexpr std::array<KeyLine, 5> kFieldsLines{{
@@ -60,7 +70,7 @@ inline constexpr std::array<KeyLine, 5> kFieldsLines{{
     {"Enter or Ctrl-J", "store a name; on an empty field, cancel"},
     {"Esc, a click", "cancel the field"},
 }};
-inline constexpr std::array<KeyLine, 8> kMouseLines{{
+inline constexpr std::array<KeyLine, 9> kMouseLines{{
     {"name (columns 6..28), left", "select the player"},
     {"number (columns 1..2), left", "type a jersey number (two digits: 07)"},
     {"position (column 4), left / right", "step D, C, R, L, G forward / back"},
@@ -68,6 +78,7 @@ inline constexpr std::array<KeyLine, 8> kMouseLines{{
     {"a rating, left",
      "type the rating (two digits, 00 is 100); with an advance mode the edit goes on"},
     {"triangles (column 75), left, held", "previous, next team"},
+    {"triangles (column 75), right", "the team list, as F7"},
     {"arrows (column 75), left, held", "scroll the table"},
     {"wheel", "scroll the table by one row a notch"},
 }};

@@ -10,13 +10,16 @@
 #include <utility>
 
 #include "app/cell_cursor.h"
+#include "app/column_step.h"
 #include "app/dialogs.h"
 #include "app/find.h"
 #include "app/key_table.h"
+#include "app/league_check_dialog.h"
 #include "app/recovery.h"
 #include "app/save_command.h"
 #include "app/screen_rows.h"
 #include "app/session_lock.h"
+#include "app/team_list.h"
 #include "console/key_codes.h"
 #include "console/mouse.h"
 #include "edit/cell_edits.h"
@@ -341,6 +344,9 @@ bool wheelBack(const EditorState& s) {
 bool wheelForward(const EditorState& s) {
     return s.sample.wheel > 0;
 }
+bool onTeamArrows(const EditorState& s) {
+    return s.sample.row == kTeamBackRow || s.sample.row == kTeamForwardRow;
+}
 bool notFirstTeam(const EditorState& s) {
     return s.view.team > 1;
 }
@@ -362,6 +368,11 @@ constexpr Command keyOrArrow(std::uint8_t scan, int arrowRow, Condition bound, H
 constexpr Command press(Button button, int firstColumn, int lastColumn, Handler run,
                         std::string_view listedAs) {
     return {0, 0, 0, Press{button, firstColumn, lastColumn}, nullptr, run, listedAs};
+}
+// A press within a bound, such as the rows of a button.
+constexpr Command pressWhen(Button button, int firstColumn, int lastColumn, Condition bound,
+                            Handler run, std::string_view listedAs) {
+    return {0, 0, 0, Press{button, firstColumn, lastColumn}, bound, run, listedAs};
 }
 // Tested by `when` alone (in every pass with none).
 constexpr Command step(Condition when, Handler run, std::string_view listedAs = {}) {
@@ -405,6 +416,12 @@ constexpr auto kCommands = std::to_array<Command>({
     key(kF1Scan, ';', carryOn<saveCommand>, "F1 or ;"),
     key(kF4Scan, '>', carryOn<helpDialog>, "F4 or >"),
     key(kF5Scan, '?', carryOn<keysDialog>, "F5 or ?"),
+    key(kF7Scan, kNoKey, carryOn<teamListDialog>, "F7"),
+    pressWhen(Button::right, kArrowColumn, kArrowColumn, onTeamArrows, carryOn<teamListDialog>,
+              "triangles (column 75), right"),
+    key(kF12Scan, kNoKey, carryOn<leagueCheckDialog>, "F12"),
+    key(kF8Scan, kNoKey, carryOn<stepColumnDown>, "F8, F9"),
+    key(kF9Scan, kNoKey, carryOn<stepColumnUp>, "F8, F9"),
     // Desktop terminals often keep F10 for their menu; Ctrl-Q always arrives.
     key(kF10Scan, kCtrlQ, leaveOrAsk, "F10 or Ctrl-Q"),
 });
@@ -434,7 +451,8 @@ constexpr KeyName scanName(std::uint8_t scan) {
         name.text[name.size++] = static_cast<char>('0' + n % 10);
     }
     for (const auto& [code, text] :
-         {std::pair{kUpScan, "Up"}, std::pair{kDownScan, "Down"}, std::pair{kPageUpScan, "PgUp"},
+         {std::pair{kF11Scan, "F11"}, std::pair{kF12Scan, "F12"}, std::pair{kUpScan, "Up"},
+          std::pair{kDownScan, "Down"}, std::pair{kPageUpScan, "PgUp"},
           std::pair{kPageDownScan, "PgDn"}}) {
         if (scan == code) {
             name.put(text);

@@ -98,6 +98,10 @@ std::vector<Run> runsOf(const std::vector<std::uint8_t>& runs) {
 }  // namespace
 
 Change openChange(const RosterDatabase& db, int keySlot, std::initializer_list<RecordRef> records) {
+    return openChange(db, keySlot, std::span<const RecordRef>(records.begin(), records.size()));
+}
+
+Change openChange(const RosterDatabase& db, int keySlot, std::span<const RecordRef> records) {
     Change change;
     change.keySlot = keySlot;
     for (const RecordRef& r : records) {

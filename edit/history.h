@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "roster/database.h"
@@ -47,6 +48,8 @@ struct History {
 
 // Notes the bytes of `records` before a command changes them.
 Change openChange(const RosterDatabase& db, int keySlot, std::initializer_list<RecordRef> records);
+// The same for a number of records known only as the command runs.
+Change openChange(const RosterDatabase& db, int keySlot, std::span<const RecordRef> records);
 // Keeps the change when the command changed any of its bytes, and then
 // empties the redo list; true when kept.
 bool recordChange(History& history, const RosterDatabase& db, Change change);

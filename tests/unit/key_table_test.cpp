@@ -75,7 +75,7 @@ TEST(KeyTable, TheKeysWindowShowsEveryLinePageByPage) {
     std::vector<std::string> lines = keyListLines(73);
     lines.erase(lines.begin());
     std::vector<std::string> shown;
-    for (int page = 0; page < 4; ++page) {
+    for (int page = 0; page < 8; ++page) {  // more than the table fills
         test::EditorFixture f;
         std::string script = "?|";
         for (int turned = 0; turned < page; ++turned) {

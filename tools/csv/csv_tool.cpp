@@ -10,10 +10,12 @@
 #include <memory>
 #include <optional>
 
+#include "cp437/cp437_text.h"
 #include "roster/file_names.h"
 #include "roster/game_lock.h"
 #include "roster/generations.h"
 #include "roster/journal.h"
+#include "roster/league_check.h"
 #include "roster/load.h"
 #include "roster/open_handle.h"
 #include "roster/recovery_file.h"
@@ -33,8 +35,9 @@ constexpr std::string_view kUsage =
     "Usage: rinkwrt-csv export DIR [-o FILE] [--bom] [--force]\n"
     "       rinkwrt-csv import DIR FILE [--dry-run] [--raw] [--no-backup] [--keep N]\n"
     "                          [--no-journal]\n"
-    "       rinkwrt-csv diff DIR1 DIR2 [--bytes]\n"
-    "       rinkwrt-csv diff DIR --backup [GEN] [--bytes]\n"
+    "       rinkwrt-csv diff DIR1 DIR2 [--bytes | --summary]\n"
+    "       rinkwrt-csv diff DIR --backup [GEN] [--bytes | --summary]\n"
+    "       rinkwrt-csv check DIR\n"
     "       rinkwrt-csv backups DIR\n"
     "       rinkwrt-csv restore DIR [GEN] [--keep N]\n"
     "       rinkwrt-csv recover DIR [--finish | --undo]\n"
@@ -56,8 +59,16 @@ constexpr std::string_view kUsage =
     "diff    lists every field in which two databases differ, by team and\n"
     "        player, and players who changed places (DIR against its\n"
     "        generation GEN, the newest unless given, with --backup);\n"
-    "        --bytes also lists each byte that holds no field; exit status 0\n"
-    "        when they are the same, 1 when they differ.\n"
+    "        --bytes also lists each byte that holds no field; --summary\n"
+    "        gives one line per team that differs and one of the totals\n"
+    "        instead; exit status 0 when they are the same, 1 when they\n"
+    "        differ.\n"
+    "check   lists each row that the game or the editor will treat oddly:\n"
+    "        a jersey number worn twice in a team, a position letter that\n"
+    "        disagrees with the row's kind (the swap refuses the player), a\n"
+    "        rating byte outside the game's scale 0..15, a name the editor\n"
+    "        cannot type or show; exit status 0 when it finds none, 1 when\n"
+    "        it does.\n"
     "backups lists the generations of DIR, newest first, and how each\n"
     "        differs from the files now.\n"
     "restore puts generation GEN (the newest whole one unless given; 0 or\n"
@@ -547,6 +558,42 @@ bool wroteAll(SaveResult result, const std::string& dir, std::string_view nothin
 constexpr std::string_view kNothingToChange =
     "Nothing to change: ATT.DB and KEY.DB are left as they were.\n";
 
+// A name of code page 437 bytes as a line of standard output may hold it.
+std::string readableName(const std::string& bytes) {
+    return printable(
+        utf8FromCp437({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+}
+
+// The jersey numbers that `next` has twice in a team and `current` had not,
+// one line a team and number.
+std::string newSameNumbersNote(const RosterDatabase& current, const RosterDatabase& next) {
+    const auto key = [](const Finding& f) { return std::pair{f.team, f.value}; };
+    std::vector<std::pair<int, int>> before;
+    for (const Finding& f : sameNumbers(current)) {
+        before.push_back(key(f));
+    }
+    std::string note;
+    std::vector<std::pair<int, int>> told;
+    const std::vector<Finding> now = sameNumbers(next);
+    for (const Finding& f : now) {
+        if (std::ranges::find(before, key(f)) != before.end() ||
+            std::ranges::find(told, key(f)) != told.end()) {
+            continue;
+        }
+        told.push_back(key(f));
+        std::string names;
+        for (const Finding& g : now) {
+            if (key(g) == key(f)) {
+                names += (names.empty() ? "" : ", ") +
+                         readableName(playerNameBytes(next.key(g.keySlot)));
+            }
+        }
+        note += "New duplicate: " + std::string(teamName(f.team)) + " #" + std::to_string(f.value) +
+                " is worn by " + names + '\n';
+    }
+    return note;
+}
+
 int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               FileOps& ops) {
     std::vector<std::string> operands;
@@ -637,6 +684,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         listing += changeLine(*current, c) + '\n';
     }
     listing += untypedNamesNote(plan);
+    listing += newSameNumbersNote(*current, *next);
     if (dryRun) {
         out << listing << "Dry run: " << changed << " would change; nothing written.\n";
         return written(out, err, kCsvExitOk);
@@ -650,6 +698,31 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         << keptText(dir, session, ops) << '\n';
     mentionStrangers(dir, ops, err);
     return written(out, err, kCsvExitOk);
+}
+
+int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             FileOps& ops) {
+    if (args.size() != 1 || args[0].starts_with('-')) {
+        return badUsage(err, "check needs the directory DIR");
+    }
+    auto db = std::make_unique<RosterDatabase>();
+    DataFiles files;
+    if (!load(*db, files, args[0], err, ops, Access::read)) {
+        return kDiffExitTrouble;
+    }
+    const std::vector<Finding> findings = checkLeague(*db);
+    for (const Finding& f : findings) {
+        out << findingLine(*db, f, readableName) << '\n';
+    }
+    if (findings.empty()) {
+        out << "Nothing found.\n";
+    }
+    out << std::flush;
+    if (!out) {
+        err << kProgram << "cannot write to standard output\n";
+        return kDiffExitTrouble;
+    }
+    return findings.empty() ? kCsvExitOk : kDiffExitDifferent;
 }
 
 // The lines of a diff; the bytes that hold no field only with `bytes`,
@@ -683,16 +756,44 @@ void noCurrentFiles(const std::string& dir, const std::string& failure, std::ost
         << " puts the newest back\n";
 }
 
+// "3 players, 1 name, 2 with ratings, 0 swaps".
+std::string countsText(const TeamDiffCount& c) {
+    return countOf(static_cast<std::size_t>(c.players), "player") + ", " +
+           countOf(static_cast<std::size_t>(c.names), "name") + ", " + std::to_string(c.ratings) +
+           " with ratings, " + countOf(static_cast<std::size_t>(c.swaps), "swap");
+}
+
+// A line per team that differs, then the totals. Returns the exit status.
+int printDiffSummary(const DiffSummary& summary, std::ostream& out) {
+    if (summary.teams.empty() && summary.otherLines == 0) {
+        out << "No differences.\n";
+        return kCsvExitOk;
+    }
+    for (const TeamDiffCount& c : summary.teams) {
+        out << teamName(c.team) << ": " << countsText(c) << '\n';
+    }
+    out << "Total: " << countOf(summary.teams.size(), "team") << ", " << countsText(summary.total);
+    if (summary.otherLines > 0) {
+        out << "; and " << countOf(static_cast<std::size_t>(summary.otherLines), "difference")
+            << " in the records of no team";
+    }
+    out << '\n';
+    return kDiffExitDifferent;
+}
+
 int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             FileOps& ops) {
     std::vector<std::string> operands;
     bool backup = false;
     bool bytes = false;
+    bool summary = false;
     for (const std::string& a : args) {
         if (a == "--backup") {
             backup = true;
         } else if (a == "--bytes") {
             bytes = true;
+        } else if (a == "--summary") {
+            summary = true;
         } else if (a.starts_with('-')) {
             return badUsage(err, "unknown option \"" + a + "\"");
         } else {
@@ -727,7 +828,11 @@ int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                !load(*after, files, operands[1], err, ops, Access::read)) {
         return kDiffExitTrouble;
     }
-    const int code = printDiff(diffRosters(*before, *after), bytes, out);
+    if (bytes && summary) {
+        return badUsage(err, "--bytes and --summary do not go together");
+    }
+    const int code = summary ? printDiffSummary(summarizeDiff(*before, *after), out)
+                             : printDiff(diffRosters(*before, *after), bytes, out);
     out << std::flush;
     if (!out) {
         err << kProgram << "cannot write to standard output\n";
@@ -1057,6 +1162,9 @@ int runCsvTool(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (args[0] == "diff") {
         return runDiff(rest, out, err, ops);
+    }
+    if (args[0] == "check") {
+        return runCheck(rest, out, err, ops);
     }
     if (args[0] == "recover") {
         return runRecover(rest, out, err, ops);

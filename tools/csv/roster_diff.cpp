@@ -215,30 +215,9 @@ int keyLength(const RosterDatabase& db) {
            db.key(kKeyRecordsInFile).byteCount;
 }
 
-}  // namespace
-
-std::vector<DiffLine> diffRosters(const RosterDatabase& a, const RosterDatabase& b) {
-    std::vector<DiffLine> lines;
-    const std::vector<int> partner = findSwaps(a, b);
-    std::vector<Slot> slots(kTeamPlayers + 1);
-    for (int t = 1; t <= kTeamCount; ++t) {
-        for (int p = 1; p <= playerCount(t); ++p) {
-            const Slot s = slotOf({t, p});
-            slots[static_cast<std::size_t>(s.key)] = s;
-        }
-    }
-    for (int k = 1; k <= kTeamPlayers; ++k) {
-        const Slot& s = slots[static_cast<std::size_t>(k)];
-        const int other = partner[static_cast<std::size_t>(k)];
-        if (other == 0) {
-            diffPlayer(lines, a, b, s, s);
-        } else if (other > k) {
-            const Slot& o = slots[static_cast<std::size_t>(other)];
-            lines.push_back({playerLabel(a, s.place) + " <-> " + playerLabel(a, o.place)});
-            diffPlayer(lines, a, b, s, o);
-            diffPlayer(lines, a, b, o, s);
-        }
-    }
+// The records of the files that belong to no team, and the files' lengths.
+void diffOutsideTeams(std::vector<DiffLine>& lines, const RosterDatabase& a,
+                      const RosterDatabase& b) {
     // The trailer of ATT.DB follows the team blocks: file records 631..636.
     int record = kTeamPlayers;
     for (int s = kTeamSkaters + 1; s <= kSkaterRecordsInFile; ++s) {
@@ -254,7 +233,84 @@ std::vector<DiffLine> diffRosters(const RosterDatabase& a, const RosterDatabase&
     }
     diffLength(lines, "ATT.DB", attLength(a), attLength(b));
     diffLength(lines, "KEY.DB", keyLength(a), keyLength(b));
+}
+
+std::vector<Slot> teamSlots() {
+    std::vector<Slot> slots(kTeamPlayers + 1);
+    for (int t = 1; t <= kTeamCount; ++t) {
+        for (int p = 1; p <= playerCount(t); ++p) {
+            const Slot s = slotOf({t, p});
+            slots[static_cast<std::size_t>(s.key)] = s;
+        }
+    }
+    return slots;
+}
+
+}  // namespace
+
+std::vector<DiffLine> diffRosters(const RosterDatabase& a, const RosterDatabase& b) {
+    std::vector<DiffLine> lines;
+    const std::vector<int> partner = findSwaps(a, b);
+    const std::vector<Slot> slots = teamSlots();
+    for (int k = 1; k <= kTeamPlayers; ++k) {
+        const Slot& s = slots[static_cast<std::size_t>(k)];
+        const int other = partner[static_cast<std::size_t>(k)];
+        if (other == 0) {
+            diffPlayer(lines, a, b, s, s);
+        } else if (other > k) {
+            const Slot& o = slots[static_cast<std::size_t>(other)];
+            lines.push_back({playerLabel(a, s.place) + " <-> " + playerLabel(a, o.place)});
+            diffPlayer(lines, a, b, s, o);
+            diffPlayer(lines, a, b, o, s);
+        }
+    }
+    diffOutsideTeams(lines, a, b);
     return lines;
+}
+
+DiffSummary summarizeDiff(const RosterDatabase& a, const RosterDatabase& b) {
+    DiffSummary summary;
+    const std::vector<int> partner = findSwaps(a, b);
+    const std::vector<Slot> slots = teamSlots();
+    for (int t = 1; t <= kTeamCount; ++t) {
+        TeamDiffCount count{t};
+        for (int p = 1; p <= playerCount(t); ++p) {
+            const Slot& s = slots[static_cast<std::size_t>(keyBaseOf(t) + p)];
+            const int other = partner[static_cast<std::size_t>(s.key)];
+            const Slot& to = other == 0 ? s : slots[static_cast<std::size_t>(other)];
+            std::vector<DiffLine> lines;
+            diffPlayer(lines, a, b, s, to);
+            bool name = false;
+            bool ratings = false;
+            for (const CsvColumn& column : kCsvColumns) {
+                if (column.field < RosterField::number ||
+                    fieldText(a, s.place, column) == fieldText(b, to.place, column)) {
+                    continue;
+                }
+                name = name || column.field == RosterField::firstName ||
+                       column.field == RosterField::lastName;
+                ratings = ratings || column.field == RosterField::hand ||
+                          column.field == RosterField::rating;
+            }
+            count.players += other != 0 || !lines.empty() ? 1 : 0;
+            count.names += name ? 1 : 0;
+            count.ratings += ratings ? 1 : 0;
+            // A swap within the team is one swap of the team.
+            const bool sameTeam = other != 0 && to.place.team == t;
+            count.swaps += other != 0 && (!sameTeam || other > s.key) ? 1 : 0;
+            summary.total.swaps += other > s.key ? 1 : 0;
+        }
+        if (count.players > 0) {
+            summary.total.players += count.players;
+            summary.total.names += count.names;
+            summary.total.ratings += count.ratings;
+            summary.teams.push_back(count);
+        }
+    }
+    std::vector<DiffLine> rest;
+    diffOutsideTeams(rest, a, b);
+    summary.otherLines = static_cast<int>(rest.size());
+    return summary;
 }
 
 }  // namespace rink

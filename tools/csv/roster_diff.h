@@ -31,4 +31,22 @@ struct DiffLine {
 // same byte for byte.
 std::vector<DiffLine> diffRosters(const RosterDatabase& a, const RosterDatabase& b);
 
+// The same differences counted team by team: the players who differ in
+// anything, of them those whose name, and those whose hand or ratings
+// differ, and the swaps that moved a player of the team (each swap counted
+// once in the total). A player is counted in the team of his slot in `a`.
+struct TeamDiffCount {
+    int team = 0;  // 0 in the total
+    int players = 0;
+    int names = 0;
+    int ratings = 0;
+    int swaps = 0;
+};
+struct DiffSummary {
+    std::vector<TeamDiffCount> teams;  // only the teams that differ, in order
+    TeamDiffCount total;
+    int otherLines = 0;  // differences of the records and lengths beyond the teams
+};
+DiffSummary summarizeDiff(const RosterDatabase& a, const RosterDatabase& b);
+
 }  // namespace rink
