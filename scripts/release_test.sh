@@ -51,7 +51,7 @@ grep -qF "$windows.zip" <<<"$readme" || fail "README.txt does not name $windows.
 ! grep -q 'VERSION' <<<"$readme" || fail "README.txt names no version but VERSION"
 for part in 'rinkwrt-csv export C:' 'rinkwrt-csv import C:' '--dry-run' 'rinkwrt-csv diff C:' \
     '--bom' 'rinkwrt-csv backups C:' 'rinkwrt-csv restore C:' RINKBAK RINKWRT.JNL RINKWRT.REC \
-    'mount c' 'double-click' rinkwrt.txt; do
+    RINKWRT.LCK 'mount c' 'double-click' rinkwrt.txt; do
     grep -qF -- "$part" <<<"$readme" || fail "README.txt lacks \"$part\""
 done
 keys=$(sed -n '/^\.SH KEY LIST/,/^\.SH [^K]/p' docs/man/rinkwrt.1 | awk 'tp { print; tp = 0 } /^\.TP$/ { tp = 1 }' |
@@ -87,7 +87,7 @@ for text in "$lin/share/doc/rinkwright/README" "$work/deb/usr/share/doc/rinkwrig
     [ -s "$text" ] || fail "$name is missing"
     ! grep -nE 'build/|scripts/|\.md\b|```|`|\*\*' "$text" >"$log" ||
         fail "$name holds the repository's paths or Markdown"
-    for part in 'rinkwrt-csv export' 'rinkwrt-csv restore' RINKBAK RINKWRT.REC 'mount c'; do
+    for part in 'rinkwrt-csv export' 'rinkwrt-csv restore' RINKBAK RINKWRT.REC RINKWRT.LCK 'mount c'; do
         grep -qF -- "$part" "$text" || fail "$name lacks \"$part\""
     done
 done
