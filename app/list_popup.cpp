@@ -81,6 +81,50 @@ std::size_t firstShowing(std::size_t current, std::size_t first, std::size_t row
     return current >= first + rows ? current + 1 - rows : first;
 }
 
+// A letter (or a blank after letters) typed to jump to the line it starts;
+// true when the key was one. Any other key ends what was typed.
+bool typedJump(const ListPopup& list, std::uint8_t code, std::string& typed, ListView& view,
+               std::size_t last) {
+    const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+    // A blank after letters goes on with them ("NY R"), where a line has it.
+    if (code == ' ' && !typed.empty() && list.jump && list.jump(typed + ' ')) {
+        typed.push_back(' ');
+        return true;
+    }
+    if (letter && list.jump) {
+        typed.push_back(static_cast<char>(code));
+        std::optional<std::size_t> to = list.jump(typed);
+        if (!to) {
+            typed = std::string(1, static_cast<char>(code));
+            to = list.jump(typed);
+        }
+        if (to) {
+            view.current = std::min(*to, last);
+        }
+        return true;
+    }
+    typed.clear();
+    return false;
+}
+
+// An arrow, page or end key's move of the current line.
+void moveByScan(std::uint8_t scan, std::size_t rows, std::size_t last, ListView& view) {
+    const std::size_t page = rows > 1 ? rows - 1 : 1;
+    if (scan == kUpScan && view.current > 0) {
+        --view.current;
+    } else if (scan == kDownScan && view.current < last) {
+        ++view.current;
+    } else if (scan == kPageUpScan) {
+        view.current = view.current > page ? view.current - page : 0;
+    } else if (scan == kPageDownScan) {
+        view.current = std::min(view.current + page, last);
+    } else if (scan == kHomeScan) {
+        view.current = 0;
+    } else if (scan == kEndScan) {
+        view.current = last;
+    }
+}
+
 }  // namespace
 
 std::optional<std::size_t> chooseFromList(Console& console, MouseSample& sample,
@@ -131,43 +175,13 @@ std::optional<std::size_t> chooseFromList(Console& console, MouseSample& sample,
         if (code == kEnterKey && !list.lines.empty()) {
             return view.current;
         }
-        const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
-        // A blank after letters goes on with them ("NY R"), where a line has it.
-        if (code == ' ' && !typed.empty() && list.jump && list.jump(typed + ' ')) {
-            typed.push_back(' ');
+        if (typedJump(list, code, typed, view, last)) {
             continue;
         }
-        if (letter && list.jump) {
-            typed.push_back(static_cast<char>(code));
-            std::optional<std::size_t> to = list.jump(typed);
-            if (!to) {
-                typed = std::string(1, static_cast<char>(code));
-                to = list.jump(typed);
-            }
-            if (to) {
-                view.current = std::min(*to, last);
-            }
-            continue;
-        }
-        typed.clear();
         if (code != kExtendedKey) {
             continue;
         }
-        const std::uint8_t scan = readKey(console);
-        const std::size_t page = rows > 1 ? rows - 1 : 1;
-        if (scan == kUpScan && view.current > 0) {
-            --view.current;
-        } else if (scan == kDownScan && view.current < last) {
-            ++view.current;
-        } else if (scan == kPageUpScan) {
-            view.current = view.current > page ? view.current - page : 0;
-        } else if (scan == kPageDownScan) {
-            view.current = std::min(view.current + page, last);
-        } else if (scan == kHomeScan) {
-            view.current = 0;
-        } else if (scan == kEndScan) {
-            view.current = last;
-        }
+        moveByScan(readKey(console), rows, last, view);
     }
 }
 

@@ -256,34 +256,13 @@ int failStartup(EditorState& state) {
     return failStartup(state.console);
 }
 
-}  // namespace
-
-void drawFirstScreen(EditorState& state) {
-    state.view = ViewState{};
-    state.flags.statusMessageShown = false;
-    state.repeat = ArrowRepeat{};
-    // What was loaded is what `modified` compares with until the first save.
-    state.history = History{};
-    markSaved(state.history, state.db);
-    fitScreenRows(state);
-    drawScreenFrame(screenOf(state));
-    drawTable(screenOf(state), state.view.keyBase + 1);
-    mouseShow(state.console);
-    highlightSelected(screenOf(state));
-}
-
-int runEditor(EditorState& state, int argc, const char* const* argv) {
+// The usual questions of a command-line program, and the options. The exit
+// status when the run ends here.
+std::optional<int> takeCommandLine(EditorState& state, int argc, const char* const* argv,
+                                   std::string_view program) {
     Console& console = state.console;
-    const std::string_view program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-
-    state.flags.modified = false;
-    clearScreen(console);
-    printBanner(console);
-    setTextColour(console, 7);
-    state.flags.advanceMode = AdvanceMode::none;
-
-    // The usual questions of a command-line program are answered before any
-    // driver or file is touched; a directory of that name is given as ./--help.
+    // They are answered before any driver or file is touched; a directory
+    // of that name is given as ./--help.
     const CommandLine line = commandLineOf(argc, argv);
     if (line.help || line.version) {
         writeUsage(console, program);
@@ -300,7 +279,11 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     state.dataDir = dataDirFrom(line.operands);
     state.saves.makeBackups = !line.noBackup;
     state.saves.keep = line.keep;
+    return std::nullopt;
+}
 
+// The screen and the mouse the session needs; the exit status when one is missing.
+std::optional<int> checkDevices(Console& console) {
     if (const std::string refusal = console.display->displayRefusal(); !refusal.empty()) {
         writeFailure(console, refusal);
         return failStartup(console);
@@ -309,9 +292,14 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         writeFailure(console, "Mouse driver not installed.");
         return failStartup(console);
     }
-    state.view.top = 1;
-    state.swap = PendingSwap{};
+    return std::nullopt;
+}
 
+// The game's lock, a save cut short seen to, and the files loaded; the exit
+// status when the start fails. `recovered` is the journal's line, if any.
+std::optional<int> lockRecoverAndLoad(EditorState& state, std::string_view program,
+                                      std::string& recovered) {
+    Console& console = state.console;
     // The game's lock comes before anything of the session is read or
     // written, so that no other writer's save can be half done under the
     // load: a journal beside a lock another holds is his save under way,
@@ -337,7 +325,7 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         writeFailure(console, "RINKWRT.JNL holds an interrupted save that could not be finished");
         return failStartup(state);
     }
-    const std::string recovered = recoveryLine(recovery, state.dataDir, *state.fileOps);
+    recovered = recoveryLine(recovery, state.dataDir, *state.fileOps);
     if (!recovered.empty()) {
         writeLine(console, recovered);
         flushPlainText(console);  // stays on the terminal under the full screen
@@ -364,7 +352,13 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
             writeFailure(console, twinsFailure(state));
             return failStartup(state);
     }
+    return std::nullopt;
+}
 
+// The session on the full screen, until the user leaves; the exit status
+// when a reader declines to start.
+std::optional<int> runFullScreen(EditorState& state, const std::string& recovered) {
+    Console& console = state.console;
     // The full-screen session starts only now, so that the start-up lines
     // never flash by and a failure stays readable on the normal screen.
     beginFullScreen(console);
@@ -399,7 +393,39 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
         }
         mainLoop(state);
     }
+    return std::nullopt;
+}
 
+// A save that failed and could not be undone: what the files are, and the way out.
+void writeTornPairLines(EditorState& state) {
+    Console& console = state.console;
+    FileOps& ops = *state.fileOps;
+    const std::string dir = state.dataDir.empty() ? std::string(".") : state.dataDir;
+    writeLine(console,
+              "Write error! ATT.DB and KEY.DB are half saved: the old bytes could not be put");
+    // Without the mark (a disk that took no new file either) the next
+    // start finishes the save; without a journal (a directory that
+    // takes none) only a generation is left to go back to.
+    if (ops.exists(resolveDataFile(state.dataDir, kTornMarkName, ops))) {
+        writeSystemText(console,
+                        "back. The next start asks which pair to keep (or run: "
+                        "rinkwrt-csv recover " +
+                            dir + " --undo).");
+    } else if (ops.exists(journalPath(state.dataDir, ops))) {
+        writeSystemText(console,
+                        "back. The next start finishes the save (or run: "
+                        "rinkwrt-csv recover " +
+                            dir + " --undo for the pair before it).");
+    } else {
+        writeSystemText(console, "back, and no journal holds them: run rinkwrt-csv restore " + dir +
+                                     " for the newest generation.");
+    }
+    lineEnd(console);
+}
+
+// The lines left on the terminal after the session.
+int writeClosingLines(EditorState& state, const std::string& recovered) {
+    Console& console = state.console;
     mouseHide(console);
     endFullScreen(console);
     clearScreen(console);
@@ -408,36 +434,58 @@ int runEditor(EditorState& state, int argc, const char* const* argv) {
     if (!recovered.empty()) {
         writeLine(console, recovered);
     }
-    // A save that failed and could not be undone: what the files are, and
-    // the way out.
     if (state.saves.pairTorn) {
-        const std::string dir = state.dataDir.empty() ? std::string(".") : state.dataDir;
-        writeLine(console,
-                  "Write error! ATT.DB and KEY.DB are half saved: the old bytes could not be put");
-        // Without the mark (a disk that took no new file either) the next
-        // start finishes the save; without a journal (a directory that
-        // takes none) only a generation is left to go back to.
-        if (ops.exists(resolveDataFile(state.dataDir, kTornMarkName, ops))) {
-            writeSystemText(console,
-                            "back. The next start asks which pair to keep (or run: "
-                            "rinkwrt-csv recover " +
-                                dir + " --undo).");
-        } else if (ops.exists(journalPath(state.dataDir, ops))) {
-            writeSystemText(console,
-                            "back. The next start finishes the save (or run: "
-                            "rinkwrt-csv recover " +
-                                dir + " --undo for the pair before it).");
-        } else {
-            writeSystemText(console, "back, and no journal holds them: run rinkwrt-csv restore " +
-                                         dir + " for the newest generation.");
-        }
-        lineEnd(console);
+        writeTornPairLines(state);
     } else if (!state.writeFailure.empty()) {
         writeLine(console, state.writeFailure);
     }
     writeLine(console, "No bubbles.");
     flushPlainText(console);
     return 0;
+}
+
+}  // namespace
+
+void drawFirstScreen(EditorState& state) {
+    state.view = ViewState{};
+    state.flags.statusMessageShown = false;
+    state.repeat = ArrowRepeat{};
+    // What was loaded is what `modified` compares with until the first save.
+    state.history = History{};
+    markSaved(state.history, state.db);
+    fitScreenRows(state);
+    drawScreenFrame(screenOf(state));
+    drawTable(screenOf(state), state.view.keyBase + 1);
+    mouseShow(state.console);
+    highlightSelected(screenOf(state));
+}
+
+int runEditor(EditorState& state, int argc, const char* const* argv) {
+    Console& console = state.console;
+    const std::string_view program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+
+    state.flags.modified = false;
+    clearScreen(console);
+    printBanner(console);
+    setTextColour(console, 7);
+    state.flags.advanceMode = AdvanceMode::none;
+
+    if (const std::optional<int> ended = takeCommandLine(state, argc, argv, program)) {
+        return *ended;
+    }
+    if (const std::optional<int> ended = checkDevices(console)) {
+        return *ended;
+    }
+    state.view.top = 1;
+    state.swap = PendingSwap{};
+    std::string recovered;
+    if (const std::optional<int> ended = lockRecoverAndLoad(state, program, recovered)) {
+        return *ended;
+    }
+    if (const std::optional<int> ended = runFullScreen(state, recovered)) {
+        return *ended;
+    }
+    return writeClosingLines(state, recovered);
 }
 
 }  // namespace rink

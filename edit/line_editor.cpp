@@ -189,6 +189,44 @@ bool inputWaiting(Console& console) {
     return fieldInputAvailable(console) || pressPending(console);
 }
 
+// The field's next input, when no key is pending (or Enter waits for more
+// of a paste): a pasted key only where the field takes it, and a key that
+// leaves from behind the size notice cancels.
+void takeFieldInput(Console& console, Field& f, int& pendingKey, bool& cancelled) {
+    if ((pendingKey == kNoKey || pendingKey == kEnter) && fieldInputAvailable(console)) {
+        const QueuedKey next = readFieldInput(console);
+        if (!next.pasted || pasteTypes(f, next.code)) {
+            pendingKey = next.code;
+        }
+        if (!next.pasted && leavesFromBehindNotice(console, pendingKey)) {
+            pendingKey = kNoKey;
+            cancelled = true;
+        }
+    }
+}
+
+// The pending key's work on the field: typed, erased, the second code of
+// an extended key, or Esc.
+void applyFieldKey(Console& console, Field& f, int& pendingKey, bool& cancelled) {
+    if (pendingKey != kNoKey && takesKey(f, pendingKey)) {
+        typeKey(f, pendingKey);
+    }
+
+    if (pendingKey == kBackspace && f.column() > f.startColumn) {
+        removeAt(f, f.position() - 1, f.column() - 1);
+    }
+
+    if (pendingKey == kExtended) {
+        // The second code follows the first at once.
+        pendingKey = readKey(console);
+        extendedKey(f, pendingKey);
+    }
+
+    if (pendingKey == kEsc) {
+        cancelled = true;
+    }
+}
+
 }  // namespace
 
 FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_t firstKey) {
@@ -214,16 +252,7 @@ FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_
     int pendingKey = firstKey == 0 ? kNoKey : firstKey;
 
     for (;;) {
-        if ((pendingKey == kNoKey || pendingKey == kEnter) && fieldInputAvailable(console)) {
-            const QueuedKey next = readFieldInput(console);
-            if (!next.pasted || pasteTypes(f, next.code)) {
-                pendingKey = next.code;
-            }
-            if (!next.pasted && leavesFromBehindNotice(console, pendingKey)) {
-                pendingKey = kNoKey;
-                cancelled = true;
-            }
-        }
+        takeFieldInput(console, f, pendingKey, cancelled);
 
         mousePoll(console, result.pointer);
         const bool clicked = result.pointer.leftPressed != 0 || result.pointer.rightPressed != 0;
@@ -231,23 +260,7 @@ FieldResult editField(Console& console, int maxLength, bool numeric, std::uint8_
             cancelled = true;  // the caller acts on the click; this pass still runs out
         }
 
-        if (pendingKey != kNoKey && takesKey(f, pendingKey)) {
-            typeKey(f, pendingKey);
-        }
-
-        if (pendingKey == kBackspace && f.column() > f.startColumn) {
-            removeAt(f, f.position() - 1, f.column() - 1);
-        }
-
-        if (pendingKey == kExtended) {
-            // The second code follows the first at once.
-            pendingKey = readKey(console);
-            extendedKey(f, pendingKey);
-        }
-
-        if (pendingKey == kEsc) {
-            cancelled = true;
-        }
+        applyFieldKey(console, f, pendingKey, cancelled);
 
         if (pendingKey != kEnter) {
             pendingKey = kNoKey;

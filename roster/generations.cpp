@@ -282,27 +282,20 @@ bool renumber(Home& home, char separator, FileOps& ops) {
     return ops.flushDirectory(home.path) && moved;
 }
 
-bool keepFiles(const std::string& dataDir, std::span<const GenerationFile> files, MadeBy madeBy,
-               std::int64_t time, int keep, FileOps& ops) {
-    const char separator = separatorOf(dataDir);
-    Home home = scanHome(dataDir, ops);
-    const bool made = !home.listed;
-    if (made && !ops.makeDirectory(withoutSeparator(home.path))) {
-        return false;
-    }
-    // What a crash left half made or half removed is nobody's generation.
-    for (const std::string& part : home.parts) {
-        removeWhole(ops, part);
-    }
-
-    // NEW~, or NEW~1..NEW~9 where something not ours has that name.
+// NEW~, or NEW~1..NEW~9 where something not ours has that name.
+std::string partNameIn(const Home& home) {
     std::string partName(kBeingMade);
     for (char spare = '1'; spare <= '9' && std::find(home.others.begin(), home.others.end(),
                                                      partName) != home.others.end();
          ++spare) {
         partName = std::string(kBeingMade) + spare;
     }
-    const std::string part = within(home.path, partName, separator);
+    return partName;
+}
+
+// The generation's files and its information, written whole into `part`.
+bool writePart(const std::string& part, std::span<const GenerationFile> files, MadeBy madeBy,
+               std::int64_t time, FileOps& ops) {
     std::ostringstream info;
     info << kInfoMagic << '\n' << madeByText(madeBy) << '\n' << time << '\n';
     const std::string infoText = info.str();
@@ -311,39 +304,23 @@ bool keepFiles(const std::string& dataDir, std::span<const GenerationFile> files
         written = written && fileOfOurs(file.name) && file.bytes != nullptr &&
                   writeWhole(ops, part + std::string(file.name), *file.bytes);
     }
-    written = written &&
-              writeWhole(ops, part + std::string(kInfo), Bytes(infoText.begin(), infoText.end())) &&
-              ops.flushDirectory(part);
+    return written &&
+           writeWhole(ops, part + std::string(kInfo), Bytes(infoText.begin(), infoText.end())) &&
+           ops.flushDirectory(part);
+}
 
-    // The first ever is the original; the others are numbered on from the
-    // newest, past any name that is not ours.
+int newestNumber(const Home& home) {
     int newest = 0;
     for (const Generation& g : home.ours) {
         newest = std::max(newest, g.number);
     }
-    const bool first = home.ours.empty() && !home.originalTaken;
-    int number = first ? 0 : freeNumber(newest + 1, home.taken);
-    if (written && number > kLastNumber) {
-        written = renumber(home, separator, ops);
-        home = scanHome(dataDir, ops);
-        newest = 0;
-        for (const Generation& g : home.ours) {
-            newest = std::max(newest, g.number);
-        }
-        number = freeNumber(newest + 1, home.taken);
-    }
-    const std::string name = first ? std::string(kOriginal) : numberedName(kNumbered, number);
-    // The directory of generations, when it is new, is a name in the data
-    // directory that must last too.
-    if (!written || number > kLastNumber ||
-        !ops.renameDirectory(withoutSeparator(part), home.path + name) ||
-        !ops.flushDirectory(home.path) || (made && !ops.flushDirectory(dataDir))) {
-        removeWhole(ops, part);
-        return false;
-    }
+    return newest;
+}
 
-    // The oldest numbered ones past the limit, each first renamed out of the
-    // way so that none is ever seen half removed.
+// The oldest numbered generations past the limit, each first renamed out
+// of the way so that none is ever seen half removed.
+void removeOldest(const std::string& dataDir, const Home& home, char separator, int keep,
+                  FileOps& ops) {
     int numbered = 0;
     bool removed = false;
     for (const Generation& g : listGenerations(dataDir, ops)) {
@@ -365,6 +342,44 @@ bool keepFiles(const std::string& dataDir, std::span<const GenerationFile> files
     if (removed) {
         ops.flushDirectory(home.path);
     }
+}
+
+bool keepFiles(const std::string& dataDir, std::span<const GenerationFile> files, MadeBy madeBy,
+               std::int64_t time, int keep, FileOps& ops) {
+    const char separator = separatorOf(dataDir);
+    Home home = scanHome(dataDir, ops);
+    const bool made = !home.listed;
+    if (made && !ops.makeDirectory(withoutSeparator(home.path))) {
+        return false;
+    }
+    // What a crash left half made or half removed is nobody's generation.
+    for (const std::string& part : home.parts) {
+        removeWhole(ops, part);
+    }
+
+    const std::string part = within(home.path, partNameIn(home), separator);
+    bool written = writePart(part, files, madeBy, time, ops);
+
+    // The first ever is the original; the others are numbered on from the
+    // newest, past any name that is not ours.
+    const bool first = home.ours.empty() && !home.originalTaken;
+    int number = first ? 0 : freeNumber(newestNumber(home) + 1, home.taken);
+    if (written && number > kLastNumber) {
+        written = renumber(home, separator, ops);
+        home = scanHome(dataDir, ops);
+        number = freeNumber(newestNumber(home) + 1, home.taken);
+    }
+    const std::string name = first ? std::string(kOriginal) : numberedName(kNumbered, number);
+    // The directory of generations, when it is new, is a name in the data
+    // directory that must last too.
+    if (!written || number > kLastNumber ||
+        !ops.renameDirectory(withoutSeparator(part), home.path + name) ||
+        !ops.flushDirectory(home.path) || (made && !ops.flushDirectory(dataDir))) {
+        removeWhole(ops, part);
+        return false;
+    }
+
+    removeOldest(dataDir, home, separator, keep, ops);
     return true;
 }
 

@@ -183,6 +183,40 @@ Recovery damagedJournal(const std::string& dataDir, FileOps& ops, bool mayWrite,
     return Recovery::discarded;
 }
 
+// The pair the journal holds (before the save with `back`, as saved
+// without) written into the files wherever they differ, and the journal
+// then removed.
+Recovery writePair(FileOps& ops, const std::string& dataDir, const std::string& path,
+                   const std::string& mark, DataFile& att, DataFile& key, const Journal& j,
+                   FileFit attFit, FileFit keyFit, bool back) {
+    // A file to be written that will not take the writes (a read-only one):
+    // neither file is written then.
+    const auto needsWrite = [&](const DataFile& file, const JournalFile& part, FileFit fit) {
+        // A file the save made longer keeps its length: none is shortened.
+        return back ? !std::equal(part.oldBytes.begin(), part.oldBytes.end(), file.content.begin())
+                    : fit == FileFit::between;
+    };
+    const bool attWrite = needsWrite(att, j.att, attFit);
+    const bool keyWrite = needsWrite(key, j.key, keyFit);
+    if ((attWrite && !att.writable) || (keyWrite && !key.writable)) {
+        return Recovery::failed;
+    }
+    for (auto [file, part, write] :
+         {std::tuple{&att, &j.att, attWrite}, {&key, &j.key, keyWrite}}) {
+        if (write && !writeFromStart(ops, *file, back ? part->oldBytes : part->bytes)) {
+            return Recovery::failed;
+        }
+    }
+    att.handle.close();
+    key.handle.close();
+    // Both files hold the pair now; a journal that stays (a directory that
+    // has become read-only) is no reason to keep the editor from starting.
+    if (!removeJournal(ops, dataDir, path, mark)) {
+        return back ? Recovery::failed : Recovery::notRemoved;
+    }
+    return back ? Recovery::rolledBack : Recovery::finished;
+}
+
 // Recovery, writing when mayWrite is set and otherwise only telling what
 // it would do.
 Recovery recover(const std::string& dataDir, FileOps& ops, bool mayWrite, RecoveryChoice choice) {
@@ -251,32 +285,7 @@ Recovery recover(const std::string& dataDir, FileOps& ops, bool mayWrite, Recove
         key.handle.close();
         return removeJournal(ops, dataDir, path, mark) ? Recovery::kept : Recovery::failed;
     }
-    // A file to be written that will not take the writes (a read-only one):
-    // neither file is written then.
-    const auto needsWrite = [&](const DataFile& file, const JournalFile& part, FileFit fit) {
-        // A file the save made longer keeps its length: none is shortened.
-        return back ? !std::equal(part.oldBytes.begin(), part.oldBytes.end(), file.content.begin())
-                    : fit == FileFit::between;
-    };
-    const bool attWrite = needsWrite(att, j.att, attFit);
-    const bool keyWrite = needsWrite(key, j.key, keyFit);
-    if ((attWrite && !att.writable) || (keyWrite && !key.writable)) {
-        return Recovery::failed;
-    }
-    for (auto [file, part, write] :
-         {std::tuple{&att, &j.att, attWrite}, {&key, &j.key, keyWrite}}) {
-        if (write && !writeFromStart(ops, *file, back ? part->oldBytes : part->bytes)) {
-            return Recovery::failed;
-        }
-    }
-    att.handle.close();
-    key.handle.close();
-    // Both files hold the pair now; a journal that stays (a directory that
-    // has become read-only) is no reason to keep the editor from starting.
-    if (!removeJournal(ops, dataDir, path, mark)) {
-        return back ? Recovery::failed : Recovery::notRemoved;
-    }
-    return back ? Recovery::rolledBack : Recovery::finished;
+    return writePair(ops, dataDir, path, mark, att, key, j, attFit, keyFit, back);
 }
 
 }  // namespace

@@ -266,6 +266,108 @@ void writeTornMark(FileOps& ops, const std::string& dataDir) {
     }
 }
 
+// Both files are open and checked before either is written: an exchange
+// moves ratings in ATT.DB and the identity in KEY.DB, so a new ATT.DB
+// beside an old KEY.DB would give players the wrong ratings. `differs`
+// tells whether either is other than loaded or last saved; the result is
+// the save's when it stops here.
+std::optional<SaveResult> openBothChecked(DataFiles& files, SaveSession& session,
+                                          const std::optional<DiskState>& accepted, FileOps& ops,
+                                          OpenHandle& att, OpenHandle& key, Found& attNow,
+                                          Found& keyNow, bool& differs) {
+    const Check attCheck = openChecked(ops, files.attPath, files.att, att, attNow);
+    if (attCheck == Check::failed) {
+        return SaveResult::writeFailed;
+    }
+    const Check keyCheck = openChecked(ops, files.keyPath, files.key, key, keyNow);
+    if (keyCheck == Check::failed) {
+        return SaveResult::writeFailed;
+    }
+    differs = attCheck != Check::same || keyCheck != Check::same;
+    if (differs) {
+        session.changed = {attCheck != Check::same, keyCheck != Check::same,
+                           attCheck != Check::refused && keyCheck != Check::refused};
+        DiskState now{attNow.identity, keyNow.identity, std::move(attNow.content),
+                      std::move(keyNow.content)};
+        if (!session.changed.writable) {
+            return SaveResult::changedOnDisk;
+        }
+        if (accepted != now) {
+            session.warnedAbout = std::move(now);
+            return SaveResult::changedOnDisk;
+        }
+        attNow.content = std::move(now.attBytes);
+        keyNow.content = std::move(now.keyBytes);
+    }
+    return std::nullopt;
+}
+
+// The files as they were, kept as a generation before the first save of
+// the run that changes a byte of them: what the disk holds now, which is
+// what was loaded unless the user wrote over another program's change.
+// False when they could not be kept.
+bool keepFirstGeneration(const DataFiles& files, SaveSession& session, const FileImage& attBytes,
+                         const FileImage& keyBytes, const Found& attNow, const Found& keyNow,
+                         FileOps& ops) {
+    const bool changesBytes = afterSave(attBytes, attNow.content) != attNow.content ||
+                              afterSave(keyBytes, keyNow.content) != keyNow.content;
+    if (session.makeBackups && !session.generationKept && changesBytes) {
+        if (!keepGeneration(files.dataDir, attNow.content, keyNow.content, session.madeBy,
+                            static_cast<std::int64_t>(std::time(nullptr)), session.keep, ops)) {
+            session.goWithoutBackups = true;
+            return false;
+        }
+        session.generationKept = true;
+    }
+    return true;
+}
+
+// The journal of the save, before either file is written. `journaled`
+// tells whether there is one; the result is the save's when it stops here.
+std::optional<SaveResult> journalTheSave(const DataFiles& files, SaveSession& session,
+                                         const std::string& journal, const Journal& parts,
+                                         FileOps& ops, bool& journaled) {
+    switch (writeJournal(ops, journal, resolveDataFile(files.dataDir, kJournalPartName, ops),
+                         files.dataDir, encodeJournal(parts))) {
+        case JournalWrite::written:
+            journaled = true;
+            break;
+        case JournalWrite::refused:
+            // Without a journal a save cut short can leave the pair out of
+            // step: the user is told once, and the next save goes on.
+            if (!std::exchange(session.journalRefusalTold, true)) {
+                return SaveResult::journalRefused;
+            }
+            break;
+        case JournalWrite::failed:
+            return SaveResult::journalFailed;
+    }
+    return std::nullopt;
+}
+
+// A rewrite that failed (ATT.DB's unless `attDone`): the old bytes go back
+// at once, while the journal still covers both, after the mark.
+SaveResult putBackAfterFailure(DataFiles& files, SaveSession& session, const Journal& parts,
+                               const Found& attNow, const Found& keyNow, bool attDone,
+                               bool journaled, const std::string& journal, FileOps& ops) {
+    if (journaled) {
+        writeTornMark(ops, files.dataDir);
+    }
+    const bool attBack = putBack(ops, files.attPath, parts.att, attNow.identity, files.att);
+    const bool keyBack =
+        !attDone || putBack(ops, files.keyPath, parts.key, keyNow.identity, files.key);
+    // Old bytes that would not go back may still leave a whole pair:
+    // a write that failed after the last changed record. Files that were
+    // half saved before this save stay so, whatever went back: its
+    // journal and mark then stay for the next start to ask.
+    session.pairTorn = session.pairTorn || ((!attBack || !keyBack) && !wholeNow(ops, files, parts));
+    if (!session.pairTorn && journaled && ops.removeFile(journal)) {
+        ops.removeFile(resolveDataFile(files.dataDir, kTornMarkName, ops));
+        ops.flushDirectory(files.dataDir);
+    }
+    return SaveResult::writeFailed;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> attWritten(const RosterDatabase& db) {
@@ -318,39 +420,18 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
         return SaveResult::directoryMoved;
     }
 
-    // Both files are open and checked before either is written: an exchange
-    // moves ratings in ATT.DB and the identity in KEY.DB, so a new ATT.DB
-    // beside an old KEY.DB would give players the wrong ratings.
     OpenHandle att(ops);
     OpenHandle key(ops);
     Found attNow;
     Found keyNow;
-    const Check attCheck = openChecked(ops, files.attPath, files.att, att, attNow);
-    if (attCheck == Check::failed) {
-        return SaveResult::writeFailed;
-    }
-    const Check keyCheck = openChecked(ops, files.keyPath, files.key, key, keyNow);
-    if (keyCheck == Check::failed) {
-        return SaveResult::writeFailed;
-    }
-    if (attCheck != Check::same || keyCheck != Check::same) {
-        session.changed = {attCheck != Check::same, keyCheck != Check::same,
-                           attCheck != Check::refused && keyCheck != Check::refused};
-        DiskState now{attNow.identity, keyNow.identity, std::move(attNow.content),
-                      std::move(keyNow.content)};
-        if (!session.changed.writable) {
-            return SaveResult::changedOnDisk;
-        }
-        if (accepted != now) {
-            session.warnedAbout = std::move(now);
-            return SaveResult::changedOnDisk;
-        }
-        attNow.content = std::move(now.attBytes);
-        keyNow.content = std::move(now.keyBytes);
+    bool differs = false;
+    if (const std::optional<SaveResult> stop =
+            openBothChecked(files, session, accepted, ops, att, key, attNow, keyNow, differs)) {
+        return *stop;
     }
     // What this save has not yet done holds for the next one.
     auto stopped = [&](SaveResult result) {
-        if (attCheck != Check::same || keyCheck != Check::same) {
+        if (differs) {
             session.warnedAbout = std::move(accepted);
         }
         return result;
@@ -358,18 +439,8 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
 
     const FileImage attBytes = attImage(db);
     const FileImage keyBytes = keyImage(db);
-    // The files as they were, kept as a generation before the first save of
-    // the run that changes a byte of them: what the disk holds now, which is
-    // what was loaded unless the user wrote over another program's change.
-    const bool changesBytes = afterSave(attBytes, attNow.content) != attNow.content ||
-                              afterSave(keyBytes, keyNow.content) != keyNow.content;
-    if (session.makeBackups && !session.generationKept && changesBytes) {
-        if (!keepGeneration(files.dataDir, attNow.content, keyNow.content, session.madeBy,
-                            static_cast<std::int64_t>(std::time(nullptr)), session.keep, ops)) {
-            session.goWithoutBackups = true;
-            return stopped(SaveResult::backupFailed);
-        }
-        session.generationKept = true;
+    if (!keepFirstGeneration(files, session, attBytes, keyBytes, attNow, keyNow, ops)) {
+        return stopped(SaveResult::backupFailed);
     }
     if (!std::exchange(session.oldPartsCleared, true)) {
         removeOldBackupParts(ops, files.dataDir);
@@ -383,20 +454,9 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
     const Journal parts{journalPart(attNow.identity, attNow.content, attBytes.bytes),
                         journalPart(keyNow.identity, keyNow.content, keyBytes.bytes)};
     bool journaled = false;
-    switch (writeJournal(ops, journal, resolveDataFile(files.dataDir, kJournalPartName, ops),
-                         files.dataDir, encodeJournal(parts))) {
-        case JournalWrite::written:
-            journaled = true;
-            break;
-        case JournalWrite::refused:
-            // Without a journal a save cut short can leave the pair out of
-            // step: the user is told once, and the next save goes on.
-            if (!std::exchange(session.journalRefusalTold, true)) {
-                return stopped(SaveResult::journalRefused);
-            }
-            break;
-        case JournalWrite::failed:
-            return stopped(SaveResult::journalFailed);
+    if (const std::optional<SaveResult> stop =
+            journalTheSave(files, session, journal, parts, ops, journaled)) {
+        return stopped(*stop);
     }
 
     // A failure from here on may leave the pair half written, and a torn
@@ -408,23 +468,8 @@ SaveResult writeDatabase(const RosterDatabase& db, DataFiles& files, SaveSession
     const bool keyDone = attDone && rewrite(ops, key, keyBytes, keyNow.content, files.key);
     if (!attDone || !keyDone) {
         key.close();
-        if (journaled) {
-            writeTornMark(ops, files.dataDir);
-        }
-        const bool attBack = putBack(ops, files.attPath, parts.att, attNow.identity, files.att);
-        const bool keyBack =
-            !attDone || putBack(ops, files.keyPath, parts.key, keyNow.identity, files.key);
-        // Old bytes that would not go back may still leave a whole pair:
-        // a write that failed after the last changed record. Files that were
-        // half saved before this save stay so, whatever went back: its
-        // journal and mark then stay for the next start to ask.
-        session.pairTorn =
-            session.pairTorn || ((!attBack || !keyBack) && !wholeNow(ops, files, parts));
-        if (!session.pairTorn && journaled && ops.removeFile(journal)) {
-            ops.removeFile(resolveDataFile(files.dataDir, kTornMarkName, ops));
-            ops.flushDirectory(files.dataDir);
-        }
-        return SaveResult::writeFailed;
+        return putBackAfterFailure(files, session, parts, attNow, keyNow, attDone, journaled,
+                                   journal, ops);
     }
     session.pairTorn = false;
     if (journaled && (!ops.removeFile(journal) || !ops.flushDirectory(files.dataDir))) {

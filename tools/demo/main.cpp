@@ -7,6 +7,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -135,10 +136,14 @@ int usage(std::string_view what) {
     return 2;
 }
 
-}  // namespace
+struct Options {
+    std::string dir;
+    std::uint32_t seed = 1;
+    bool force = false;
+};
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> args = rink::toolArguments(argc, argv);
+// The options and the directory; the exit status when the run ends here.
+std::optional<int> readOptions(const std::vector<std::string>& args, Options& options) {
     for (const std::string& arg : args) {
         if (arg == "--help") {
             return print(kUsage);
@@ -147,9 +152,6 @@ int main(int argc, char** argv) {
             return print(kVersion);
         }
     }
-    std::string dir;
-    std::uint32_t seed = 1;
-    bool force = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--seed") {
@@ -164,74 +166,111 @@ int main(int argc, char** argv) {
                 value > UINT32_MAX) {
                 return usage("--seed needs a number from 0 to 4294967295");
             }
-            seed = static_cast<std::uint32_t>(value);
+            options.seed = static_cast<std::uint32_t>(value);
         } else if (arg == "--force") {
-            force = true;
-        } else if (dir.empty() && !arg.empty() && arg[0] != '-') {
-            dir = arg;
+            options.force = true;
+        } else if (options.dir.empty() && !arg.empty() && arg[0] != '-') {
+            options.dir = arg;
         } else {
             return usage("unexpected argument");
         }
     }
-    if (dir.empty()) {
+    if (options.dir.empty()) {
         return usage("the directory DIR is missing");
     }
+    return std::nullopt;
+}
+
+// The directory, made when missing, and its name ended by a separator;
+// false, and said, when there is none.
+bool makeDirectory(std::string& dir) {
     std::error_code error;
     std::filesystem::create_directories(rink::pathFromUtf8(dir), error);
     if (error || !std::filesystem::is_directory(rink::pathFromUtf8(dir))) {
         std::fprintf(
             stderr, "rinkwrt-demo: cannot make the directory %s: %s\n", dir.c_str(),
             (error ? error : std::make_error_code(std::errc::not_a_directory)).message().c_str());
-        return 1;
+        return false;
     }
     if (dir.back() != '/' && dir.back() != kSeparator) {
         dir += kSeparator;
     }
-    if (!force) {
-        std::vector<std::string> found;
-        for (const char* name : {"ATT.DB", "KEY.DB"}) {
-            if (!findNamed(dir, name, found)) {
-                std::fprintf(stderr, "rinkwrt-demo: cannot read the directory %s\n", dir.c_str());
-                return 1;
-            }
-        }
-        for (const std::string& path : found) {
-            std::fprintf(stderr,
-                         "rinkwrt-demo: %s exists; it is left alone (--force writes over it)\n",
-                         path.c_str());
-        }
-        if (!found.empty()) {
-            return 1;
+    return true;
+}
+
+// Without --force, files of the game's names in any case are left alone;
+// true, and each said, when there are some (or the directory cannot be read).
+bool existingFilesLeft(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const char* name : {"ATT.DB", "KEY.DB"}) {
+        if (!findNamed(dir, name, found)) {
+            std::fprintf(stderr, "rinkwrt-demo: cannot read the directory %s\n", dir.c_str());
+            return true;
         }
     }
-    // Over the names that are there, whatever their case, so that a new
-    // ATT.DB never stands beside the user's att.db; each file is renamed
-    // into place whole, which replaces a link at the name, never its target.
-    rink::FileOps& ops = rink::systemFileOps();
-    const rink::demo::DemoFiles files = rink::demo::makeDemoDatabase(seed);
-    // Two names for one file: a new ATT.DB would stand beside both.
+    for (const std::string& path : found) {
+        std::fprintf(stderr, "rinkwrt-demo: %s exists; it is left alone (--force writes over it)\n",
+                     path.c_str());
+    }
+    return !found.empty();
+}
+
+// Two names for one file: a new ATT.DB would stand beside both. True, and
+// said, when there are.
+bool caseTwinsThere(const std::string& dir, rink::FileOps& ops) {
     for (const std::string_view name : {"ATT.DB", "KEY.DB"}) {
         const std::vector<std::string> twins = rink::caseTwins(dir, name, ops);
         if (!twins.empty()) {
             std::fprintf(stderr, "rinkwrt-demo: %s in %s; nothing written\n",
                          rink::caseTwinsText(twins, name).c_str(), dir.c_str());
-            return 1;
+            return true;
         }
+    }
+    return false;
+}
+
+// Written over, files an editor or a tool holds would change under it:
+// the game's lock is held for the write, as every writer holds it. False,
+// and said, while another holds it.
+bool lockForForce(const std::string& dir, rink::FileOps& ops, rink::GameLock& lock) {
+    if (!rink::gameFilesIn(dir, ops)) {
+        return true;
+    }
+    lock = rink::GameLock(ops, dir, rink::thisProcessAs("rinkwrt-demo"));
+    if (lock.state() == rink::LockState::held) {
+        const std::string held = rink::heldText(lock.holder(), rink::systemHostName(),
+                                                static_cast<std::int64_t>(std::time(nullptr)));
+        std::fprintf(stderr, "rinkwrt-demo: %s: %s; nothing written\n", dir.c_str(), held.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const std::optional<int> ended = readOptions(rink::toolArguments(argc, argv), options)) {
+        return *ended;
+    }
+    std::string& dir = options.dir;
+    const bool force = options.force;
+    if (!makeDirectory(dir) || (!force && existingFilesLeft(dir))) {
+        return 1;
+    }
+    // Over the names that are there, whatever their case, so that a new
+    // ATT.DB never stands beside the user's att.db; each file is renamed
+    // into place whole, which replaces a link at the name, never its target.
+    rink::FileOps& ops = rink::systemFileOps();
+    const rink::demo::DemoFiles files = rink::demo::makeDemoDatabase(options.seed);
+    if (caseTwinsThere(dir, ops)) {
+        return 1;
     }
     const std::string att = rink::resolveDataFile(dir, "ATT.DB", ops);
     const std::string key = rink::resolveDataFile(dir, "KEY.DB", ops);
-    // Written over, files an editor or a tool holds would change under it:
-    // the game's lock is held for the write, as every writer holds it.
     rink::GameLock lock;
-    if (force && rink::gameFilesIn(dir, ops)) {
-        lock = rink::GameLock(ops, dir, rink::thisProcessAs("rinkwrt-demo"));
-        if (lock.state() == rink::LockState::held) {
-            const std::string held = rink::heldText(lock.holder(), rink::systemHostName(),
-                                                    static_cast<std::int64_t>(std::time(nullptr)));
-            std::fprintf(stderr, "rinkwrt-demo: %s: %s; nothing written\n", dir.c_str(),
-                         held.c_str());
-            return 1;
-        }
+    if (force && !lockForForce(dir, ops, lock)) {
+        return 1;
     }
     const std::string journal = rink::journalPath(dir, ops);
     const Kept kept = force ? keepWhatIsReplaced(dir, att, key, journal, ops) : Kept{};
