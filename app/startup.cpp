@@ -92,22 +92,6 @@ std::string dataDirFrom(const std::vector<std::string_view>& operands) {
     return dir;
 }
 
-// The newest generation beside the files, as the user finds it there:
-// "RINKBAK/GEN00012"; empty when there is none.
-std::string newestGeneration(const std::string& dataDir, FileOps& ops) {
-    const std::vector<Generation> generations = listGenerations(dataDir, ops);
-    if (generations.empty()) {
-        return {};
-    }
-    std::string dir = generations.front().directory;
-    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) {
-        dir.pop_back();
-    }
-    const std::size_t cut = dir.find_last_of("/\\");
-    return std::string(kGenerationsName) + "/" +
-           (cut == std::string::npos ? dir : dir.substr(cut + 1));
-}
-
 // What recovery did or found, in one line that start-up prints, the first
 // screen shows on the status row and the exit prints again; empty when
 // there is nothing to say.
@@ -132,7 +116,7 @@ std::string recoveryLine(Recovery recovery, const std::string& dataDir, FileOps&
         case Recovery::notAFile:
             return "RINKWRT.JNL is not a file; saves here cannot keep a journal.";
         case Recovery::damaged: {
-            const std::string generation = newestGeneration(dataDir, ops);
+            const std::string generation = newestGenerationName(dataDir, ops);
             // One line that fits the status row: the full story is in the manual.
             return "RINKWRT.JNL damaged, kept: pair may be torn; " +
                    (generation.empty() ? std::string("no generation to restore")

@@ -440,4 +440,18 @@ bool keepGenerationOf(const std::string& dataDir, std::span<const GenerationFile
     return keepFiles(dataDir, files, madeBy, time, keep, ops);
 }
 
+std::string newestGenerationName(const std::string& dataDir, FileOps& ops) {
+    const std::vector<Generation> generations = listGenerations(dataDir, ops);
+    if (generations.empty()) {
+        return {};
+    }
+    std::string dir = generations.front().directory;
+    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) {
+        dir.pop_back();
+    }
+    const std::size_t cut = dir.find_last_of("/\\");
+    return std::string(kGenerationsName) + "/" +
+           (cut == std::string::npos ? dir : dir.substr(cut + 1));
+}
+
 }  // namespace rink

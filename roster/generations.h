@@ -43,6 +43,10 @@ struct Generation {
 // last. Empty when there are none.
 std::vector<Generation> listGenerations(const std::string& dataDir, FileOps& ops);
 
+// The newest generation beside the files as the user finds it there,
+// "RINKBAK/GEN00012"; empty when there is none.
+std::string newestGenerationName(const std::string& dataDir, FileOps& ops);
+
 // Keeps the bytes of both files as the newest generation, whole or not at
 // all, and then lets go of the oldest numbered ones past `keep` (never the
 // original). False when it could not be made: the older generations are as

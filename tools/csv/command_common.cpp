@@ -32,26 +32,6 @@ std::string dataDirOf(const std::string& dir) {
 #endif
 }
 
-namespace {
-
-// The newest generation beside the files, as "RINKBAK/GEN00012"; empty
-// when there is none.
-std::string newestGeneration(const std::string& dir, FileOps& ops) {
-    const std::vector<Generation> generations = listGenerations(dataDirOf(dir), ops);
-    if (generations.empty()) {
-        return {};
-    }
-    std::string path = generations.front().directory;
-    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) {
-        path.pop_back();
-    }
-    const std::size_t cut = path.find_last_of("/\\");
-    return std::string(kGenerationsName) + "/" +
-           (cut == std::string::npos ? path : path.substr(cut + 1));
-}
-
-}  // namespace
-
 bool reportRecovery(const std::string& dir, Recovery recovery, Access access, std::ostream& err,
                     FileOps& ops) {
     const std::string where = std::string(kProgram) + printable(dir) + ": ";
@@ -83,7 +63,7 @@ bool reportRecovery(const std::string& dir, Recovery recovery, Access access, st
             err << where << "RINKWRT.JNL is not a file; saves here cannot keep a journal\n";
             return true;
         case Recovery::damaged: {
-            const std::string generation = newestGeneration(dir, ops);
+            const std::string generation = newestGenerationName(dataDirOf(dir), ops);
             err << where
                 << "RINKWRT.JNL is damaged and left as it is; ATT.DB and KEY.DB may be half saved"
                 << (generation.empty() ? std::string(" (no generation to restore)")
