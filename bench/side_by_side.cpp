@@ -57,7 +57,6 @@ constexpr int kVimLines = 679;  // 70 bytes a line: as large as both database fi
 constexpr int kVimLineLength = 69;
 constexpr int kSaves = 20;
 constexpr std::size_t kDatabaseBytes = 12480 + 35048;  // ATT.DB and KEY.DB
-constexpr double kTickMs = 10;  // what /proc/PID/stat counts CPU time in (USER_HZ 100)
 
 struct Figures {
     std::uint64_t firstScreen = 0;

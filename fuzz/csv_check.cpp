@@ -7,7 +7,7 @@
 
 #include "cp437/cp437_text.h"
 #include "roster/load.h"
-#include "tests/support/memory_file_ops.h"
+#include "support/memory_file_ops.h"
 #include "tools/csv/csv_input.h"
 #include "tools/csv/csv_reader.h"
 #include "tools/csv/formula_guard.h"

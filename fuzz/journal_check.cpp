@@ -7,7 +7,7 @@
 
 #include "roster/database.h"
 #include "roster/journal.h"
-#include "tests/support/memory_file_ops.h"
+#include "support/memory_file_ops.h"
 #include "tools/demo/demo_database.h"
 
 namespace rink::fuzz {

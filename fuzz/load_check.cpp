@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "roster/load.h"
-#include "tests/support/memory_file_ops.h"
+#include "support/memory_file_ops.h"
 
 namespace rink::fuzz {
 namespace {

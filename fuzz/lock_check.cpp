@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "roster/game_lock.h"
-#include "tests/support/memory_file_ops.h"
+#include "support/memory_file_ops.h"
 
 namespace rink::fuzz {
 namespace {

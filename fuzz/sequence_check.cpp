@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_reader.h"
+#include "support/input_cases.h"
 #include "terminal/sequence_grammar.h"
-#include "tests/support/input_cases.h"
 
 namespace rink::fuzz {
 namespace {

@@ -19,10 +19,10 @@
 #include "fuzz/fuzz_reader.h"
 #include "roster/load.h"
 #include "screen/layout.h"
+#include "support/input_cases.h"
+#include "support/memory_file_ops.h"
+#include "support/scripted_backend.h"
 #include "terminal/sequence_grammar.h"
-#include "tests/support/input_cases.h"
-#include "tests/support/memory_file_ops.h"
-#include "tests/support/scripted_backend.h"
 #include "tools/demo/demo_database.h"
 
 namespace rink::fuzz {

@@ -56,8 +56,8 @@ struct SaveSession {
     // The files as they stood when a save found them changed on disk: the
     // next save is the user's answer and writes over exactly these
     // contents, but over nothing that changed again since.
-    std::optional<DiskState> warnedAbout;
-    ChangedFiles changed;
+    std::optional<DiskState> warnedAbout{};
+    ChangedFiles changed{};
     // The user has been told that this directory takes no journal: saves
     // then go on without one.
     bool journalRefusalTold = false;

@@ -40,14 +40,16 @@ sources=$(list_sources "app console cp437 terminal windows roster screen edit to
 clang-format --dry-run -Werror $sources
 
 # Both builds are configured before anything is built: the lint reads their
-# compile commands.
+# compile commands. Every build here fails on a warning in the project's code
+# (RINKWRT_WERROR); a developer's own build only shows them.
 windows_build=()
 if [ "$mode" = full ]; then
     windows_build=(-DRINKWRT_WINDOWS_BUILD="$PWD/build-windows-test")
     cmake -S . -B build-windows-test --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-        -DCMAKE_BUILD_TYPE=Release -DRINKWRT_TESTS=ON >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DRINKWRT_TESTS=ON -DRINKWRT_WERROR=ON >/dev/null
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON "${windows_build[@]}" >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINKWRT_TESTS=ON -DRINKWRT_WERROR=ON \
+    "${windows_build[@]}" >/dev/null
 
 echo "== lint"
 # Every folder, the tests, fuzzers and benchmarks included; what builds only
@@ -60,8 +62,11 @@ if [ "$mode" = quick ]; then
     # The wine end-to-end tests have compile commands only beside a Windows build.
     lint_sources=$(grep -v '^tests/wine/' <<<"$lint_sources")
 fi
+# The lint is clang-tidy's checks: the compilers' warnings fail the builds
+# below, and a gcc-only warning flag must not be an error for clang here.
 # shellcheck disable=SC2086
-lint_out=$(printf '%s\n' $lint_sources | xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>&1 || true)
+lint_out=$(printf '%s\n' $lint_sources | xargs -P "$jobs" -n 4 clang-tidy -p build --quiet \
+    --extra-arg=-Wno-error 2>&1 || true)
 if [ "$mode" = full ]; then
     # The Windows sources, with the cross build's commands and the cross compiler's headers.
     windows_sources=$(list_sources "windows roster tests" 'windows/*.cpp' 'roster/*.cpp' 'tests/*.cpp' |
@@ -69,7 +74,7 @@ if [ "$mode" = full ]; then
     gcc_include=$(x86_64-w64-mingw32-g++-posix -print-file-name=include)
     # shellcheck disable=SC2086
     lint_out+=$(printf '%s\n' $windows_sources | xargs -P "$jobs" -n 4 clang-tidy -p build-windows-test \
-        --quiet --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \
+        --quiet --extra-arg=-Wno-error --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \
         --extra-arg=-isystem"$gcc_include/c++" --extra-arg=-isystem"$gcc_include/c++/x86_64-w64-mingw32" \
         --extra-arg=-isystem/usr/x86_64-w64-mingw32/include 2>&1 || true)
 fi
@@ -106,7 +111,8 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== the static build for the Linux archive, and the same tests on it"
-cmake -S . -B build-linux -DCMAKE_BUILD_TYPE=Release -DRINKWRT_TESTS=ON -DRINKWRT_PORTABLE=ON >/dev/null
+cmake -S . -B build-linux -DCMAKE_BUILD_TYPE=Release -DRINKWRT_TESTS=ON -DRINKWRT_PORTABLE=ON \
+    -DRINKWRT_WERROR=ON >/dev/null
 cmake --build build-linux -j"$jobs"
 ctest --test-dir build-linux --output-on-failure -j"$jobs"
 
@@ -117,7 +123,8 @@ echo "== README commands on a fresh copy"
 scripts/newcomer.sh
 
 echo "== build and test with sanitizers"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRINKWRT_SANITIZE=ON -DRINKWRT_TESTS=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRINKWRT_SANITIZE=ON -DRINKWRT_TESTS=ON \
+    -DRINKWRT_WERROR=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
@@ -130,7 +137,7 @@ if [ "${CI:-}" = true ]; then
     fuzz_seconds=60
 fi
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DRINKWRT_FUZZ=ON -DRINKWRT_TESTS=OFF >/dev/null
+    -DRINKWRT_FUZZ=ON -DRINKWRT_TESTS=OFF -DRINKWRT_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target "${fuzzers[@]}"
 fuzz_out=$(mktemp -d)
 fuzz_pids=()

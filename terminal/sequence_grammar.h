@@ -173,7 +173,6 @@ private:
     // it; and the sequence now open began right after one.
     std::optional<std::int64_t> escKeyAt_;
     bool splitSequence_ = false;
-    bool splitInThisRead_ = false;
     std::int64_t splitEscAt_ = 0;
     // The answers the program waits for, and until when.
     int awaitedMode_ = 0;

@@ -10,7 +10,7 @@
 #include "roster/file_ops.h"
 #include "screen/layout.h"
 #include "support/demo_fixture.h"
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace rink::test {
 

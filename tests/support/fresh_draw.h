@@ -7,7 +7,7 @@
 #include "screen/frame.h"
 #include "screen/layout.h"
 #include "screen/table.h"
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace rink::test {
 

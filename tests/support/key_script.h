@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace rink::test {
 

@@ -1,4 +1,4 @@
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 #include <algorithm>
 

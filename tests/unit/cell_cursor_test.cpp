@@ -53,7 +53,6 @@ std::vector<std::string> differentCells(const VideoBuffer& a, const VideoBuffer&
 
 // The last rows of team 1 hold its goalies once the table is scrolled to its end.
 const int kScrollsToEnd = playerCount(1) - kTableRows;
-const int kGoalieRow = kLastTableRow;
 
 TEST(CellCursor, EveryChangeByKeysEqualsTheSameChangeByClicks) {
     const std::string toEnd = times(kScrollsToEnd, "{DN}") + "|";

@@ -13,8 +13,8 @@
 #include "app/save_command.h"
 #include "support/demo_fixture.h"
 #include "support/memory_file_ops.h"
+#include "support/scripted_backend.h"
 #include "support/status_message.h"
-#include "tests/support/scripted_backend.h"
 #include "tools/csv/csv_tool.h"
 
 namespace rink {

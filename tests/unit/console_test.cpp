@@ -6,7 +6,7 @@
 
 #include "console/mouse.h"
 #include "cp437/cp437.h"
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace rink {
 namespace {

@@ -12,7 +12,7 @@
 #include "support/editor_fixture.h"
 #include "support/faulty_file_ops.h"
 #include "support/patterned_screen.h"
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace rink {
 namespace {

@@ -9,7 +9,7 @@
 #include "cp437/cp437.h"
 #include "roster/file_ops.h"
 #include "support/patterned_screen.h"
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace rink {
 namespace {

@@ -16,7 +16,7 @@
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
 #include "support/memory_file_ops.h"
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 #ifndef _WIN32
 #include "support/mounted_tmpfs.h"
 #endif

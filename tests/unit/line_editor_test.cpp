@@ -6,7 +6,7 @@
 
 #include "screen/cursor.h"
 #include "support/key_script.h"
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace rink {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace rink {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/patterned_screen.h"
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace {
 

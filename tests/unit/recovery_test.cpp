@@ -21,8 +21,8 @@
 #include "support/faulty_file_ops.h"
 #include "support/key_script.h"
 #include "support/memory_file_ops.h"
+#include "support/scripted_backend.h"
 #include "support/status_message.h"
-#include "tests/support/scripted_backend.h"
 
 namespace rink {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace rink {
 namespace {

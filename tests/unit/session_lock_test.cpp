@@ -15,8 +15,8 @@
 #include "roster/recovery_file.h"
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
+#include "support/scripted_backend.h"
 #include "support/status_message.h"
-#include "tests/support/scripted_backend.h"
 
 namespace rink {
 namespace {

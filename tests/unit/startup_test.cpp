@@ -12,7 +12,7 @@
 #include "support/demo_fixture.h"
 #include "support/faulty_file_ops.h"
 #include "support/program_run.h"
-#include "tests/support/scripted_backend.h"
+#include "support/scripted_backend.h"
 #ifndef _WIN32
 #include "support/terminal_run.h"
 #endif

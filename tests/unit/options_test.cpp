@@ -1,4 +1,6 @@
 // rinkwrt --help and --version, through the real program without a terminal.
+#include "app/options.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/options.h"
 #include "support/demo_fixture.h"
 #include "support/program_run.h"
 

@@ -1,3 +1,5 @@
+#include "edit/history.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -6,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "edit/history.h"
 #include "roster/load.h"
 #include "support/database_diff.h"
 #include "support/demo_fixture.h"
