@@ -1,6 +1,7 @@
 #pragma once
 // The message on the status row: the cells that stand white on black there
 // (the row itself is drawn on blue), trailing blanks left out.
+#include <cstddef>
 #include <string>
 
 #include "console/video_buffer.h"
@@ -17,6 +18,18 @@ inline std::string statusMessage(const VideoBuffer& video) {
         }
     }
     return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// A line as the editor shows it on this system, which names a file within
+// RINKBAK with its own separator.
+inline std::string shownOnThisSystem(std::string text) {
+#ifdef _WIN32
+    const std::size_t at = text.find("RINKBAK/");
+    if (at != std::string::npos) {
+        text[at + 7] = '\\';
+    }
+#endif
+    return text;
 }
 
 }  // namespace rink::test

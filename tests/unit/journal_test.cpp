@@ -686,14 +686,9 @@ TEST(StartupRecovery, JournalLineAndRecoveryFileLineBothStay) {
     ASSERT_TRUE(writeRecoveryFile(d.dataDir(), encodeRecovery(other), systemFileOps()));
     StartupRun run(systemFileOps(), false);
     EXPECT_THROW(run.start(d.dir.path()), ScriptEnded);
-#ifdef _WIN32
-    constexpr char kSeparator = '\\';  // the one the editor puts after the directory given
-#else
-    constexpr char kSeparator = '/';
-#endif
     EXPECT_EQ(test::statusMessage(run.state->console.video),
-              std::string("RINKWRT.REC holds changes of other files; moved to RINKBAK") +
-                  kSeparator + "REC00001.");
+              test::shownOnThisSystem(
+                  "RINKWRT.REC holds changes of other files; moved to RINKBAK/REC00001."));
     std::string above;
     for (int c = 1; c <= 80; ++c) {
         above.push_back(static_cast<char>(run.state->console.video.charAt(c, 24)));

@@ -27,18 +27,6 @@
 namespace rink {
 namespace {
 
-// A line as the editor shows it on this system, which names a file within
-// RINKBAK with its own separator.
-std::string shown(std::string text) {
-#ifdef _WIN32
-    const std::size_t at = text.find("RINKBAK/");
-    if (at != std::string::npos) {
-        text[at + 7] = '\\';
-    }
-#endif
-    return text;
-}
-
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -270,7 +258,7 @@ TEST(EditorRecovery, NeverOfferedBlindlyNorLeftInTheWay) {
             ScriptedBackend backend;  // no key: the start's line still stands
             EditorRun run(dir);
             EXPECT_EQ(run.start(backend), -1);
-            EXPECT_EQ(run.message(), shown(c.message));
+            EXPECT_EQ(run.message(), test::shownOnThisSystem(c.message));
             EXPECT_EQ(backend.plainOutput().find("Put them back"), std::string::npos);
         }
         EXPECT_FALSE(fs::exists(dir.file("RINKWRT.REC")));

@@ -21,18 +21,6 @@
 namespace rink {
 namespace {
 
-// A line as the editor shows it on this system, which names a file within
-// RINKBAK with its own separator.
-std::string shown(std::string text) {
-#ifdef _WIN32
-    const std::size_t at = text.find("RINKBAK/");
-    if (at != std::string::npos) {
-        text[at + 7] = '\\';
-    }
-#endif
-    return text;
-}
-
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -157,7 +145,8 @@ TEST(SessionLock, OnceTheOtherHasEndedF1TakesTheLockAndSaves) {
     EXPECT_FALSE(run.state->readOnly);
     EXPECT_TRUE(run.state->lock.taken());
     EXPECT_FALSE(run.state->flags.modified);
-    EXPECT_EQ(run.message(), shown("Saved; the other's RINKWRT.REC is now RINKBAK/REC00001"));
+    EXPECT_EQ(run.message(),
+              test::shownOnThisSystem("Saved; the other's RINKWRT.REC is now RINKBAK/REC00001"));
     EXPECT_FALSE(fs::exists(dir.file("RINKWRT.REC")));
     EXPECT_EQ(test::readFileBytes(dir.file("RINKBAK/REC00001")), his);
     EXPECT_NE(test::readFileBytes(dir.file("KEY.DB")), test::demoKeyBytes());
