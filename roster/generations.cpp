@@ -1,13 +1,13 @@
 #include "roster/generations.h"
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 #include <set>
 #include <sstream>
 
 #include "roster/file_names.h"
 #include "roster/open_handle.h"
+#include "roster/recovery_file.h"
 
 namespace rink {
 namespace {
@@ -19,10 +19,9 @@ constexpr std::string_view kNumbered = "GEN";
 constexpr std::string_view kBeingMade = "NEW~";
 constexpr std::string_view kBeingRemoved = "DEL";
 constexpr std::string_view kInfo = "INFO";
-constexpr std::string_view kRecovery = "REC";
 constexpr std::string_view kJournalCopy = "RINKWRT.JNL";
 constexpr std::string_view kInfoMagic = "RINKGEN 1";
-constexpr int kNumberDigits = 5;
+constexpr std::size_t kNumberDigits = 5;
 constexpr int kLastNumber = 99999;
 constexpr std::size_t kLongestInfo = 256;
 
@@ -50,15 +49,7 @@ std::string withoutSeparator(const std::string& dir) {
 // The number of a name: five digits after a prefix (GEN00001..GEN99999,
 // DEL00001..); -1 for any other name.
 int numberAfter(std::string_view prefix, std::string_view name) {
-    if (name.size() != prefix.size() + kNumberDigits || !name.starts_with(prefix)) {
-        return -1;
-    }
-    const std::string_view digits = name.substr(prefix.size());
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return -1;  // from_chars would take a sign
-    }
-    int n = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    const int n = NumberedName{prefix, kNumberDigits}.numberOf(name);
     return n > 0 ? n : -1;
 }
 
@@ -69,11 +60,7 @@ int numberOf(std::string_view name) {
 
 // GEN00001, or DEL00001 for one on its way out.
 std::string numberedName(std::string_view prefix, int number) {
-    std::string digits = std::to_string(number);
-    while (digits.size() < kNumberDigits) {
-        digits.insert(digits.begin(), '0');
-    }
-    return std::string(prefix) + digits;
+    return NumberedName{prefix, kNumberDigits}.withNumber(number);
 }
 
 // The names this program gives the directories in RINKBAK, and the files
@@ -93,7 +80,7 @@ Shape shapeOf(std::string_view name) {
         return Shape::beingRemoved;
     }
     // Recovery files moved aside: ours, but no generation, never removed here.
-    return numberAfter(kRecovery, name) > 0 ? Shape::recovery : Shape::other;
+    return kSetAsideRecovery.numberOf(name) > 0 ? Shape::recovery : Shape::other;
 }
 
 bool fileOfOurs(std::string_view name) {

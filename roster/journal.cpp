@@ -158,8 +158,6 @@ bool removeJournal(FileOps& ops, const std::string& dataDir, const std::string& 
     return true;
 }
 
-constexpr std::size_t kLongestDataFile = 1 << 20;
-
 // A journal that is damaged: removed only over a pair that is whole by it.
 Recovery damagedJournal(const std::string& dataDir, FileOps& ops, bool mayWrite,
                         const std::string& path, const std::string& mark,

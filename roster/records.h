@@ -19,6 +19,10 @@ using KeyRecord = Record<52>;     // KEY.DB: number, position, first and last na
 using SkaterRecord = Record<20>;  // ATT.DB: hand and 14 ratings
 using GoalieRecord = Record<16>;  // ATT.DB: hand and 10 ratings
 
+// Far above the length of either file; a longer one in their place is no
+// database, and reading it whole would only cost time.
+inline constexpr std::size_t kLongestDataFile = 1 << 20;
+
 // KeyRecord byte positions.
 inline constexpr std::size_t kNumberByte = 1;
 inline constexpr std::size_t kPositionByte = 2;

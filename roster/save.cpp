@@ -83,10 +83,6 @@ enum class Check : std::uint8_t {
     failed,
 };
 
-// Far above the length of either file; a longer one in their place is no
-// database, and reading it whole would only cost time.
-constexpr std::size_t kLongestDataFile = 1 << 20;
-
 // A file as the save found it: through the handle it then writes.
 struct Found {
     FileIdentity identity;

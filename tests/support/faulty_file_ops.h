@@ -38,8 +38,6 @@ public:
     int failDirMake = 0;
     int failDirRemove = 0;
     int failDirRename = 0;
-    int failDirIdentify = 0;
-    int failLock = 0;  // a lock try that fails answers LockTry::failed
     // The first this many lock tries find another holding the lock, as a
     // second process would while the first runs.
     int heldLocks = 0;
@@ -57,7 +55,6 @@ public:
     int opens = 0, creates = 0, reads = 0, writes = 0, flushes = 0, closes = 0;
     int identifies = 0, linkTests = 0, removes = 0, dirFlushes = 0, renames = 0, seeks = 0;
     int dirMakes = 0, dirRemoves = 0, dirRenames = 0, locks = 0;
-    int dirIdentifies = 0;  // not among `calls`: it reads no file and changes none
     int calls = 0;
     bool stopped = false;                                  // a call came after the stop point
     std::vector<std::pair<std::string, OpenMode>> opened;  // successful opens, in order
@@ -183,8 +180,7 @@ public:
     // Uncounted among the calls, as a lookup is; out of reach after the stop.
     bool identifyDirectory(const std::string& path, FileIdentity& identity) override {
         const bool outOfReach = stopAfter >= 0 && calls >= stopAfter;
-        return !outOfReach && ++dirIdentifies != failDirIdentify &&
-               real_.identifyDirectory(path, identity);
+        return !outOfReach && real_.identifyDirectory(path, identity);
     }
     bool listDirectory(const std::string& path, std::vector<std::string>& names) override {
         names.clear();
@@ -219,10 +215,7 @@ public:
         if (!step("lock", nameOf(handle))) {
             return LockTry::failed;
         }
-        if (++locks == failLock) {
-            return LockTry::failed;
-        }
-        return locks <= heldLocks ? LockTry::held : real_.lockFile(handle);
+        return ++locks <= heldLocks ? LockTry::held : real_.lockFile(handle);
     }
     void closeLockFile(int handle, const std::string& path) override {
         step("close lock file", path);
