@@ -149,6 +149,16 @@ int keepNumber(std::string_view text) {
     return n;
 }
 
+bool validKeep(std::string_view text) {
+    return keepNumber(text) != 0;
+}
+
+void takeKeep(const CommandArguments& parsed, SaveSession& session) {
+    if (const std::string* keep = parsed.value("--keep")) {
+        session.keep = keepNumber(*keep);
+    }
+}
+
 std::string keptText(const std::string& dir, const SaveSession& session, FileOps& ops) {
     if (!session.makeBackups) {
         return "; no generation kept.";
