@@ -13,10 +13,17 @@
 
 namespace rink::tool {
 
-int written(std::ostream& out, std::ostream& err, int code) {
+bool flushed(std::ostream& out, std::ostream& err) {
     out << std::flush;
     if (!out) {
         err << kProgram << "cannot write to standard output\n";
+        return false;
+    }
+    return true;
+}
+
+int written(std::ostream& out, std::ostream& err, int code) {
+    if (!flushed(out, err)) {
         return code == kCsvExitOk ? kCsvExitFailed : code;
     }
     return code;

@@ -33,6 +33,8 @@ int badUsage(std::ostream& err, std::string_view what);
 
 // What cannot reach standard output (a full disk, a closed pipe) is a failure.
 int written(std::ostream& out, std::ostream& err, int code);
+// Standard output flushed; false, and said, when it could not be written.
+bool flushed(std::ostream& out, std::ostream& err);
 
 // The directory as the editor takes it: the files are DIR/ATT.DB and
 // DIR/KEY.DB, and an empty DIR is the root directory.
