@@ -37,9 +37,7 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (findings.empty()) {
         out << "Nothing found.\n";
     }
-    out << std::flush;
-    if (!out) {
-        err << kProgram << "cannot write to standard output\n";
+    if (!flushed(out, err)) {
         return kDiffExitTrouble;
     }
     return findings.empty() ? kCsvExitOk : kDiffExitDifferent;

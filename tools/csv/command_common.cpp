@@ -13,10 +13,17 @@
 
 namespace rink::tool {
 
-int written(std::ostream& out, std::ostream& err, int code) {
+bool flushed(std::ostream& out, std::ostream& err) {
     out << std::flush;
     if (!out) {
         err << kProgram << "cannot write to standard output\n";
+        return false;
+    }
+    return true;
+}
+
+int written(std::ostream& out, std::ostream& err, int code) {
+    if (!flushed(out, err)) {
         return code == kCsvExitOk ? kCsvExitFailed : code;
     }
     return code;
@@ -147,6 +154,16 @@ int keepNumber(std::string_view text) {
         return 0;
     }
     return n;
+}
+
+bool validKeep(std::string_view text) {
+    return keepNumber(text) != 0;
+}
+
+void takeKeep(const CommandArguments& parsed, SaveSession& session) {
+    if (const std::string* keep = parsed.value("--keep")) {
+        session.keep = keepNumber(*keep);
+    }
 }
 
 std::string keptText(const std::string& dir, const SaveSession& session, FileOps& ops) {

@@ -13,6 +13,7 @@
 #include "roster/journal.h"
 #include "roster/load.h"
 #include "roster/save.h"
+#include "tools/csv/command_arguments.h"
 
 namespace rink {
 
@@ -32,6 +33,8 @@ int badUsage(std::ostream& err, std::string_view what);
 
 // What cannot reach standard output (a full disk, a closed pipe) is a failure.
 int written(std::ostream& out, std::ostream& err, int code);
+// Standard output flushed; false, and said, when it could not be written.
+bool flushed(std::ostream& out, std::ostream& err);
 
 // The directory as the editor takes it: the files are DIR/ATT.DB and
 // DIR/KEY.DB, and an empty DIR is the root directory.
@@ -70,6 +73,13 @@ std::string countOf(std::size_t n, std::string_view one);
 
 // The number of --keep N, from 1 to 9999; 0 for any other text.
 int keepNumber(std::string_view text);
+bool validKeep(std::string_view text);
+
+// --keep N of the commands that write the files, and its number into the
+// session's when given.
+inline constexpr OptionRule kKeepOption =
+    valued("--keep", validKeep, {}, "--keep needs a number from 1 to 9999");
+void takeKeep(const CommandArguments& parsed, SaveSession& session);
 
 // Where the files as they were went, for the closing line of a write.
 std::string keptText(const std::string& dir, const SaveSession& session, FileOps& ops);

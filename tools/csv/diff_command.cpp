@@ -126,9 +126,7 @@ int runDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const int code = summary ? printDiffSummary(summarizeDiff(*before, *after), out)
                              : printDiff(diffRosters(*before, *after), bytes, out);
-    out << std::flush;
-    if (!out) {
-        err << kProgram << "cannot write to standard output\n";
+    if (!flushed(out, err)) {
         return kDiffExitTrouble;
     }
     return code;

@@ -139,15 +139,11 @@ bool loadBase(RosterDatabase& current, DataFiles& files, const std::string& dir,
     return true;
 }
 
-bool validKeep(std::string_view text) {
-    return keepNumber(text) != 0;
-}
-
 constexpr OptionRule kImportOptions[] = {
     flag("--dry-run"),
     flag("--raw"),
     flag("--no-backup"),
-    valued("--keep", validKeep, {}, "--keep needs a number from 1 to 9999"),
+    kKeepOption,
     // The user's word that a directory without one may be written.
     flag("--no-journal"),
 };
@@ -175,9 +171,7 @@ int runImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     SaveSession session;
     session.madeBy = MadeBy::import;
     session.makeBackups = !parsed.has("--no-backup");
-    if (const std::string* keep = parsed.value("--keep")) {
-        session.keep = keepNumber(*keep);
-    }
+    takeKeep(parsed, session);
     session.journalRefusalTold = parsed.has("--no-journal");
 
     std::string text;

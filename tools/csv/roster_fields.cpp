@@ -54,10 +54,14 @@ std::string nameText(const KeyRecord& key, NameField f) {
     return utf8FromCp437({begin, std::find(begin, end, std::uint8_t{0})});
 }
 
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Decimal digits only: no sign, no blanks, no fraction.
 std::optional<int> parseNumber(std::string_view text) {
-    if (text.empty() || text.size() > 6 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (text.size() > 6 || !allDigits(text)) {
         return std::nullopt;
     }
     int value = 0;
@@ -150,11 +154,6 @@ constexpr std::string_view kEditorPositions = "DCRLG";
 
 std::string rawHint(bool rawTakesIt) {
     return rawTakesIt ? "; --raw stores it" : "";
-}
-
-bool allDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // What keeps a cell that is not all digits from being a number, as a

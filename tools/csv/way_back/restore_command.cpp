@@ -74,12 +74,8 @@ int restoreOverUnreadable(const std::string& dir, const std::string& failure,
     return written(out, err, kCsvExitOk);
 }
 
-bool validKeep(std::string_view text) {
-    return keepNumber(text) != 0;
-}
-
 constexpr OptionRule kRestoreOptions[] = {
-    valued("--keep", validKeep, {}, "--keep needs a number from 1 to 9999"),
+    kKeepOption,
 };
 
 constexpr CommandSyntax kRestoreSyntax = {
@@ -101,9 +97,7 @@ int runRestore(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::vector<std::string>& operands = parsed.operands;
     SaveSession session;
     session.madeBy = MadeBy::restore;
-    if (const std::string* keep = parsed.value("--keep")) {
-        session.keep = keepNumber(*keep);
-    }
+    takeKeep(parsed, session);
     const std::string& dir = operands[0];
     GameLock lock;
     if (!lockForWrite(dir, "restore", ops, err, lock)) {
