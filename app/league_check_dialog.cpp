@@ -8,7 +8,6 @@
 #include "app/main_loop.h"
 #include "app/save_command.h"
 #include "roster/league_check.h"
-#include "screen/cursor.h"
 #include "screen/layout.h"
 
 namespace rink {
@@ -47,9 +46,6 @@ void leagueCheckDialog(EditorState& state) {
                              ". Enter or a click: go there; Esc: close";
     list.hint = hint;
     const auto chosen = chooseFromList(state.console, state.sample, list);
-    // The click that chose, or any made over the window, does nothing more.
-    mousePoll(state.console, state.sample);
-    hideCursor(state.console);
     if (chosen) {
         showPlayer(state, findings[*chosen].keySlot, false);
     }

@@ -125,9 +125,7 @@ void moveByScan(std::uint8_t scan, std::size_t rows, std::size_t last, ListView&
     }
 }
 
-}  // namespace
-
-std::optional<std::size_t> chooseFromList(Console& console, MouseSample& sample,
+std::optional<std::size_t> chooseInWindow(Console& console, MouseSample& sample,
                                           const ListPopup& list) {
     const Inside in = insideOf(list.look);
     const auto rows = static_cast<std::size_t>(in.listRows());
@@ -183,6 +181,17 @@ std::optional<std::size_t> chooseFromList(Console& console, MouseSample& sample,
         }
         moveByScan(readKey(console), rows, last, view);
     }
+}
+
+}  // namespace
+
+std::optional<std::size_t> chooseFromList(Console& console, MouseSample& sample,
+                                          const ListPopup& list) {
+    const std::optional<std::size_t> chosen = chooseInWindow(console, sample, list);
+    // The click that chose, or any made over the window, does nothing more.
+    mousePoll(console, sample);
+    hideCursor(console);
+    return chosen;
 }
 
 }  // namespace rink

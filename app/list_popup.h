@@ -26,7 +26,8 @@ struct ListPopup {
 
 // The chosen line, or none for Esc (or, behind the size notice, F10 or
 // Ctrl-Q, which are left for the main loop to read). The window restores
-// what it covered, and the presses made over it are read into `sample`.
+// what it covered, and the presses made over it are read into `sample`
+// and act on nothing more.
 std::optional<std::size_t> chooseFromList(Console& console, MouseSample& sample,
                                           const ListPopup& list);
 

@@ -1,9 +1,12 @@
 #include "app/recovery.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/save_command.h"
@@ -44,34 +47,6 @@ std::uint32_t playersChanged(const RosterDatabase& a, const RosterDatabase& b) {
 
 std::string directoryOf(const std::string& dataDir) {
     return dataDir.size() > 1 ? dataDir.substr(0, dataDir.size() - 1) : dataDir;
-}
-
-// A question in a window of its own; true for Y, false for N.
-bool askYesNo(EditorState& state, std::string_view first, std::string_view second,
-              std::string_view question) {
-    Console& console = state.console;
-    const PointerHidden hidden(console);
-    bool yes = false;
-    {
-        const OpenPopup popup(console, kRecoveryWindow);
-        for (const std::string_view line : {first, second}) {
-            writeText(console, line);
-            lineEnd(console);
-        }
-        writeChar(console, kBell);
-        writeText(console, question);
-        hideCursor(console);
-        for (;;) {
-            const std::uint8_t code = readKey(console);
-            if (code == 'Y' || code == 'y' || code == 'N' || code == 'n') {
-                yes = code == 'Y' || code == 'y';
-                break;
-            }
-        }
-    }
-    hideCursor(console);
-    mousePoll(console, state.sample);  // presses over the window act on nothing
-    return yes;
 }
 
 // The recovery file's changes, put back as unsaved edits: each changed
@@ -131,6 +106,36 @@ void setAside(EditorState& state, std::string_view what) {
 
 }  // namespace
 
+bool askInWindow(EditorState& state, const PopupLook& look, std::span<const std::string_view> lines,
+                 std::string_view question, std::string_view alsoNo) {
+    Console& console = state.console;
+    const PointerHidden hidden(console);
+    bool yes = false;
+    {
+        const OpenPopup popup(console, look);
+        for (const std::string_view line : lines) {
+            writeText(console, line);
+            lineEnd(console);
+        }
+        writeChar(console, kBell);
+        writeText(console, question);
+        hideCursor(console);
+        for (;;) {
+            const std::uint8_t code = readKey(console);
+            if (code == 'Y' || code == 'y') {
+                yes = true;
+                break;
+            }
+            if (code == 'N' || code == 'n' || alsoNo.find(static_cast<char>(code)) != alsoNo.npos) {
+                break;
+            }
+        }
+    }
+    hideCursor(console);
+    mousePoll(console, state.sample);  // presses over the window act on nothing
+    return yes;
+}
+
 void offerRecovery(EditorState& state) {
     RecoveryFile file;
     switch (readRecoveryFile(state.dataDir, *state.fileOps, file)) {
@@ -158,13 +163,17 @@ void offerRecovery(EditorState& state) {
     const std::string when = " on " + timeText(file.time, "an unknown time") + ": " +
                              std::to_string(file.playersChanged) +
                              (file.playersChanged == 1 ? " player changed." : " players changed.");
-    if (askYesNo(state, " Unsaved changes of a session that ended", when,
-                 " Put them back? (Y/N)")) {
+    if (askInWindow(
+            state, kRecoveryWindow,
+            std::array<std::string_view, 2>{" Unsaved changes of a session that ended", when},
+            " Put them back? (Y/N)", {})) {
         putBack(state, file);
         return;
     }
-    if (askYesNo(state, " The unsaved changes will be lost for good.",
-                 " N keeps them for the next start.", " Discard them? (Y/N)")) {
+    if (askInWindow(state, kRecoveryWindow,
+                    std::array<std::string_view, 2>{" The unsaved changes will be lost for good.",
+                                                    " N keeps them for the next start."},
+                    " Discard them? (Y/N)", {})) {
         removeRecoveryFile(state.dataDir, *state.fileOps);
         return;
     }

@@ -7,10 +7,19 @@
 // dialog and an exit with nothing unsaved remove it. The next start offers
 // it back when it belongs to the files as they are.
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "app/editor_state.h"
+#include "console/popup.h"
 
 namespace rink {
+
+// A question in a window of `look`, under `lines`, after a bell: true for Y,
+// false for N or any key of `alsoNo`; other keys answer nothing. Presses
+// made over the window act on nothing.
+bool askInWindow(EditorState& state, const PopupLook& look, std::span<const std::string_view> lines,
+                 std::string_view question, std::string_view alsoNo);
 
 // How long after the last change the recovery file is written.
 inline constexpr int kRecoveryDelayMs = 2000;

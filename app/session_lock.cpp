@@ -4,13 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/recovery.h"
 #include "app/save_command.h"
-#include "console/key_codes.h"
-#include "console/mouse.h"
 #include "console/popup.h"
 #include "roster/journal.h"
 #include "roster/recovery_file.h"
-#include "screen/cursor.h"
 #include "screen/frame.h"
 #include "screen/layout.h"
 
@@ -61,35 +59,11 @@ std::string heldLine(const EditorState& state) {
 }
 
 bool askReadOnly(EditorState& state) {
-    Console& console = state.console;
-    const PointerHidden hidden(console);
-    bool readOnly = false;
-    {
-        const OpenPopup popup(console, kLockedWindow);
-        std::vector<std::string> lines = wrapped(heldLine(state) + ".", kLockedWidth);
-        lines.emplace_back(" Read-only, every edit works here, but nothing can be saved");
-        lines.emplace_back(" while the other holds them. N leaves.");
-        for (const std::string& line : lines) {
-            writeText(console, line);
-            lineEnd(console);
-        }
-        writeChar(console, kBell);
-        writeText(console, " Open read-only? (Y/N)");
-        hideCursor(console);
-        for (;;) {
-            const std::uint8_t code = readKey(console);
-            if (code == 'Y' || code == 'y') {
-                readOnly = true;
-                break;
-            }
-            if (code == 'N' || code == 'n' || code == kEscKey) {
-                break;
-            }
-        }
-    }
-    hideCursor(console);
-    mousePoll(console, state.sample);  // presses over the window act on nothing
-    return readOnly;
+    std::vector<std::string> lines = wrapped(heldLine(state) + ".", kLockedWidth);
+    lines.emplace_back(" Read-only, every edit works here, but nothing can be saved");
+    lines.emplace_back(" while the other holds them. N leaves.");
+    const std::vector<std::string_view> shown(lines.begin(), lines.end());
+    return askInWindow(state, kLockedWindow, shown, " Open read-only? (Y/N)", "\x1b");
 }
 
 bool takeLockForSave(EditorState& state, std::string& note) {

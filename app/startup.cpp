@@ -14,6 +14,7 @@
 #include "app/screen_rows.h"
 #include "app/session_lock.h"
 #include "console/console.h"
+#include "console/key_codes.h"
 #include "console/mouse.h"
 #include "console/popup.h"
 #include "roster/file_names.h"
@@ -127,7 +128,6 @@ std::string recoveryLine(Recovery recovery, const std::string& dataDir, FileOps&
 }
 
 constexpr PopupLook kJournalWindow{4, 8, 77, 15, 15, 4, "INTERRUPTED SAVE"};  // white on red
-constexpr std::uint8_t kEscape = 27;
 
 // A question about the journal, asked before the files are loaded, on a
 // screen of its own: the key among `keys` (upper case) that was typed, or
@@ -137,7 +137,7 @@ std::uint8_t askAboutJournal(Console& console, const std::vector<std::string_vie
     flushPlainText(console);
     beginFullScreen(console);
     clearScreen(console);
-    std::uint8_t answer = kEscape;
+    std::uint8_t answer = kEscKey;
     {
         const OpenPopup popup(console, kJournalWindow);
         for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -152,7 +152,7 @@ std::uint8_t askAboutJournal(Console& console, const std::vector<std::string_vie
             if (code >= 'a' && code <= 'z') {
                 code = static_cast<std::uint8_t>(code - 'a' + 'A');
             }
-            if (code == kEscape || keys.find(static_cast<char>(code)) != std::string_view::npos) {
+            if (code == kEscKey || keys.find(static_cast<char>(code)) != std::string_view::npos) {
                 answer = code;
                 break;
             }
@@ -176,7 +176,7 @@ std::optional<Recovery> recoverAsking(Console& console, const std::string& dataD
                              " B keeps the pair from before that save, S the pair it was",
                              " saving, Esc leaves all as it is.", " Which pair? (B/S/Esc) "},
                             "BS");
-        if (key == kEscape) {
+        if (key == kEscKey) {
             return std::nullopt;
         }
         choice = key == 'B' ? RecoveryChoice::rollBack : RecoveryChoice::finish;
@@ -188,7 +188,7 @@ std::optional<Recovery> recoverAsking(Console& console, const std::string& dataD
                              " over them, N keeps the files as they are and removes the",
                              " journal, Esc leaves all as it is.", " Finish the save? (Y/N/Esc) "},
                             "YN");
-        if (key == kEscape) {
+        if (key == kEscKey) {
             return std::nullopt;
         }
         choice = key == 'Y' ? RecoveryChoice::finish : RecoveryChoice::keep;

@@ -8,9 +8,7 @@
 
 #include "app/list_popup.h"
 #include "app/main_loop.h"
-#include "console/mouse.h"
 #include "roster/teams.h"
-#include "screen/cursor.h"
 #include "screen/layout.h"
 
 namespace rink {
@@ -102,9 +100,6 @@ void teamListDialog(EditorState& state) {
         return t == 0 ? std::nullopt : std::optional<std::size_t>(t - 1);
     };
     const auto chosen = chooseFromList(state.console, state.sample, list);
-    // The click that chose, or any made over the window, does nothing more.
-    mousePoll(state.console, state.sample);
-    hideCursor(state.console);
     if (chosen) {
         const int team = static_cast<int>(*chosen) + 1;
         showPlayer(state, keyBaseOf(team) + 1, true);  // its first player on top and selected
