@@ -4,12 +4,12 @@
 // writes exactly what the lost session would have written.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
 #include "e2e/editor_session.h"
 #include "support/demo_fixture.h"
+#include "support/names_in.h"
 #include "support/program_run.h"
 
 namespace rink::e2e {
@@ -305,14 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, KeptWhileWaitingEndToEnd,
                              return std::string(c.param.name);
                          });
 
-std::vector<std::string> namesIn(const std::string& path) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::namesIn;
 
 bool statusSays(PtySession& s, std::string_view text) {
     return s.waitUntil([&] { return s.rowText(25).find(text) != std::string::npos; });

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -21,6 +20,7 @@
 #include "support/faulty_file_ops.h"
 #include "support/key_script.h"
 #include "support/memory_file_ops.h"
+#include "support/names_in.h"
 #include "support/scripted_backend.h"
 #include "support/status_message.h"
 
@@ -121,6 +121,16 @@ void rename(ScriptedBackend& backend) {
     backend.keys("Zed").key(13);
 }
 
+// A session that renames the first player, runs past the moment its
+// recovery file is written and ends there unsaved, the file left behind.
+void endWithARecoveryFile(const test::TempDir& dir) {
+    ScriptedBackend backend;
+    rename(backend);
+    backend.advance(kRecoveryDelayMs);
+    EditorRun run(dir);
+    EXPECT_EQ(run.start(backend), -1);
+}
+
 TEST(EditorRecovery, WrittenAMomentAfterTheLastChangeAndGoneOnceSaved) {
     test::TempDir dir;
     dir.writeDemo();
@@ -183,13 +193,7 @@ TEST(EditorRecovery, ABurstOfEditsIsReadyWholeOnceTheInputStops) {
 TEST(EditorRecovery, ChangesPutBackAreUndoneLikeTypedOnes) {
     test::TempDir dir;
     dir.writeDemo();
-    {
-        ScriptedBackend backend;
-        rename(backend);
-        backend.advance(kRecoveryDelayMs);
-        EditorRun run(dir);
-        EXPECT_EQ(run.start(backend), -1);
-    }
+    endWithARecoveryFile(dir);
     ScriptedBackend backend;
     backend.key('y').key(26).extended(68);  // Y, Ctrl-Z, F10 with nothing unsaved
     EditorRun run(dir);
@@ -446,13 +450,7 @@ TEST(EditorRecovery, KeptWhileAnyModeWaits) {
 TEST(EditorRecovery, TheQuestionWaitsWithoutTouchingTheFileItOffers) {
     test::TempDir dir;
     dir.writeDemo();
-    {
-        ScriptedBackend backend;
-        rename(backend);
-        backend.advance(kRecoveryDelayMs);
-        EditorRun run(dir);
-        EXPECT_EQ(run.start(backend), -1);
-    }
+    endWithARecoveryFile(dir);
     const Bytes offered = test::readFileBytes(dir.file("RINKWRT.REC"));
     ScriptedBackend backend;
     backend.advance(3 * kRecoveryDelayMs);
@@ -464,14 +462,7 @@ TEST(EditorRecovery, TheQuestionWaitsWithoutTouchingTheFileItOffers) {
     EXPECT_LE(backend.waits(), 3);
 }
 
-std::vector<std::string> namesIn(const std::string& path) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::namesIn;
 
 // The game directory moved away and a new database put under its name
 // while the editor runs: neither the recovery file nor a save goes into the
