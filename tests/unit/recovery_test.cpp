@@ -17,6 +17,7 @@
 #include "roster/save.h"
 #include "support/csv_fixture.h"
 #include "support/demo_fixture.h"
+#include "support/editor_run.h"
 #include "support/faulty_file_ops.h"
 #include "support/key_script.h"
 #include "support/memory_file_ops.h"
@@ -103,29 +104,20 @@ struct EditorRun {
     explicit EditorRun(const test::TempDir& d) : dir(d) {}
     int start(ScriptedBackend& backend) {
         state = std::make_unique<EditorState>(backend, systemFileOps());
-        const std::string path = dir.path();
-        const char* argv[] = {"rinkwrt", path.c_str(), nullptr};
-        try {
-            return runEditor(*state, 2, argv);
-        } catch (const ScriptEnded&) {
-            return -1;
-        }
+        return test::startEditorOn(*state, dir.path());
     }
     std::string message() const { return test::statusMessage(state->console.video); }
     const test::TempDir& dir;
     std::unique_ptr<EditorState> state;
 };
 
-// A new name for the first player: the letters, then Enter.
-void rename(ScriptedBackend& backend) {
-    backend.keys("Zed").key(13);
-}
+using test::renameFirstPlayer;
 
 // A session that renames the first player, runs past the moment its
 // recovery file is written and ends there unsaved, the file left behind.
 void endWithARecoveryFile(const test::TempDir& dir) {
     ScriptedBackend backend;
-    rename(backend);
+    renameFirstPlayer(backend);
     backend.advance(kRecoveryDelayMs);
     EditorRun run(dir);
     EXPECT_EQ(run.start(backend), -1);
@@ -136,7 +128,7 @@ TEST(EditorRecovery, WrittenAMomentAfterTheLastChangeAndGoneOnceSaved) {
     dir.writeDemo();
     {
         ScriptedBackend backend;
-        rename(backend);
+        renameFirstPlayer(backend);
         backend.advance(kRecoveryDelayMs - 100);
         EditorRun run(dir);
         EXPECT_EQ(run.start(backend), -1);
@@ -148,7 +140,7 @@ TEST(EditorRecovery, WrittenAMomentAfterTheLastChangeAndGoneOnceSaved) {
     }
     {
         ScriptedBackend backend;
-        rename(backend);
+        renameFirstPlayer(backend);
         backend.advance(kRecoveryDelayMs);
         EditorRun run(dir);
         EXPECT_EQ(run.start(backend), -1);
@@ -177,7 +169,7 @@ TEST(EditorRecovery, ABurstOfEditsIsReadyWholeOnceTheInputStops) {
     test::TempDir dir;
     dir.writeDemo();
     ScriptedBackend backend;
-    rename(backend);
+    renameFirstPlayer(backend);
     backend.extended(80).keys("Amy").key(13).extended(80).keys("Bo").key(13);
     EditorRun run(dir);
     EXPECT_EQ(run.start(backend), -1);
@@ -208,7 +200,7 @@ TEST(EditorRecovery, NothingUnsavedKeepsNothing) {
     test::TempDir dir;
     dir.writeDemo();
     ScriptedBackend backend;
-    rename(backend);
+    renameFirstPlayer(backend);
     backend.advance(kRecoveryDelayMs);
     backend.key(26);  // Ctrl-Z
     backend.advance(kRecoveryDelayMs);
@@ -274,7 +266,7 @@ TEST(EditorRecovery, NeverOfferedBlindlyNorLeftInTheWay) {
         {
             // The next session is protected as any other.
             ScriptedBackend backend;
-            rename(backend);
+            renameFirstPlayer(backend);
             backend.advance(kRecoveryDelayMs);
             EditorRun run(dir);
             EXPECT_EQ(run.start(backend), -1);
@@ -324,7 +316,7 @@ TEST(EditorRecovery, OneKeptForTheNextStartMakesWayForThisSessionsOwn) {
     EXPECT_EQ(test::readFileBytes(dir.file("RINKWRT.REC")), bytes);
     ScriptedBackend backend;
     backend.key('n').key('n');
-    rename(backend);
+    renameFirstPlayer(backend);
     backend.advance(kRecoveryDelayMs);
     EditorRun run(dir);
     EXPECT_EQ(run.start(backend), -1);
@@ -404,7 +396,7 @@ TEST(EditorRecovery, KeptWhileAnyModeWaits) {
         dir.writeDemo();
         ScriptedBackend backend;
         if (c.renamed) {
-            rename(backend);
+            renameFirstPlayer(backend);
         }
         std::string script = c.script;
         const bool small = script.starts_with("{SMALL}");
@@ -473,7 +465,7 @@ TEST(EditorRecovery, NothingWrittenIntoAnotherDirectoryUnderTheName) {
     test::TempDir away;
     const std::string old = away.file("game.old");
     ScriptedBackend backend;
-    rename(backend);
+    renameFirstPlayer(backend);
     EditorRun run(dir);
     EXPECT_EQ(run.start(backend), -1);
     EditorState& state = *run.state;
