@@ -21,16 +21,6 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kSpColumn = 33;     // the SP cell of a skater row
 constexpr int kNumberColumn = 1;  // the jersey number
 
-std::unique_ptr<PtySession> startEditor(const test::TempDir& dir) {
-    SessionOptions options;
-    options.program = RINKWRT_BINARY;
-    options.args = {dir.path() + "/"};
-    auto session = std::make_unique<PtySession>(options);
-    EXPECT_TRUE(session->waitForText(1, "(Boston)", 30000)) << session->screenText();
-    session->waitForQuiet();
-    return session;
-}
-
 void click(PtySession& s, int column, int row) {
     s.mouseMove(column, row);
     s.mouseButton(1, true);
@@ -306,10 +296,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, KeptWhileWaitingEndToEnd,
                          });
 
 using test::namesIn;
-
-bool statusSays(PtySession& s, std::string_view text) {
-    return s.waitUntil([&] { return s.rowText(25).find(text) != std::string::npos; });
-}
 
 // `mv game game.old; rinkwrt-demo game` while the editor runs on game:
 // nothing goes into the new game, neither the recovery file a moment after
