@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,27 @@ inline std::string shownName(const std::vector<std::uint8_t>& key, int index) {
     };
     return glyphsOf(part(kFirstNameByte, kFirstNameEnd)) + " " +
            glyphsOf(part(kLastNameByte, KeyRecord::size - 1));
+}
+
+// The editor on a game directory, in a pseudo-terminal of its own.
+inline std::unique_ptr<PtySession> launchEditor(const test::TempDir& dir) {
+    SessionOptions options;
+    options.program = RINKWRT_BINARY;
+    options.args = {dir.path() + "/"};
+    return std::make_unique<PtySession>(options);
+}
+
+// The same once its first screen stands: it holds the game.
+inline std::unique_ptr<PtySession> startEditor(const test::TempDir& dir) {
+    auto session = launchEditor(dir);
+    EXPECT_TRUE(session->waitForText(1, "(Boston)", 30000)) << session->screenText();
+    session->waitForQuiet();
+    return session;
+}
+
+// True once the status row shows `text`.
+inline bool statusSays(PtySession& s, std::string_view text) {
+    return s.waitUntil([&] { return s.rowText(25).find(text) != std::string::npos; });
 }
 
 class EditorSession {

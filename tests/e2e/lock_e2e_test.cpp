@@ -24,24 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-std::unique_ptr<PtySession> launch(const test::TempDir& dir) {
-    SessionOptions options;
-    options.program = RINKWRT_BINARY;
-    options.args = {dir.path() + "/"};
-    return std::make_unique<PtySession>(options);
-}
-
-// An editor that holds the game: its first screen stands.
-std::unique_ptr<PtySession> startEditor(const test::TempDir& dir) {
-    auto session = launch(dir);
-    EXPECT_TRUE(session->waitForText(1, "(Boston)", 30000)) << session->screenText();
-    session->waitForQuiet();
-    return session;
-}
-
 // A second editor on the game: it asks before anything else.
 std::unique_ptr<PtySession> startSecond(const test::TempDir& dir) {
-    auto session = launch(dir);
+    auto session = launchEditor(dir);
     EXPECT_TRUE(session->waitUntil(
         [&] { return session->screenText().find("Open read-only? (Y/N)") != std::string::npos; },
         30000))
@@ -52,10 +37,6 @@ std::unique_ptr<PtySession> startSecond(const test::TempDir& dir) {
 std::string heldBy(const PtySession& holder) {
     return "KEY.DB and ATT.DB are open in another Rinkwright, process " +
            std::to_string(holder.pid()) + ", since ";
-}
-
-bool statusSays(PtySession& s, const std::string& text) {
-    return s.waitUntil([&] { return s.rowText(25).find(text) != std::string::npos; });
 }
 
 // A new name for the first player.

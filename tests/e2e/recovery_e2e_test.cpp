@@ -4,12 +4,12 @@
 // writes exactly what the lost session would have written.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
 #include "e2e/editor_session.h"
 #include "support/demo_fixture.h"
+#include "support/names_in.h"
 #include "support/program_run.h"
 
 namespace rink::e2e {
@@ -20,16 +20,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kSpColumn = 33;     // the SP cell of a skater row
 constexpr int kNumberColumn = 1;  // the jersey number
-
-std::unique_ptr<PtySession> startEditor(const test::TempDir& dir) {
-    SessionOptions options;
-    options.program = RINKWRT_BINARY;
-    options.args = {dir.path() + "/"};
-    auto session = std::make_unique<PtySession>(options);
-    EXPECT_TRUE(session->waitForText(1, "(Boston)", 30000)) << session->screenText();
-    session->waitForQuiet();
-    return session;
-}
 
 void click(PtySession& s, int column, int row) {
     s.mouseMove(column, row);
@@ -305,18 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, KeptWhileWaitingEndToEnd,
                              return std::string(c.param.name);
                          });
 
-std::vector<std::string> namesIn(const std::string& path) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool statusSays(PtySession& s, std::string_view text) {
-    return s.waitUntil([&] { return s.rowText(25).find(text) != std::string::npos; });
-}
+using test::namesIn;
 
 // `mv game game.old; rinkwrt-demo game` while the editor runs on game:
 // nothing goes into the new game, neither the recovery file a moment after

@@ -112,7 +112,15 @@ TEST(GameLock, NoLockFileOrNoLocksMakeItUnavailableNotHeld) {
 }
 
 TEST(GameLock, AFaultAtAnyCallLeavesNoHandleOpenAndNeverAFalseTaken) {
-    for (int call = 1; call <= 8; ++call) {
+    // Every call a lock's taking and letting go makes, then one past them.
+    test::MemoryFileOps counted;
+    test::FaultyFileOps counting(counted);
+    {
+        const GameLock lock(counting, kDir, editorHolder());
+        ASSERT_TRUE(lock.taken());
+    }
+    ASSERT_GT(counting.calls, 0);
+    for (int call = 1; call <= counting.calls + 1; ++call) {
         SCOPED_TRACE(call);
         test::MemoryFileOps disk;
         test::FaultyFileOps ops(disk);

@@ -35,6 +35,27 @@ Bytes teamBlocks(int seed) {
     return att;
 }
 
+// Demo pair 1 in memory, taken as loaded, and the journal of a save that
+// turns it into pair 2 (the journal not yet on the disk).
+struct InMemorySave {
+    std::string dir;
+    test::MemoryFileOps disk;
+    DataFiles files;
+    Journal j;
+};
+
+InMemorySave saveInMemory() {
+    InMemorySave s{"mem:/", {}, {}, {}};
+    s.disk.files[s.dir + "ATT.DB"] = test::demoAttBytes(1);
+    s.disk.files[s.dir + "KEY.DB"] = test::demoKeyBytes(1);
+    s.files.attPath = s.dir + "ATT.DB";
+    s.files.keyPath = s.dir + "KEY.DB";
+    test::takeFilesOnDiskAsLoaded(s.files, s.disk);
+    s.j.att = journalPart(s.files.att.identity, test::demoAttBytes(1), teamBlocks(2));
+    s.j.key = journalPart(s.files.key.identity, test::demoKeyBytes(1), test::demoKeyBytes(2));
+    return s;
+}
+
 Journal sampleJournal() {
     Journal j;
     j.att = journalPart({7, 1234, 12480, 99}, Bytes(12480, 0x11), Bytes(12376, 0xA5));
@@ -223,17 +244,7 @@ TEST(Recovery, HalfWrittenPairIsFinished) {
 // unless the files are a whole pair by its images: over a pair that the
 // save tore (ATT.DB written, KEY.DB not) it stays, and the files too.
 TEST(Recovery, DamagedJournalNeverAppliedNorRemovedOverTornFiles) {
-    const std::string dir = "mem:/";
-    test::MemoryFileOps disk;
-    disk.files[dir + "ATT.DB"] = test::demoAttBytes(1);
-    disk.files[dir + "KEY.DB"] = test::demoKeyBytes(1);
-    DataFiles files;
-    files.attPath = dir + "ATT.DB";
-    files.keyPath = dir + "KEY.DB";
-    test::takeFilesOnDiskAsLoaded(files, disk);
-    Journal j;
-    j.att = journalPart(files.att.identity, test::demoAttBytes(1), teamBlocks(2));
-    j.key = journalPart(files.key.identity, test::demoKeyBytes(1), test::demoKeyBytes(2));
+    auto [dir, disk, files, j] = saveInMemory();
     const Bytes whole = encodeJournal(j);
     const Bytes oldAtt = test::demoAttBytes(1);
     const Bytes oldKey = test::demoKeyBytes(1);
@@ -362,17 +373,7 @@ TEST(Recovery, ForeignJournalIsLeftAlone) {
 // inode numbers (and times) the journal names, made certain in memory, are
 // still no files of that save.
 TEST(Recovery, SameInodeOtherBytesIsForeign) {
-    const std::string dir = "mem:/";
-    test::MemoryFileOps disk;
-    disk.files[dir + "ATT.DB"] = test::demoAttBytes(1);
-    disk.files[dir + "KEY.DB"] = test::demoKeyBytes(1);
-    DataFiles files;
-    files.attPath = dir + "ATT.DB";
-    files.keyPath = dir + "KEY.DB";
-    test::takeFilesOnDiskAsLoaded(files, disk);
-    Journal j;
-    j.att = journalPart(files.att.identity, test::demoAttBytes(1), teamBlocks(2));
-    j.key = journalPart(files.key.identity, test::demoKeyBytes(1), test::demoKeyBytes(2));
+    auto [dir, disk, files, j] = saveInMemory();
     disk.files[dir + "RINKWRT.JNL"] = encodeJournal(j);
     disk.files[dir + "ATT.DB"] = test::demoAttBytes(3);  // inode and time as they were
     disk.files[dir + "KEY.DB"] = test::demoKeyBytes(3);

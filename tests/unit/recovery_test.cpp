@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -18,9 +17,11 @@
 #include "roster/save.h"
 #include "support/csv_fixture.h"
 #include "support/demo_fixture.h"
+#include "support/editor_run.h"
 #include "support/faulty_file_ops.h"
 #include "support/key_script.h"
 #include "support/memory_file_ops.h"
+#include "support/names_in.h"
 #include "support/scripted_backend.h"
 #include "support/status_message.h"
 
@@ -103,22 +104,23 @@ struct EditorRun {
     explicit EditorRun(const test::TempDir& d) : dir(d) {}
     int start(ScriptedBackend& backend) {
         state = std::make_unique<EditorState>(backend, systemFileOps());
-        const std::string path = dir.path();
-        const char* argv[] = {"rinkwrt", path.c_str(), nullptr};
-        try {
-            return runEditor(*state, 2, argv);
-        } catch (const ScriptEnded&) {
-            return -1;
-        }
+        return test::startEditorOn(*state, dir.path());
     }
     std::string message() const { return test::statusMessage(state->console.video); }
     const test::TempDir& dir;
     std::unique_ptr<EditorState> state;
 };
 
-// A new name for the first player: the letters, then Enter.
-void rename(ScriptedBackend& backend) {
-    backend.keys("Zed").key(13);
+using test::renameFirstPlayer;
+
+// A session that renames the first player, runs past the moment its
+// recovery file is written and ends there unsaved, the file left behind.
+void endWithARecoveryFile(const test::TempDir& dir) {
+    ScriptedBackend backend;
+    renameFirstPlayer(backend);
+    backend.advance(kRecoveryDelayMs);
+    EditorRun run(dir);
+    EXPECT_EQ(run.start(backend), -1);
 }
 
 TEST(EditorRecovery, WrittenAMomentAfterTheLastChangeAndGoneOnceSaved) {
@@ -126,7 +128,7 @@ TEST(EditorRecovery, WrittenAMomentAfterTheLastChangeAndGoneOnceSaved) {
     dir.writeDemo();
     {
         ScriptedBackend backend;
-        rename(backend);
+        renameFirstPlayer(backend);
         backend.advance(kRecoveryDelayMs - 100);
         EditorRun run(dir);
         EXPECT_EQ(run.start(backend), -1);
@@ -138,7 +140,7 @@ TEST(EditorRecovery, WrittenAMomentAfterTheLastChangeAndGoneOnceSaved) {
     }
     {
         ScriptedBackend backend;
-        rename(backend);
+        renameFirstPlayer(backend);
         backend.advance(kRecoveryDelayMs);
         EditorRun run(dir);
         EXPECT_EQ(run.start(backend), -1);
@@ -167,7 +169,7 @@ TEST(EditorRecovery, ABurstOfEditsIsReadyWholeOnceTheInputStops) {
     test::TempDir dir;
     dir.writeDemo();
     ScriptedBackend backend;
-    rename(backend);
+    renameFirstPlayer(backend);
     backend.extended(80).keys("Amy").key(13).extended(80).keys("Bo").key(13);
     EditorRun run(dir);
     EXPECT_EQ(run.start(backend), -1);
@@ -183,13 +185,7 @@ TEST(EditorRecovery, ABurstOfEditsIsReadyWholeOnceTheInputStops) {
 TEST(EditorRecovery, ChangesPutBackAreUndoneLikeTypedOnes) {
     test::TempDir dir;
     dir.writeDemo();
-    {
-        ScriptedBackend backend;
-        rename(backend);
-        backend.advance(kRecoveryDelayMs);
-        EditorRun run(dir);
-        EXPECT_EQ(run.start(backend), -1);
-    }
+    endWithARecoveryFile(dir);
     ScriptedBackend backend;
     backend.key('y').key(26).extended(68);  // Y, Ctrl-Z, F10 with nothing unsaved
     EditorRun run(dir);
@@ -204,7 +200,7 @@ TEST(EditorRecovery, NothingUnsavedKeepsNothing) {
     test::TempDir dir;
     dir.writeDemo();
     ScriptedBackend backend;
-    rename(backend);
+    renameFirstPlayer(backend);
     backend.advance(kRecoveryDelayMs);
     backend.key(26);  // Ctrl-Z
     backend.advance(kRecoveryDelayMs);
@@ -270,7 +266,7 @@ TEST(EditorRecovery, NeverOfferedBlindlyNorLeftInTheWay) {
         {
             // The next session is protected as any other.
             ScriptedBackend backend;
-            rename(backend);
+            renameFirstPlayer(backend);
             backend.advance(kRecoveryDelayMs);
             EditorRun run(dir);
             EXPECT_EQ(run.start(backend), -1);
@@ -320,7 +316,7 @@ TEST(EditorRecovery, OneKeptForTheNextStartMakesWayForThisSessionsOwn) {
     EXPECT_EQ(test::readFileBytes(dir.file("RINKWRT.REC")), bytes);
     ScriptedBackend backend;
     backend.key('n').key('n');
-    rename(backend);
+    renameFirstPlayer(backend);
     backend.advance(kRecoveryDelayMs);
     EditorRun run(dir);
     EXPECT_EQ(run.start(backend), -1);
@@ -400,7 +396,7 @@ TEST(EditorRecovery, KeptWhileAnyModeWaits) {
         dir.writeDemo();
         ScriptedBackend backend;
         if (c.renamed) {
-            rename(backend);
+            renameFirstPlayer(backend);
         }
         std::string script = c.script;
         const bool small = script.starts_with("{SMALL}");
@@ -446,13 +442,7 @@ TEST(EditorRecovery, KeptWhileAnyModeWaits) {
 TEST(EditorRecovery, TheQuestionWaitsWithoutTouchingTheFileItOffers) {
     test::TempDir dir;
     dir.writeDemo();
-    {
-        ScriptedBackend backend;
-        rename(backend);
-        backend.advance(kRecoveryDelayMs);
-        EditorRun run(dir);
-        EXPECT_EQ(run.start(backend), -1);
-    }
+    endWithARecoveryFile(dir);
     const Bytes offered = test::readFileBytes(dir.file("RINKWRT.REC"));
     ScriptedBackend backend;
     backend.advance(3 * kRecoveryDelayMs);
@@ -464,14 +454,7 @@ TEST(EditorRecovery, TheQuestionWaitsWithoutTouchingTheFileItOffers) {
     EXPECT_LE(backend.waits(), 3);
 }
 
-std::vector<std::string> namesIn(const std::string& path) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::namesIn;
 
 // The game directory moved away and a new database put under its name
 // while the editor runs: neither the recovery file nor a save goes into the
@@ -482,7 +465,7 @@ TEST(EditorRecovery, NothingWrittenIntoAnotherDirectoryUnderTheName) {
     test::TempDir away;
     const std::string old = away.file("game.old");
     ScriptedBackend backend;
-    rename(backend);
+    renameFirstPlayer(backend);
     EditorRun run(dir);
     EXPECT_EQ(run.start(backend), -1);
     EditorState& state = *run.state;

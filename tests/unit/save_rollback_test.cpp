@@ -18,6 +18,7 @@
 #include "support/csv_fixture.h"
 #include "support/demo_fixture.h"
 #include "support/editor_fixture.h"
+#include "support/editor_run.h"
 #include "support/faulty_file_ops.h"
 #include "support/memory_file_ops.h"
 #include "support/scripted_backend.h"
@@ -58,14 +59,7 @@ struct StoppedTakingWrites : test::FaultyFileOps {
 // One run of the editor on a disk: the keys, then the end of the script.
 struct EditorRun {
     explicit EditorRun(FileOps& ops) : state(std::make_unique<EditorState>(backend, ops)) {}
-    int start(const std::string& dir = kDir) {
-        const char* argv[] = {"rinkwrt", dir.c_str(), nullptr};
-        try {
-            return runEditor(*state, 2, argv);
-        } catch (const ScriptEnded&) {
-            return -1;
-        }
-    }
+    int start(const std::string& dir = kDir) { return test::startEditorOn(*state, dir); }
     bool said(const std::string& text) const {
         return backend.plainOutput().find(text) != std::string::npos;
     }

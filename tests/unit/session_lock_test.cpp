@@ -14,6 +14,8 @@
 #include "roster/game_lock.h"
 #include "roster/recovery_file.h"
 #include "support/demo_fixture.h"
+#include "support/editor_fixture.h"
+#include "support/editor_run.h"
 #include "support/faulty_file_ops.h"
 #include "support/scripted_backend.h"
 #include "support/status_message.h"
@@ -33,21 +35,11 @@ struct EditorRun {
     }
     int start() {
         state = std::make_unique<EditorState>(backend, ops);
-        const std::string path = dir.path();
-        const char* argv[] = {"rinkwrt", path.c_str(), nullptr};
-        try {
-            return runEditor(*state, 2, argv);
-        } catch (const ScriptEnded&) {
-            return -1;
-        }
+        return test::startEditorOn(*state, dir.path());
     }
     std::string message() const { return test::statusMessage(state->console.video); }
     std::string statusRow() const {
-        std::string row;
-        for (int column = 1; column <= 80; ++column) {
-            row.push_back(static_cast<char>(state->console.video.charAt(column, kStatusRow)));
-        }
-        return row;
+        return test::EditorFixture::text(kStatusRow, 1, 80, state->console.video);
     }
     const test::TempDir& dir;
     ScriptedBackend backend;
@@ -55,10 +47,7 @@ struct EditorRun {
     std::unique_ptr<EditorState> state;
 };
 
-// A new name for the first player: the letters, then Enter.
-void rename(ScriptedBackend& backend) {
-    backend.keys("Zed").key(13);
-}
+using test::renameFirstPlayer;
 
 TEST(SessionLock, ASecondEditorSaysWhoHoldsTheGameAndLeavesOnN) {
     test::TempDir dir;
@@ -87,7 +76,7 @@ TEST(SessionLock, ReadOnlyEditsInMemoryButNeverWritesAndLeavesWithoutAsking) {
 
     EditorRun second(dir, 815);
     second.backend.key('y');
-    rename(second.backend);
+    renameFirstPlayer(second.backend);
     second.backend.advance(kRecoveryDelayMs * 3);
     ASSERT_EQ(second.start(), -1);
     EXPECT_TRUE(second.state->readOnly);
@@ -101,7 +90,7 @@ TEST(SessionLock, ReadOnlyEditsInMemoryButNeverWritesAndLeavesWithoutAsking) {
     // F1 says why not; F10 leaves at once, unsaved edits and all.
     EditorRun third(dir, 816);
     third.backend.key('y');
-    rename(third.backend);
+    renameFirstPlayer(third.backend);
     third.backend.extended(kF1);
     ASSERT_EQ(third.start(), -1);
     EXPECT_EQ(third.message(), "Read-only: cannot save while process 4711 holds the game");
@@ -109,7 +98,7 @@ TEST(SessionLock, ReadOnlyEditsInMemoryButNeverWritesAndLeavesWithoutAsking) {
 
     EditorRun fourth(dir, 817);
     fourth.backend.key('y');
-    rename(fourth.backend);
+    renameFirstPlayer(fourth.backend);
     fourth.backend.extended(kF10);
     EXPECT_EQ(fourth.start(), 0);
     EXPECT_EQ(fourth.backend.plainOutput().find("Save changes"), std::string::npos);
@@ -139,7 +128,7 @@ TEST(SessionLock, OnceTheOtherHasEndedF1TakesTheLockAndSaves) {
     EditorRun run(dir, 815);
     run.ops.heldLocks = 1;
     run.backend.key('y');
-    rename(run.backend);
+    renameFirstPlayer(run.backend);
     run.backend.extended(kF1);
     ASSERT_EQ(run.start(), -1);
     EXPECT_FALSE(run.state->readOnly);
@@ -162,7 +151,7 @@ TEST(SessionLock, ASessionThatTookTheLockKeepsItsRecoveryFile) {
     EditorRun run(dir, 815);
     run.ops.heldLocks = 1;
     run.backend.key('y');
-    rename(run.backend);
+    renameFirstPlayer(run.backend);
     run.backend.extended(kF1).extended(80);
     run.backend.keys("Amy").key(13).advance(kRecoveryDelayMs);
     ASSERT_EQ(run.start(), -1);
